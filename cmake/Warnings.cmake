@@ -1,0 +1,3 @@
+# Every target of ours builds with warnings as errors; system headers are exempt.
+add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wshadow -Wnon-virtual-dtor
+                    -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wnull-dereference)

@@ -1,0 +1,45 @@
+#include "platform/time/VirtualScheduler.h"
+
+#include <algorithm>
+
+namespace timing {
+
+Scheduler::TimerId VirtualScheduler::StartTimer(Millis interval, std::function<void()> fire) {
+  const Duration period = std::max<Duration>(interval, Millis(1));
+  const TimerId id = next_id_++;
+  timers_[id] = Timer{period, Now() + period, next_order_++, std::move(fire)};
+  return id;
+}
+
+void VirtualScheduler::StopTimer(TimerId id) {
+  timers_.erase(id);
+}
+
+void VirtualScheduler::Advance(Duration by, const std::function<void()>& between) {
+  AdvanceTo(Now() + by, between);
+}
+
+void VirtualScheduler::AdvanceTo(Duration when, const std::function<void()>& between) {
+  for (;;) {
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (it->second.due > when) continue;
+      if (next == timers_.end() || it->second.due < next->second.due ||
+          (it->second.due == next->second.due && it->second.order < next->second.order)) {
+        next = it;
+      }
+    }
+    if (next == timers_.end()) break;
+    now_ = std::max(Now(), next->second.due).count();
+    Timer& t = next->second;
+    t.due += t.interval;
+    t.order = next_order_++;
+    // The callback may stop this timer or start others; copy it out first.
+    auto fire = t.fire;
+    fire();
+    if (between) between();
+  }
+  now_ = std::max(Now(), when).count();
+}
+
+}  // namespace timing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+
+#include "platform/time/Scheduler.h"
+
+namespace timing {
+
+// A clock that stands still until Advance() moves it. Timers fire in order of
+// their due time, each with Now() equal to that time, so a test sees exactly
+// the ticks a real run would have, in microseconds of wall time.
+class VirtualScheduler final : public Scheduler {
+ public:
+  Duration Now() const override { return Duration(now_.load()); }
+  TimerId StartTimer(Millis interval, std::function<void()> fire) override;
+  void StopTimer(TimerId id) override;
+
+  // Moves the clock forward by `by`, firing every timer that falls due on the
+  // way. `between` runs after each fired timer (tests drain posted messages
+  // there, as the event loop would).
+  void Advance(Duration by, const std::function<void()>& between = {});
+  void AdvanceTo(Duration when, const std::function<void()>& between = {});
+
+  bool HasTimer(TimerId id) const { return timers_.count(id) != 0; }
+  std::size_t ActiveTimers() const { return timers_.size(); }
+
+ private:
+  struct Timer {
+    Duration interval;
+    Duration due;
+    std::uint64_t order;  // ties at one due time fire in start order
+    std::function<void()> fire;
+  };
+  std::atomic<Duration::rep> now_{0};
+  std::map<TimerId, Timer> timers_;
+  TimerId next_id_ = 1;
+  std::uint64_t next_order_ = 0;
+};
+
+}  // namespace timing

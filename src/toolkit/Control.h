@@ -1,0 +1,177 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/Canvas.h"
+#include "toolkit/Component.h"
+#include "toolkit/Messages.h"
+
+namespace tk {
+
+class TForm;
+class TWinControl;
+
+enum TControlStyleFlag : unsigned {
+  csCaptureMouse = 1u << 0,  // a left press captures the mouse until its release
+  csClickEvents = 1u << 1,   // the toolkit clicks on a left release inside
+  csOpaque = 1u << 2,        // paints its whole box: no background beneath first
+  csNoStdEvents = 1u << 3,   // fires no OnMouseDown/Move/Up
+  csFixedWidth = 1u << 4,
+  csFixedHeight = 1u << 5,
+  csDoubleClicks = 1u << 6,  // takes a double press as DblClick, not as a second press
+};
+using TControlStyle = unsigned;
+
+// Anything with a place on a form. Coordinates are relative to the parent's
+// client area; a control paints from its own (0, 0).
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* parent);
+  TForm* GetParentForm() const;
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
+  virtual int ClientWidth() const { return width_; }
+  virtual int ClientHeight() const { return height_; }
+  TRect ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible itself and every parent up to the form.
+  bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string hint) { hint_ = std::move(hint); }
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool show) { show_hint_ = show; }
+
+  TControlStyle ControlStyle() const { return style_; }
+  void SetControlStyle(TControlStyle style) { style_ = style; }
+
+  // Schedules a repaint for when the message queue is empty.
+  void Invalidate();
+  // Repaints now.
+  void Repaint();
+  void Refresh() { Repaint(); }
+
+  // Outside Paint this draws straight onto the form's picture, clipped to the
+  // control; whatever the next repaint paints there replaces it.
+  TCanvas& Canvas();
+
+  std::intptr_t Perform(std::uint32_t msg, std::uintptr_t wparam = 0, std::intptr_t lparam = 0);
+  virtual void WndProc(TMessage& message);
+
+  bool MouseCapture() const;
+  void SetMouseCapture(bool capture);
+
+  // Position of this control's (0, 0) on its form's client area.
+  TPoint FormOffset() const;
+  // The top-most control under the pointer on this control's form, the way
+  // a drag target is found (disabled ones too when asked).
+  TControl* ControlUnderPointer(bool allowDisabled) const;
+
+  // True while `c` has not been destroyed.
+  static bool IsAlive(const TControl* c);
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+
+ protected:
+  friend class TForm;
+
+  virtual void Paint() {}
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void Click();
+  virtual void DblClick();
+
+  virtual void CMEnabledChanged(TMessage& message);
+  virtual void CMVisibleChanged(TMessage& message);
+  virtual void CMMouseEnter(TMessage& message);
+  virtual void CMMouseLeave(TMessage& message);
+  virtual void CMSysColorChange(TMessage& message);
+  virtual void DefaultHandler(TMessage& message);
+
+  // The rectangle of this control on its form, cut to what its parents show.
+  TRect VisibleFormRect() const;
+
+ private:
+  TWinControl* parent_ = nullptr;
+  int left_ = 0;
+  int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool show_hint_ = false;
+  std::string hint_;
+  TControlStyle style_ = csCaptureMouse | csClickEvents | csDoubleClicks;
+  std::unique_ptr<TCanvas> canvas_;
+  bool painting_ = false;
+};
+
+// A control without a window of its own; it paints on its parent's surface.
+class TGraphicControl : public TControl {
+ public:
+  explicit TGraphicControl(TComponent* owner) : TControl(owner) {}
+};
+
+// A control that holds other controls and has a window handle for messages.
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* owner);
+  ~TWinControl() override;
+
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  int ControlCount() const { return int(controls_.size()); }
+
+  // The top-most child (searching into containers) that holds `p`, given in
+  // this control's client coordinates; this control itself when none does.
+  // Invisible children never count; disabled ones only when allowed.
+  TControl* ControlAtPos(TPoint p, bool allowDisabled);
+
+  HWND Handle();
+  bool HandleAllocated() const { return handle_ != 0; }
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+
+  // Sends a message to every child.
+  void Broadcast(TMessage& message);
+
+ protected:
+  friend class TControl;
+  void CMSysColorChange(TMessage& message) override;
+
+ private:
+  void InsertControl(TControl* c) { controls_.push_back(c); }
+  void RemoveControl(TControl* c);
+
+  std::vector<TControl*> controls_;
+  HWND handle_ = 0;
+  TColor color_ = clBtnFace;
+};
+
+}  // namespace tk

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "toolkit/Bitmap.h"
+#include "toolkit/Control.h"
+
+namespace tk {
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TPosition { poDesigned, poScreenCenter };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+// Our own window styles: what the frame around a form's client area holds.
+// The desktop host turns them into the window system's frame hints.
+constexpr std::uint32_t WS_BORDER = 0x00800000;
+constexpr std::uint32_t WS_DLGFRAME = 0x00400000;
+constexpr std::uint32_t WS_CAPTION = WS_BORDER | WS_DLGFRAME;
+constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
+constexpr std::uint32_t DS_MODALFRAME = 0x80;
+
+// What a form needs from the window system; one per form, made by the desktop.
+class TFormHost {
+ public:
+  virtual ~TFormHost() = default;
+  // The form's picture changed in `r` (client coordinates).
+  virtual void Present(const TRect& r) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  // Outer position and size, as the form computes them from its style.
+  virtual void SetBounds(int left, int top, int width, int height) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetWindowStyle(std::uint32_t style) = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual void BringToFront() = 0;
+  virtual void Minimize() = 0;
+  virtual void Restore() = 0;
+  virtual bool IsMinimized() const = 0;
+  // Hands a drag of the window to the window manager where the form cannot
+  // place itself; returns false where it can (the caller then moves it).
+  virtual bool StartSystemMove() { return false; }
+};
+
+// A top-level window. Its client area is one bitmap that the controls paint
+// on; the host shows that bitmap and feeds mouse input back in.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+  TFormBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TFormBorderStyle style);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition p) { position_ = p; }
+
+  // The frame's style bits; changing them keeps the outer size, so the client
+  // area grows or shrinks by what the frame gained or lost.
+  std::uint32_t WindowStyle() const { return window_style_; }
+  void SetWindowStyle(std::uint32_t style);
+
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  void SetClientWidth(int w);
+  void SetClientHeight(int h);
+  void SetBounds(int left, int top, int width, int height) override;
+
+  void Show();
+  void Hide();
+  // Asks OnClose; the main form's close ends the application.
+  void Close();
+  bool IsShown() const { return shown_; }
+
+  TBitmap& Picture() { return picture_; }
+  const TBitmap& Picture() const { return picture_; }
+  TFormHost* Host() const { return host_.get(); }
+
+  // Called by TApplication::CreateForm once the form is fully built.
+  void DoCreate();
+
+  TNotifyEvent OnCreate;
+  TCloseEvent OnClose;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+
+  // Input from the host, in client coordinates. A double press carries
+  // ssDouble in `shift`.
+  void HostMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void HostMouseMove(TShiftState shift, int x, int y);
+  void HostMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void HostMouseLeave();
+  void HostCloseRequest() { Close(); }
+  // The desktop's colours changed: every control hears of it, then all is
+  // repainted with the new colours.
+  void HostSystemColorsChanged();
+
+  // Where the pointer is, if it is over the client area.
+  bool PointerInside() const { return pointer_inside_; }
+  TPoint PointerPos() const { return pointer_; }
+  TControl* CaptureControl() const { return capture_; }
+
+  // Painting, for controls and tests.
+  void InvalidateFrom(TControl* start, const TRect& formRect);
+  void RepaintFrom(TControl* start, const TRect& formRect);
+  // Paints everything scheduled so far (normally done when the queue empties).
+  void PaintPending();
+  bool HasPendingPaint() const { return !dirty_.empty(); }
+  void PresentRect(const TRect& r);
+  bool Composing() const { return composing_; }
+
+ protected:
+  void Paint() override;
+  void WndProc(TMessage& message) override;
+
+ private:
+  friend class TControl;
+  struct Dirty {
+    TControl* start;
+    TRect rect;
+  };
+  void Compose(TControl* start, const TRect& formRect);
+  void PaintNode(TControl* c, const TRect& formRect);
+  void Forget(TControl* c);
+  void UpdateHot();
+  TControl* HitTest(TPoint p, bool allowDisabled);
+  void ResizePicture();
+  int FrameBorder() const;
+  int FrameCaption() const;
+
+  std::string caption_;
+  TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
+  TPosition position_ = TPosition::poDesigned;
+  std::uint32_t window_style_;
+  bool shown_ = false;
+  bool placed_ = false;
+  TBitmap picture_;
+  std::unique_ptr<TFormHost> host_;
+  std::vector<Dirty> dirty_;
+  bool composing_ = false;
+  TControl* capture_ = nullptr;
+  TControl* hot_ = nullptr;
+  TControl* clicked_ = nullptr;
+  TPoint pointer_{};
+  bool pointer_inside_ = false;
+};
+
+}  // namespace tk

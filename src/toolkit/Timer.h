@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/time/Scheduler.h"
+#include "toolkit/Component.h"
+
+namespace tk {
+
+// Fires OnTimer every Interval milliseconds while Enabled. Setting Enabled or
+// Interval, even from inside OnTimer, starts the period afresh.
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* owner);
+  ~TTimer() override;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);
+
+  TNotifyEvent OnTimer;
+
+  void Loaded() override;
+
+ private:
+  void Update();
+  void Fire();
+
+  bool enabled_ = true;
+  int interval_ = 1000;
+  timing::Scheduler::TimerId id_ = timing::Scheduler::kNoTimer;
+};
+
+}  // namespace tk

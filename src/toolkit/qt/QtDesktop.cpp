@@ -1,0 +1,265 @@
+#include "toolkit/qt/QtDesktop.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QImage>
+#include <QMessageBox>
+#include <QPalette>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QToolTip>
+#include <unordered_map>
+
+#include "toolkit/Messages.h"
+#include "toolkit/qt/QtFormWindow.h"
+
+namespace tk::qt {
+
+// --- scheduler ---------------------------------------------------------------
+
+struct QtScheduler::Impl {
+  QElapsedTimer clock;
+  std::unordered_map<TimerId, QTimer*> timers;
+  TimerId next = 1;
+};
+
+QtScheduler::QtScheduler() : impl_(std::make_unique<Impl>()) {
+  impl_->clock.start();
+}
+
+QtScheduler::~QtScheduler() {
+  for (auto& [id, timer] : impl_->timers)
+    delete timer;
+}
+
+timing::Duration QtScheduler::Now() const {
+  return timing::Duration(impl_->clock.nsecsElapsed() / 1000);
+}
+
+QtScheduler::TimerId QtScheduler::StartTimer(timing::Millis interval, std::function<void()> fire) {
+  const TimerId id = impl_->next++;
+  auto* timer = new QTimer();
+  timer->setTimerType(Qt::PreciseTimer);
+  timer->setInterval(std::max<int>(1, int(interval.count())));
+  QObject::connect(timer, &QTimer::timeout, [fire = std::move(fire)] { fire(); });
+  impl_->timers[id] = timer;
+  timer->start();
+  return id;
+}
+
+void QtScheduler::StopTimer(TimerId id) {
+  auto it = impl_->timers.find(id);
+  if (it == impl_->timers.end()) return;
+  it->second->stop();
+  it->second->deleteLater();  // it may be the timer whose timeout is running
+  impl_->timers.erase(it);
+}
+
+// --- desktop -----------------------------------------------------------------
+
+namespace {
+
+// Receives the wake-up events that posted messages send to the event loop.
+class Dispatcher final : public QObject {
+ public:
+  static constexpr QEvent::Type kWake = QEvent::Type(QEvent::User + 1);
+  bool event(QEvent* e) override {
+    if (e->type() != kWake) return QObject::event(e);
+    MessageQueue::Instance().DispatchPending();
+    return true;
+  }
+};
+
+TColor ColorOf(const QColor& c) {
+  return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+QString TextOf(const std::string& s) {
+  QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+}  // namespace
+
+struct QtDesktop::Impl {
+  Dispatcher dispatcher;
+};
+
+QtDesktop::QtDesktop() : impl_(std::make_unique<Impl>()) {
+  LoadSystemPalette();
+  Dispatcher* d = &impl_->dispatcher;
+  MessageQueue::Instance().SetWakeup(
+      [d] { QCoreApplication::postEvent(d, new QEvent(Dispatcher::kWake)); });
+}
+
+QtDesktop::~QtDesktop() {
+  MessageQueue::Instance().SetWakeup(nullptr);
+}
+
+bool QtDesktop::LoadSystemPalette() {
+  const QPalette p = QApplication::palette();
+  SystemPalette& s = SystemPalette::Current();
+  const std::pair<unsigned, QColor> entries[] = {
+      {COLOR_BTNFACE, p.color(QPalette::Button)},
+      {COLOR_BTNHIGHLIGHT, p.color(QPalette::Light)},
+      {COLOR_BTNSHADOW, p.color(QPalette::Dark)},
+      {COLOR_3DDKSHADOW, p.color(QPalette::Shadow)},
+      {COLOR_3DLIGHT, p.color(QPalette::Midlight)},
+      {COLOR_BTNTEXT, p.color(QPalette::ButtonText)},
+      {COLOR_INFOBK, p.color(QPalette::ToolTipBase)},
+      {COLOR_INFOTEXT, p.color(QPalette::ToolTipText)},
+      {COLOR_WINDOW, p.color(QPalette::Base)},
+      {COLOR_WINDOWTEXT, p.color(QPalette::WindowText)},
+      {COLOR_HIGHLIGHT, p.color(QPalette::Highlight)},
+      {COLOR_HIGHLIGHTTEXT, p.color(QPalette::HighlightedText)},
+      {COLOR_GRAYTEXT, p.color(QPalette::Disabled, QPalette::Text)},
+  };
+  bool changed = false;
+  for (const auto& [index, color] : entries) {
+    if (s.Get(index) == ColorOf(color)) continue;
+    s.Set(index, ColorOf(color));
+    changed = true;
+  }
+  return changed;
+}
+
+std::unique_ptr<TFormHost> QtDesktop::CreateFormHost(TForm& form) {
+  return std::make_unique<QtFormWindow>(form);
+}
+
+int QtDesktop::MessageBox(TForm* owner, const std::string& text, const std::string& caption,
+                          unsigned type) {
+  QWidget* parent = owner ? dynamic_cast<QtFormWindow*>(owner->Host()) : nullptr;
+  QMessageBox box(parent);
+  box.setWindowTitle(TextOf(caption));
+  box.setText(TextOf(text));
+  box.setTextFormat(Qt::PlainText);  // names users typed are shown, never interpreted
+  switch (type & 0xF0) {
+    case MB_ICONERROR:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONWARNING:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONINFORMATION:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      break;
+  }
+  switch (type & 0x0F) {
+    case MB_OKCANCEL:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case MB_YESNO:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    default:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Cancel:
+      return IDCANCEL;
+    case QMessageBox::Yes:
+      return IDYES;
+    case QMessageBox::No:
+      return IDNO;
+    default:
+      return IDOK;
+  }
+}
+
+void QtDesktop::ShowHint(const std::string& text, TPoint screen, TColor color) {
+  QPalette p = QToolTip::palette();
+  const TColor rgb = ColorToRGB(color);
+  p.setColor(QPalette::ToolTipBase, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+  QToolTip::setPalette(p);
+  QToolTip::showText(QPoint(screen.X, screen.Y), TextOf(text));
+}
+
+void QtDesktop::HideHint() {
+  QToolTip::hideText();
+}
+
+TRect QtDesktop::WorkArea() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0, 1024, 768};
+  const QRect r = screen->availableGeometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
+bool QtDesktop::IsActive() const {
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+TPoint QtDesktop::ClientOrigin(const TForm& form) const {
+  const auto* w = dynamic_cast<const QtFormWindow*>(form.Host());
+  if (!w) return {form.Left(), form.Top()};
+  const QPoint p = w->mapToGlobal(QPoint(0, 0));
+  return {p.x(), p.y()};
+}
+
+void QtDesktop::RunLoop() {
+  QApplication::exec();
+}
+
+void QtDesktop::Quit() {
+  // exit(), not quit(): Qt's quit asks every window to close first, and ours
+  // leave closing to their forms. Deferred so the asking handler returns.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+void QtDesktop::ProcessEvents() {
+  QCoreApplication::processEvents();
+}
+
+// --- signals -----------------------------------------------------------------
+
+namespace {
+int g_signal_pipe[2] = {-1, -1};
+void OnSignal(int) {
+  const char c = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signal_pipe[1], &c, 1);
+}
+}  // namespace
+
+void InstallTerminationHandler(std::function<void()> onSignal) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_pipe) != 0) return;
+  ::fcntl(g_signal_pipe[1], F_SETFL, O_NONBLOCK);
+  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, [onSignal = std::move(onSignal)] {
+    char buf[16];
+    [[maybe_unused]] ssize_t n = ::read(g_signal_pipe[0], buf, sizeof buf);
+    onSignal();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP})
+    ::sigaction(sig, &sa, nullptr);
+}
+
+bool SaveFormPicture(const TForm& form, const std::string& path) {
+  const TBitmap& picture = form.Picture();
+  if (picture.Width() == 0 || picture.Height() == 0) return false;
+  const QImage image(reinterpret_cast<const uchar*>(picture.Scanline(0)), picture.Width(),
+                     picture.Height(), picture.Width() * 4, QImage::Format_RGB32);
+  return image.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace tk::qt

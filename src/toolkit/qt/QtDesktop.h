@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/time/Scheduler.h"
+#include "toolkit/Application.h"
+
+class QObject;
+
+namespace tk::qt {
+
+// The scheduler on the Qt event loop: one precise QTimer per running timer.
+class QtScheduler final : public timing::Scheduler {
+ public:
+  QtScheduler();
+  ~QtScheduler() override;
+  timing::Duration Now() const override;
+  TimerId StartTimer(timing::Millis interval, std::function<void()> fire) override;
+  void StopTimer(TimerId id) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The toolkit's window system on Qt Widgets. Needs a QApplication to exist.
+// It takes the desktop palette as the system colours, wakes the event loop
+// for posted messages and shows forms in QtFormWindow widgets.
+class QtDesktop final : public TDesktop {
+ public:
+  QtDesktop();
+  ~QtDesktop() override;
+
+  std::unique_ptr<TFormHost> CreateFormHost(TForm& form) override;
+  int MessageBox(TForm* owner, const std::string& text, const std::string& caption,
+                 unsigned type) override;
+  void ShowHint(const std::string& text, TPoint screen, TColor color) override;
+  void HideHint() override;
+  TRect WorkArea() const override;
+  bool IsActive() const override;
+  TPoint ClientOrigin(const TForm& form) const override;
+  void RunLoop() override;
+  void Quit() override;
+  void ProcessEvents() override;
+
+  // Reads the application palette into the toolkit's system colours; true
+  // when that changed any of them.
+  static bool LoadSystemPalette();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Calls `onSignal` on the main thread when SIGTERM, SIGINT or SIGHUP arrives,
+// so the program closes as if its power button were pressed.
+void InstallTerminationHandler(std::function<void()> onSignal);
+
+// Writes a form's current picture as a PNG file.
+bool SaveFormPicture(const TForm& form, const std::string& path);
+
+}  // namespace tk::qt

@@ -1,0 +1,157 @@
+#include "toolkit/qt/QtFormWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "toolkit/qt/QtDesktop.h"
+
+namespace tk::qt {
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton:
+      return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+      return TMouseButton::mbMiddle;
+    default:
+      return TMouseButton::mbLeft;
+  }
+}
+
+TShiftState ShiftOf(const QMouseEvent* e) {
+  TShiftState s = 0;
+  const auto mods = e->modifiers();
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  const auto buttons = e->buttons();
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+}  // namespace
+
+QtFormWindow::QtFormWindow(TForm& form) : QWidget(nullptr), form_(form) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+}
+
+QtFormWindow::~QtFormWindow() = default;
+
+void QtFormWindow::Present(const TRect& r) {
+  update(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void QtFormWindow::SetVisible(bool visible) {
+  QWidget::setVisible(visible);
+}
+
+void QtFormWindow::SetBounds(int left, int top, int, int) {
+  // The window manager draws its own frame; the client area is what counts.
+  move(left, top);
+  setFixedSize(form_.ClientWidth(), form_.ClientHeight());
+}
+
+void QtFormWindow::SetCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void QtFormWindow::SetWindowStyle(std::uint32_t style) {
+  const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
+  const bool was_visible = isVisible();
+  Qt::WindowFlags flags = Qt::Window;
+  if (!captioned) flags |= Qt::FramelessWindowHint;
+  if (flags != windowFlags()) {
+    setWindowFlags(flags);
+    if (was_visible) show();
+  }
+}
+
+void QtFormWindow::SetEnabled(bool enabled) {
+  QWidget::setEnabled(enabled);
+}
+
+void QtFormWindow::BringToFront() {
+  show();
+  raise();
+  activateWindow();
+  // Where the window manager refuses to hand over focus, ask for attention.
+  if (!isActiveWindow()) QApplication::alert(this);
+}
+
+void QtFormWindow::Minimize() {
+  showMinimized();
+}
+
+void QtFormWindow::Restore() {
+  if (isMinimized()) showNormal();
+}
+
+bool QtFormWindow::IsMinimized() const {
+  return isMinimized();
+}
+
+bool QtFormWindow::StartSystemMove() {
+  // X11 lets a window place itself; elsewhere the compositor must move it.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) return false;
+  return windowHandle() && windowHandle()->startSystemMove();
+}
+
+void QtFormWindow::paintEvent(QPaintEvent*) {
+  const TBitmap& picture = form_.Picture();
+  if (picture.Width() == 0 || picture.Height() == 0) return;
+  const QImage image(reinterpret_cast<const uchar*>(picture.Scanline(0)), picture.Width(),
+                     picture.Height(), picture.Width() * 4, QImage::Format_RGB32);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(QRect(0, 0, picture.Width(), picture.Height()), image);
+}
+
+void QtFormWindow::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  form_.HostMouseDown(ButtonOf(e->button()), ShiftOf(e), p.x(), p.y());
+}
+
+void QtFormWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  form_.HostMouseDown(ButtonOf(e->button()), ShiftOf(e) | ssDouble, p.x(), p.y());
+}
+
+void QtFormWindow::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  form_.HostMouseMove(ShiftOf(e), p.x(), p.y());
+}
+
+void QtFormWindow::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  form_.HostMouseUp(ButtonOf(e->button()), ShiftOf(e), p.x(), p.y());
+}
+
+void QtFormWindow::leaveEvent(QEvent*) {
+  form_.HostMouseLeave();
+}
+
+void QtFormWindow::closeEvent(QCloseEvent* e) {
+  // The form decides; it hides or ends the program itself.
+  e->ignore();
+  form_.HostCloseRequest();
+}
+
+void QtFormWindow::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::PaletteChange && QtDesktop::LoadSystemPalette()) {
+    form_.HostSystemColorsChanged();
+  }
+  QWidget::changeEvent(e);
+}
+
+}  // namespace tk::qt
