@@ -19,27 +19,46 @@ TPixel Resolve(TColor c) {
 // Which pixels of a box belong to the ellipse inscribed in it: a pixel is in
 // when its centre lies inside the ellipse that touches the box's outer edges.
 // Exact in integers: with w and h the box size and (i, j) the pixel within it,
-// ((2i - w + 1) / w)^2 + ((2j - h + 1) / h)^2 <= 1.
+// ((2i - w + 1) / w)^2 + ((2j - h + 1) / h)^2 <= 1. Each row of the region is
+// one span, so it is kept as spans.
 class EllipseRegion {
  public:
-  EllipseRegion(int w, int h) : w_(w), h_(h) {}
-  bool Contains(int i, int j) const {
-    if (i < 0 || j < 0 || i >= w_ || j >= h_) return false;
-    const std::int64_t dx = 2 * i - w_ + 1;
-    const std::int64_t dy = 2 * j - h_ + 1;
-    const std::int64_t w2 = std::int64_t(w_) * w_;
-    const std::int64_t h2 = std::int64_t(h_) * h_;
-    return dx * dx * h2 + dy * dy * w2 <= w2 * h2;
+  EllipseRegion(int w, int h) : w_(w), h_(h), lo_(std::size_t(h)), hi_(std::size_t(h)) {
+    const std::int64_t w2 = std::int64_t(w) * w;
+    const std::int64_t h2 = std::int64_t(h) * h;
+    for (int j = 0; j < h; ++j) {
+      const std::int64_t dy = 2 * j - h + 1;
+      int lo = w;
+      int hi = -1;
+      for (int i = 0; i <= (w - 1) / 2; ++i) {
+        const std::int64_t dx = 2 * i - w + 1;
+        if (dx * dx * h2 + dy * dy * w2 <= w2 * h2) {
+          lo = i;
+          hi = w - 1 - i;
+          break;
+        }
+      }
+      lo_[std::size_t(j)] = lo;
+      hi_[std::size_t(j)] = hi;
+    }
   }
+  bool Contains(int i, int j) const {
+    if (j < 0 || j >= h_) return false;
+    return i >= lo_[std::size_t(j)] && i <= hi_[std::size_t(j)];
+  }
+  int RowStart(int j) const { return lo_[std::size_t(j)]; }
+  int RowEnd(int j) const { return hi_[std::size_t(j)]; }
   // In the region with a 4-neighbour outside it.
   bool OnOutline(int i, int j) const {
-    return Contains(i, j) && (!Contains(i - 1, j) || !Contains(i + 1, j) || !Contains(i, j - 1) ||
-                              !Contains(i, j + 1));
+    return Contains(i, j) && (i == lo_[std::size_t(j)] || i == hi_[std::size_t(j)] ||
+                              !Contains(i, j - 1) || !Contains(i, j + 1));
   }
 
  private:
   int w_;
   int h_;
+  std::vector<int> lo_;
+  std::vector<int> hi_;
 };
 
 struct NormalBox {
@@ -85,7 +104,22 @@ void TCanvas::Plot(int x, int y, TPixel p) {
   const int ty = y + origin_.Y;
   if (!clip_.Contains({tx, ty})) return;
   target_->SetPixelAt(tx, ty, p);
-  damage_ = damage_.Union({tx, ty, tx + 1, ty + 1});
+  if (damage_.IsEmpty()) {
+    damage_ = {tx, ty, tx + 1, ty + 1};
+  } else {
+    damage_.Left = std::min(damage_.Left, tx);
+    damage_.Top = std::min(damage_.Top, ty);
+    damage_.Right = std::max(damage_.Right, tx + 1);
+    damage_.Bottom = std::max(damage_.Bottom, ty + 1);
+  }
+}
+
+void TCanvas::Fill(const TRect& r, TPixel p) {
+  const TRect t = r.Offset(origin_.X, origin_.Y).Intersect(clip_);
+  if (t.IsEmpty()) return;
+  for (int y = t.Top; y < t.Bottom; ++y)
+    std::fill_n(target_->Scanline(y) + t.Left, t.Width(), p);
+  damage_ = damage_.Union(t);
 }
 
 void TCanvas::EndChange() {
@@ -109,6 +143,10 @@ void TCanvas::SetPixels(int x, int y, TColor color) {
 
 // Bresenham's line, stopping before the end point.
 void TCanvas::Line(TPoint from, TPoint to, TPixel p) {
+  // Most lines of a big panel miss the small area being repainted.
+  const TRect box{std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X) + 1,
+                  std::max(from.Y, to.Y) + 1};
+  if (box.Offset(origin_.X, origin_.Y).Intersect(clip_).IsEmpty()) return;
   int x = from.X;
   int y = from.Y;
   const int dx = std::abs(to.X - x);
@@ -202,10 +240,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (b.right <= b.left || b.bottom <= b.top) return;
   BeginChange();
   if (brush_.Style == TBrushStyle::bsSolid) {
-    const TPixel fill = Resolve(brush_.Color);
-    for (int y = b.top + 1; y < b.bottom - 1; ++y)
-      for (int x = b.left + 1; x < b.right - 1; ++x)
-        Plot(x, y, fill);
+    Fill({b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, Resolve(brush_.Color));
   }
   const TPixel p = Resolve(pen_.Color);
   for (int x = b.left; x < b.right; ++x) {
@@ -223,10 +258,7 @@ void TCanvas::FillRect(const TRect& r) {
   if (!target_ || brush_.Style == TBrushStyle::bsClear) return;
   const NormalBox b = Normalise(r.Left, r.Top, r.Right, r.Bottom);
   BeginChange();
-  const TPixel fill = Resolve(brush_.Color);
-  for (int y = b.top; y < b.bottom; ++y)
-    for (int x = b.left; x < b.right; ++x)
-      Plot(x, y, fill);
+  Fill({b.left, b.top, b.right, b.bottom}, Resolve(brush_.Color));
   EndChange();
 }
 
@@ -242,10 +274,10 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   const TPixel outline = Resolve(pen_.Color);
   BeginChange();
   for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
+    for (int i = region.RowStart(j); i <= region.RowEnd(j); ++i) {
       if (region.OnOutline(i, j)) {
         Plot(b.left + i, b.top + j, outline);
-      } else if (filled && region.Contains(i, j)) {
+      } else if (filled) {
         Plot(b.left + i, b.top + j, fill);
       }
     }
@@ -271,7 +303,7 @@ void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
   const TPixel p = Resolve(pen_.Color);
   BeginChange();
   for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
+    for (int i = region.RowStart(j); i <= region.RowEnd(j); ++i) {
       if (!region.OnOutline(i, j)) continue;
       const int x = b.left + i;
       const int y = b.top + j;

@@ -97,6 +97,8 @@ class TCanvas : public TObject {
 
  private:
   void Plot(int x, int y, TPixel p);
+  // Fills a rectangle given in canvas coordinates, clipped.
+  void Fill(const TRect& r, TPixel p);
   void Line(TPoint from, TPoint to, TPixel p);
   void Copy(const TRect& dest, const TBitmap& source, TPoint sourceOrigin, const TRect& sourceRect,
             const TPixel* replace, TPixel with);
