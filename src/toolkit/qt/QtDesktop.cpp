@@ -254,6 +254,10 @@ void InstallTerminationHandler(std::function<void()> onSignal) {
     ::sigaction(sig, &sa, nullptr);
 }
 
+std::string MessageBoxText(const std::string& text) {
+  return TextOf(text).toStdString();
+}
+
 bool SaveFormPicture(const TForm& form, const std::string& path) {
   const TBitmap& picture = form.Picture();
   if (picture.Width() == 0 || picture.Height() == 0) return false;

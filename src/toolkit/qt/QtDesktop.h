@@ -58,6 +58,9 @@ class QtDesktop final : public TDesktop {
 // so the program closes as if its power button were pressed.
 void InstallTerminationHandler(std::function<void()> onSignal);
 
+// A message box's text as Qt shows it: a carriage return starts a new line.
+std::string MessageBoxText(const std::string& text);
+
 // Writes a form's current picture as a PNG file.
 bool SaveFormPicture(const TForm& form, const std::string& path);
 
