@@ -1,0 +1,436 @@
+#include "platform/store/Store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace store {
+
+// The schema. A key is a row of reg_keys under its parent; the root (id 1, no
+// parent) is the user's top key. Names compare with NOCASE, so "Repeat" and
+// "REPEAT" are one name, and a name keeps the case it was first written in.
+// AUTOINCREMENT keeps ids from being reused, so a handle to a deleted key
+// cannot land on a newer one. Data is a blob: readers take its stored length.
+// user_version 1 marks this layout.
+static const char kSchema[] = R"sql(
+CREATE TABLE IF NOT EXISTS reg_keys(
+  id     INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER REFERENCES reg_keys(id) ON DELETE CASCADE,
+  name   TEXT NOT NULL COLLATE NOCASE,
+  UNIQUE(parent, name));
+CREATE TABLE IF NOT EXISTS reg_values(
+  key  INTEGER NOT NULL REFERENCES reg_keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL COLLATE NOCASE,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY(key, name));
+INSERT OR IGNORE INTO reg_keys(id, parent, name) VALUES(1, NULL, '');
+PRAGMA user_version = 1;
+)sql";
+
+// Another process may hold the write lock for the length of one commit; wait
+// that long, but never hang on a stuck peer.
+constexpr int kBusyTimeoutMs = 3000;
+
+namespace {
+
+bool IsDamage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Thrown inside Open when SQLite says the file is damaged.
+struct Damaged {};
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (true) {
+    const auto cut = path.find('\\');
+    parts.push_back(path.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    path.remove_prefix(cut + 1);
+  }
+  return parts;
+}
+
+bool ValidParts(const std::vector<std::string_view>& parts) {
+  for (auto p : parts)
+    if (p.empty()) return false;
+  return true;
+}
+
+std::string Stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Renames without ever replacing a file that is already there.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without RENAME_NOREPLACE: a hard link fails on an existing name.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  return ::unlink(from.c_str()) == 0;
+}
+
+// Moves the damaged file to `<path>.damaged-<stamp>` (with a number added
+// when that name is taken). Journal files still beside it belong to it and
+// go along, so they stay with it and are never paired with the fresh file.
+std::string MoveAside(const std::string& path) {
+  const std::string base = path + ".damaged-" + Stamp();
+  std::string target = base;
+  for (int n = 2; !RenameNoReplace(path, target); ++n) {
+    if (errno != EEXIST || n > 1000)
+      throw Error(
+          "Cannot move the damaged settings file " + path + " aside: " + std::strerror(errno),
+          SQLITE_CANTOPEN);
+    target = base + "-" + std::to_string(n);
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    if (Exists(path + suffix)) RenameNoReplace(path + suffix, target + suffix);
+  }
+  return target;
+}
+
+// Makes the file with mode 0600 when it is missing, whatever the umask.
+void CreateFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return;
+    throw Error("Cannot create " + path + ": " + std::strerror(errno), SQLITE_CANTOPEN);
+  }
+  ::fchmod(fd, 0600);
+  ::close(fd);
+}
+
+// mkdir -p, each directory it makes with mode 0700.
+void MakeDirectories(const std::string& dir) {
+  for (std::size_t cut = 1; cut != std::string::npos;) {
+    cut = dir.find('/', cut + 1);
+    const std::string part = dir.substr(0, cut);
+    if (::mkdir(part.c_str(), 0700) == 0) {
+      ::chmod(part.c_str(), 0700);
+      continue;
+    }
+    struct stat st {};
+    if (errno != EEXIST || ::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      throw Error("Cannot create directory " + part + ": " + std::strerror(errno), SQLITE_CANTOPEN);
+  }
+}
+
+}  // namespace
+
+// One prepared statement; values are always bound, never spliced into SQL.
+class Store::Statement {
+ public:
+  Statement(Store& store, const char* sql) : store_(store) {
+    const int rc = sqlite3_prepare_v2(store.db_, sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) store.Fail("prepare", rc);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(int i, std::int64_t v) {
+    Check(sqlite3_bind_int64(stmt_, i, v));
+    return *this;
+  }
+  Statement& BindText(int i, std::string_view text) {
+    Check(sqlite3_bind_text(stmt_, i, NonNull(text), int(text.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& BindBlob(int i, std::string_view data) {
+    Check(sqlite3_bind_blob(stmt_, i, NonNull(data), int(data.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True while there is a row to read.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    store_.Fail(sqlite3_sql(stmt_), rc);
+  }
+  std::int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
+  std::string Bytes(int col) {
+    const void* p = sqlite3_column_blob(stmt_, col);
+    return p ? std::string(static_cast<const char*>(p),
+                           std::size_t(sqlite3_column_bytes(stmt_, col)))
+             : std::string();
+  }
+
+ private:
+  static const char* NonNull(std::string_view s) { return s.data() ? s.data() : ""; }
+  void Check(int rc) {
+    if (rc != SQLITE_OK) store_.Fail("bind", rc);
+  }
+
+  Store& store_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// BEGIN IMMEDIATE takes the write lock at once, so the reads inside see what
+// the writes will change; rolled back unless committed.
+class Store::Transaction {
+ public:
+  explicit Transaction(Store& store) : store_(store) { store.Exec("BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit() {
+    store_.Exec("COMMIT");
+    done_ = true;
+  }
+
+ private:
+  Store& store_;
+  bool done_ = false;
+};
+
+Store::Store(std::string path) : path_(std::move(path)) {}
+
+Store::~Store() {
+  sqlite3_close_v2(db_);
+}
+
+std::shared_ptr<Store> Store::Open(const std::string& path) {
+  std::shared_ptr<Store> store(new Store(path));
+  try {
+    store->Connect();
+  } catch (const Damaged&) {
+    // Moved while still open: closing lets SQLite tidy up its log files,
+    // and those belong with the damaged file.
+    const std::string moved = MoveAside(path);
+    sqlite3_close_v2(store->db_);
+    store->db_ = nullptr;
+    try {
+      store->Connect();
+    } catch (const Damaged&) {
+      throw Error("The fresh settings file " + path + " is damaged", SQLITE_CORRUPT);
+    }
+    store->recovery_ = Recovery{path, moved};
+  }
+  return store;
+}
+
+void Store::Connect() {
+  CreateFile(path_);
+  const int rc =
+      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw Error("Cannot open " + path_ + ": " + why, rc);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  try {
+    Exec("PRAGMA foreign_keys = ON");
+    Exec("PRAGMA synchronous = FULL");
+    if (!Healthy()) throw Damaged{};
+    EnsureSchema();
+  } catch (const Error& e) {
+    if (IsDamage(e.Code())) throw Damaged{};
+    throw;
+  }
+}
+
+bool Store::Healthy() {
+  Statement check(*this, "PRAGMA quick_check");
+  return check.Step() && check.Bytes(0) == "ok";
+}
+
+void Store::EnsureSchema() {
+  // Only a file that lacks the layout is written to here, so a read-only
+  // file that has it still opens for reading.
+  Statement tables(*this,
+                   "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                   "name IN ('reg_keys', 'reg_values')");
+  if (tables.Step() && tables.Int(0) == 2) {
+    Statement root(*this, "SELECT count(*) FROM reg_keys WHERE id = 1");
+    if (root.Step() && root.Int(0) == 1) return;
+  }
+  Transaction t(*this);
+  Exec(kSchema);
+  t.Commit();
+}
+
+void Store::Exec(const char* sql) {
+  const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(sql, rc);
+}
+
+void Store::Fail(const std::string& doing, int code) {
+  const char* why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+  throw Error(path_ + ": " + why + " (" + doing + ")", code);
+}
+
+std::optional<KeyId> Store::Child(KeyId parent, std::string_view name) {
+  Statement find(*this, "SELECT id FROM reg_keys WHERE parent = ?1 AND name = ?2");
+  find.Bind(1, parent).BindText(2, name);
+  if (find.Step()) return find.Int(0);
+  return std::nullopt;
+}
+
+bool Store::KeyExists(KeyId key) {
+  Statement find(*this, "SELECT 1 FROM reg_keys WHERE id = ?1");
+  find.Bind(1, key);
+  return find.Step();
+}
+
+std::optional<KeyId> Store::OpenKey(KeyId parent, std::string_view path) {
+  if (path.empty()) return KeyExists(parent) ? std::optional<KeyId>(parent) : std::nullopt;
+  const auto parts = SplitPath(path);
+  if (!ValidParts(parts)) return std::nullopt;
+  std::optional<KeyId> key = parent;
+  for (auto part : parts) {
+    key = Child(*key, part);
+    if (!key) break;
+  }
+  return key;
+}
+
+KeyId Store::CreateKey(KeyId parent, std::string_view path) {
+  if (path.empty()) {
+    if (KeyExists(parent)) return parent;
+    throw Error(path_ + ": the key was deleted", SQLITE_CONSTRAINT_FOREIGNKEY);
+  }
+  const auto parts = SplitPath(path);
+  if (!ValidParts(parts))
+    throw Error(path_ + ": an empty key name in \"" + std::string(path) + "\"", SQLITE_MISUSE);
+  Transaction t(*this);
+  KeyId key = parent;
+  for (auto part : parts) {
+    if (auto child = Child(key, part)) {
+      key = *child;
+      continue;
+    }
+    Statement add(*this, "INSERT INTO reg_keys(parent, name) VALUES(?1, ?2)");
+    add.Bind(1, key).BindText(2, part).Step();
+    key = sqlite3_last_insert_rowid(db_);
+  }
+  t.Commit();
+  return key;
+}
+
+bool Store::DeleteKey(KeyId parent, std::string_view path) {
+  if (path.empty()) return false;
+  Transaction t(*this);
+  const auto key = OpenKey(parent, path);
+  if (!key || *key == kRoot) return false;
+  static const char kSubtree[] =
+      "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
+      "SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) ";
+  Statement values(*this,
+                   (std::string(kSubtree) + "DELETE FROM reg_values WHERE key IN sub").c_str());
+  values.Bind(1, *key).Step();
+  Statement keys(*this, (std::string(kSubtree) + "DELETE FROM reg_keys WHERE id IN sub").c_str());
+  keys.Bind(1, *key).Step();
+  t.Commit();
+  return true;
+}
+
+std::optional<Value> Store::GetValue(KeyId key, std::string_view name) {
+  Statement get(*this, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
+  get.Bind(1, key).BindText(2, name);
+  if (!get.Step()) return std::nullopt;
+  return Value{ValueType(get.Int(0)), get.Bytes(1)};
+}
+
+void Store::SetValue(KeyId key, std::string_view name, const Value& value) {
+  // One statement is one transaction: committed and synced when Step returns.
+  Statement set(*this,
+                "INSERT INTO reg_values(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
+                "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+  set.Bind(1, key).BindText(2, name).Bind(3, std::int64_t(value.type)).BindBlob(4, value.data);
+  set.Step();
+}
+
+bool Store::DeleteValue(KeyId key, std::string_view name) {
+  Statement del(*this, "DELETE FROM reg_values WHERE key = ?1 AND name = ?2");
+  del.Bind(1, key).BindText(2, name).Step();
+  return sqlite3_changes(db_) > 0;
+}
+
+std::vector<std::string> Store::SubKeyNames(KeyId key) {
+  Statement list(*this, "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY name");
+  list.Bind(1, key);
+  std::vector<std::string> names;
+  while (list.Step())
+    names.push_back(list.Bytes(0));
+  return names;
+}
+
+std::vector<std::string> Store::ValueNames(KeyId key) {
+  Statement list(*this, "SELECT name FROM reg_values WHERE key = ?1 ORDER BY name");
+  list.Bind(1, key);
+  std::vector<std::string> names;
+  while (list.Step())
+    names.push_back(list.Bytes(0));
+  return names;
+}
+
+std::optional<Recovery> Store::TakeRecovery() {
+  auto r = std::move(recovery_);
+  recovery_.reset();
+  return r;
+}
+
+std::string DefaultPath() {
+  std::string base;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/') {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+      base = home;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
+      base = pw->pw_dir;
+    }
+    base += "/.config";
+  }
+  return base + "/quorvane-cdplayer/registry.sqlite3";
+}
+
+namespace {
+std::shared_ptr<Store>& DefaultSlot() {
+  static std::shared_ptr<Store> store;
+  return store;
+}
+}  // namespace
+
+std::shared_ptr<Store> DefaultStore() {
+  auto& slot = DefaultSlot();
+  if (!slot) {
+    const std::string path = DefaultPath();
+    MakeDirectories(path.substr(0, path.rfind('/')));
+    slot = Store::Open(path);
+  }
+  return slot;
+}
+
+void SetDefaultStore(std::shared_ptr<Store> store) {
+  DefaultSlot() = std::move(store);
+}
+
+}  // namespace store

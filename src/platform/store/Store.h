@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace store {
+
+// A failure of the database underneath: the SQLite message and its code.
+class Error : public std::runtime_error {
+ public:
+  Error(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Value types, numbered as the registry numbers them. The program writes only
+// strings; the others can exist in a store and are reported as what they are.
+enum class ValueType : std::int32_t {
+  String = 1,
+  Binary = 3,
+  DWord = 4,
+};
+
+struct Value {
+  ValueType type = ValueType::String;
+  std::string data;  // a string's characters, no terminating NUL; may hold any byte
+};
+
+// A key as long as it exists. Ids are never reused, so a handle to a deleted
+// key stays dead even when a key of the same name is created again.
+using KeyId = std::int64_t;
+
+// What happened when the database file was found damaged at open.
+struct Recovery {
+  std::string path;      // the store's file, now fresh
+  std::string moved_to;  // where the damaged file was put
+};
+
+// A hierarchical key/value store in one SQLite file, with registry rules:
+// key paths separated by '\', names compared without regard to ASCII case
+// (the case first written is kept), typed values, and every write committed
+// and synced to disk before the call returns. Several Store objects, in this
+// process or in others, may use one file at once; the last write wins.
+//
+// Main thread only: one Store is one SQLite connection.
+class Store {
+ public:
+  // Opens the file, creating it (mode 0600) when missing; its directory must
+  // exist. A file SQLite reports as damaged is moved aside and a fresh store
+  // started (see TakeRecovery). Throws Error when the file cannot be used.
+  static std::shared_ptr<Store> Open(const std::string& path);
+
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // The top of the hierarchy (the user's root key). It cannot be deleted.
+  static constexpr KeyId kRoot = 1;
+
+  // The key at `path` below `parent`, or nothing when a part of it is
+  // missing. An empty path names `parent` itself (when it still exists).
+  std::optional<KeyId> OpenKey(KeyId parent, std::string_view path);
+  // As OpenKey, creating what is missing. Throws Error.
+  KeyId CreateKey(KeyId parent, std::string_view path);
+  // Deletes the key at `path` below `parent` with all its subkeys and values.
+  // False when there was no such key. Throws Error.
+  bool DeleteKey(KeyId parent, std::string_view path);
+  bool KeyExists(KeyId key);
+
+  std::optional<Value> GetValue(KeyId key, std::string_view name);
+  // Writes or replaces a value. Throws Error, also when `key` was deleted.
+  void SetValue(KeyId key, std::string_view name, const Value& value);
+  bool DeleteValue(KeyId key, std::string_view name);
+
+  // Names as first written, in alphabetical order (ignoring ASCII case).
+  std::vector<std::string> SubKeyNames(KeyId key);
+  std::vector<std::string> ValueNames(KeyId key);
+
+  // Set once when Open moved a damaged file aside; the first call hands it
+  // over, later calls give nothing, so the program tells the user once.
+  std::optional<Recovery> TakeRecovery();
+
+ private:
+  class Statement;
+  class Transaction;
+  explicit Store(std::string path);
+  void Connect();
+  bool Healthy();
+  void EnsureSchema();
+  void Exec(const char* sql);
+  std::optional<KeyId> Child(KeyId parent, std::string_view name);
+  [[noreturn]] void Fail(const std::string& doing, int code);
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::optional<Recovery> recovery_;
+};
+
+// `$XDG_CONFIG_HOME/quorvane-cdplayer/registry.sqlite3`, with ~/.config when
+// the variable is unset, empty or not an absolute path.
+std::string DefaultPath();
+
+// The process-wide store on DefaultPath(), opened on first use with its
+// directories made (mode 0700) as needed. Throws Error.
+std::shared_ptr<Store> DefaultStore();
+// Replaces the process-wide store (tests; nullptr reopens from the
+// environment on next use).
+void SetDefaultStore(std::shared_ptr<Store> store);
+
+}  // namespace store

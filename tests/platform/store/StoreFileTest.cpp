@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <regex>
+
+#include "Child.h"
+#include "platform/store/Registry.h"
+
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::RunChild;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Sets an environment variable for one test (nullptr unsets it).
+class Env {
+ public:
+  Env(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~Env() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST(StoreFile, DefaultPathFollowsXdgConfigHome) {
+  {
+    Env config("XDG_CONFIG_HOME", "/somewhere/config");
+    EXPECT_EQ(DefaultPath(), "/somewhere/config/quorvane-cdplayer/registry.sqlite3");
+  }
+  Env home("HOME", "/home/user");
+  for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative/config"}) {
+    SCOPED_TRACE(unusable ? unusable : "(unset)");
+    Env config("XDG_CONFIG_HOME", unusable);
+    EXPECT_EQ(DefaultPath(), "/home/user/.config/quorvane-cdplayer/registry.sqlite3");
+  }
+}
+
+TEST(StoreFile, TheDefaultStoreIsPrivateToTheUser) {
+  TempDir dir;
+  const std::string config = dir.File("config");
+  Env env("XDG_CONFIG_HOME", config.c_str());
+  // Whatever the umask lets through, the modes are exact.
+  const mode_t old = ::umask(0);
+  SetDefaultStore(nullptr);
+  auto store = DefaultStore();
+  ::umask(old);
+  SetDefaultStore(nullptr);
+
+  EXPECT_EQ(store->Path(), config + "/quorvane-cdplayer/registry.sqlite3");
+  EXPECT_EQ(Mode(config), 0700u);
+  EXPECT_EQ(Mode(config + "/quorvane-cdplayer"), 0700u);
+  EXPECT_EQ(Mode(store->Path()), 0600u);
+}
+
+TEST(StoreFile, AStoreThatCannotBeMadeFailsToCreateTheKey) {
+  TempDir dir;
+  WriteFile(dir.File("plain-file"), "x");
+  // A file where a directory should be stops even a privileged user.
+  const std::string config = dir.File("plain-file/config");
+  Env env("XDG_CONFIG_HOME", config.c_str());
+  SetDefaultStore(nullptr);
+  try {
+    TRegIniFile ini("Quorvane");
+    ADD_FAILURE() << "no failure raised";
+  } catch (const ERegistryException& e) {
+    EXPECT_STREQ(e.what(), "Failed to create key Quorvane");
+    EXPECT_NE(e.Detail().find("plain-file"), std::string::npos) << e.Detail();
+  }
+  SetDefaultStore(nullptr);
+}
+
+// Damaged files as SQLite finds them: not a database at all, and a
+// database whose pages were overwritten.
+struct Damage {
+  const char* name;
+  void (*apply)(const std::string& path);
+};
+
+void WriteGarbage(const std::string& path) {
+  std::string junk;
+  for (int i = 0; i < 600; ++i)
+    junk += "this is not a settings file ";
+  WriteFile(path, junk);
+}
+
+void OverwritePages(const std::string& path) {
+  {
+    auto store = Store::Open(path);
+    const KeyId key = store->CreateKey(Store::kRoot, "Quorvane\\CD Player");
+    for (int i = 0; i < 300; ++i)
+      store->SetValue(key, "Track " + std::to_string(i),
+                      {ValueType::String, std::string(200, 'n')});
+  }
+  std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 5u * 4096);
+  for (std::size_t i = 4096; i < bytes.size(); i += 4096)
+    bytes.replace(i, 16, 16, '\xA5');
+  WriteFile(path, bytes);
+}
+
+std::string DamageName(const ::testing::TestParamInfo<Damage>& param) {
+  return param.param.name;
+}
+
+class StoreDamaged : public ::testing::TestWithParam<Damage> {
+ protected:
+  TempDir dir;
+  std::string path = dir.File("registry.sqlite3");
+};
+
+TEST_P(StoreDamaged, IsMovedAsideAndAFreshStoreStarts) {
+  GetParam().apply(path);
+  const std::string before = ReadFile(path);
+
+  auto store = Store::Open(path);
+
+  auto recovery = store->TakeRecovery();
+  ASSERT_TRUE(recovery);
+  EXPECT_EQ(recovery->path, path);
+  const std::regex name(R"(.*/registry\.sqlite3\.damaged-\d{8}-\d{6})");
+  EXPECT_TRUE(std::regex_match(recovery->moved_to, name)) << recovery->moved_to;
+  EXPECT_EQ(ReadFile(recovery->moved_to), before);  // nothing lost
+  EXPECT_FALSE(store->TakeRecovery());              // told once
+
+  // The fresh store works and stays.
+  TRegIniFile ini(store, "Quorvane");
+  ini.WriteString("CD Player", "Repeat", "1");
+  auto reopened = Store::Open(path);
+  EXPECT_FALSE(reopened->TakeRecovery());
+  EXPECT_EQ(TRegIniFile(reopened, "Quorvane").ReadString("CD Player", "Repeat", ""), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StoreDamaged,
+                         ::testing::Values(Damage{"NotADatabase", WriteGarbage},
+                                           Damage{"OverwrittenPages", OverwritePages}),
+                         DamageName);
+
+TEST(StoreFile, TwoDamagedFilesInOneSecondAreBothKept) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  WriteFile(path, std::string(8192, '1'));
+  const auto first = Store::Open(path)->TakeRecovery();
+  WriteFile(path, std::string(8192, '2'));
+  const auto second = Store::Open(path)->TakeRecovery();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->moved_to, second->moved_to);
+  EXPECT_EQ(ReadFile(first->moved_to), std::string(8192, '1'));
+  EXPECT_EQ(ReadFile(second->moved_to), std::string(8192, '2'));
+}
+
+TEST(StoreFile, TheLogOfADamagedFileGoesWithIt) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  WriteGarbage(path);
+  WriteFile(path + "-wal", "write-ahead log of the damaged file");
+  const auto recovery = Store::Open(path)->TakeRecovery();
+  ASSERT_TRUE(recovery);
+  EXPECT_EQ(ReadFile(recovery->moved_to + "-wal"), "write-ahead log of the damaged file");
+  EXPECT_FALSE(fs::exists(path + "-wal"));
+}
+
+TEST(StoreFile, AnUnwritableFileCanStillBeRead) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  {
+    TRegIniFile ini(Store::Open(path), "Quorvane");
+    ini.WriteString("CD Player", "Repeat", "1");
+  }
+  ::chmod(path.c_str(), 0400);
+  if (testing::CanSwitchUser()) {
+    // Permissions do not hold back root; the child reads as another user.
+    ::chown(dir.Path().c_str(), testing::kOtherUser, testing::kOtherUser);
+    ::chown(path.c_str(), testing::kOtherUser, testing::kOtherUser);
+  }
+  const std::string seen = RunChild([&] {
+    if (testing::CanSwitchUser()) testing::BecomeOtherUser();
+    std::string out;
+    TRegIniFile ini(Store::Open(path), "Quorvane");
+    out += ini.ReadString("CD Player", "Repeat", "?") + "|";
+    for (auto write : {+[](TRegIniFile& i) { i.WriteString("CD Player", "Repeat", "0"); },
+                       +[](TRegIniFile& i) { i.WriteString("CD Player\\New", "Artist", "x"); }}) {
+      try {
+        write(ini);
+        out += "written|";
+      } catch (const ERegistryException& e) {
+        out += std::string(e.what()) + "|";
+      }
+    }
+    return out;
+  });
+  EXPECT_EQ(seen, "1|Failed to set data for 'Repeat'|Failed to create key CD Player\\New|");
+  ::chmod(path.c_str(), 0600);
+  EXPECT_EQ(TRegIniFile(Store::Open(path), "Quorvane").ReadString("CD Player", "Repeat", ""), "1");
+}
+
+TEST(StoreFile, AFullDiskFailsTheWriteAndKeepsEverythingBefore) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  Store::Open(path);
+  // The file size limit stands in for a full disk: writes past it fail
+  // with EFBIG, exactly where a full file system would say ENOSPC.
+  const std::string seen = RunChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{256 * 1024, 256 * 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+    TRegIniFile ini(Store::Open(path), "Quorvane");
+    for (int i = 0;; ++i) {
+      try {
+        ini.WriteString("CD Player", "Big " + std::to_string(i), std::string(20000, 'b'));
+      } catch (const ERegistryException& e) {
+        return std::to_string(i) + "|" + e.what();
+      }
+    }
+  });
+  const auto bar = seen.find('|');
+  ASSERT_NE(bar, std::string::npos) << seen;
+  const int written = std::stoi(seen.substr(0, bar));
+  EXPECT_GT(written, 3);
+  EXPECT_EQ(seen.substr(bar + 1), "Failed to set data for 'Big " + std::to_string(written) + "'");
+
+  auto store = Store::Open(path);
+  EXPECT_FALSE(store->TakeRecovery());
+  TRegIniFile ini(store, "Quorvane");
+  ASSERT_TRUE(ini.OpenKey("CD Player", false));
+  for (int i = 0; i < written; ++i)
+    EXPECT_EQ(ini.ReadString("", "Big " + std::to_string(i), "missing"), std::string(20000, 'b'));
+  EXPECT_FALSE(ini.ValueExists("Big " + std::to_string(written)));
+}
+
+}  // namespace
+}  // namespace store
