@@ -1,0 +1,12 @@
+#pragma once
+
+#include "controls/PushButton.h"
+
+// Back to the previous track: a bar and a triangle pointing left.
+class TPrevButton : public TPushButton {
+ public:
+  explicit TPrevButton(tk::TComponent* owner);
+
+ protected:
+  void PaintGlyph(tk::TCanvas& canvas) override;
+};

@@ -1,0 +1,39 @@
+#include "controls/StopButton.h"
+
+using namespace tk;
+
+TStopButton::TStopButton(TComponent* owner) : TPushButton(owner, 18, TRimShape::Quarter, false) {}
+
+void TStopButton::SetMode(TMyStopButtonMode mode) {
+  if (mode == FMode) return;
+  switch (mode) {
+    case TMyStopButtonMode::Stop:
+      SetHint("Stop");
+      break;
+    case TMyStopButtonMode::Eject:
+      SetHint("Eject");
+      break;
+    case TMyStopButtonMode::Inject:
+      SetHint("Inject");
+      break;
+  }
+  FMode = mode;
+  Invalidate();
+}
+
+void TStopButton::PaintGlyph(TCanvas& canvas) {
+  if (!Enabled()) return;
+  switch (FMode) {
+    case TMyStopButtonMode::Stop:
+      UseColor(canvas, GlyphColor(clBlue));
+      canvas.Rectangle(5, 5, 12, 12);
+      return;
+    case TMyStopButtonMode::Eject:
+    case TMyStopButtonMode::Inject:
+      // Eject and inject share the bar-and-arrow; only the hover colour differs.
+      UseColor(canvas, GlyphColor(FMode == TMyStopButtonMode::Eject ? clRed : clFuchsia));
+      canvas.Polygon({{4, 10}, {4, 11}, {12, 11}, {12, 10}});
+      canvas.Polygon({{4, 7}, {12, 7}, {8, 3}});
+      return;
+  }
+}

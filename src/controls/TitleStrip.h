@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "toolkit/Bitmap.h"
+#include "toolkit/ExtCtrls.h"
+#include "toolkit/Timer.h"
+
+// The scrolling title strip below the level meter (145 x 11 on the black
+// panel). The text is rendered once, in the dot font recoloured to
+// clBtnHighlight, into a strip bitmap of 9 columns per character: a black
+// column, the 7 of the glyph, a black column. Every 200 ms the strip is drawn
+// 9 pixels further left; once it has left on the left it starts again one
+// strip width beyond the right edge. The box has no picture of its own: any
+// repaint shows the panel's black until the next tick draws the strip again.
+//
+// Only digits and the letters A to Z (either case) have glyphs; every other
+// character, accented letters included, is a blank cell. Text is UTF-8, one
+// cell per character, and is cut after 255 characters.
+class TTitleStrip : public tk::TPaintBox {
+ public:
+  explicit TTitleStrip(tk::TComponent* owner);
+
+  static constexpr int kCellWidth = 9;
+  static constexpr int kMaxLength = 255;
+  static constexpr int kScrollMs = 200;
+
+  // Replaces the text and restarts the scroll; an empty text blacks the box
+  // and stops it.
+  void SetTitleText(std::string_view value);
+  const std::string& TitleText() const { return FTitleText; }
+  std::uint8_t TitleLength() const { return FTitleLength; }
+  // Where the strip's left edge was last drawn, in box coordinates.
+  std::int16_t TitlePos() const { return FTitlePos; }
+  const tk::TBitmap& TitleBitmap() const { return FTitleBitmap; }
+  const tk::TBitmap& FontBitmap() const { return FFontBitmap; }
+
+  // The glyph (0 to 36) of one character (a Unicode code point).
+  static int GlyphOf(char32_t c);
+
+  // Drives the scroll; the window disables it when it closes.
+  tk::TTimer* MFTimer = nullptr;
+
+ protected:
+  // The dots take the new clBtnHighlight and the scroll starts afresh.
+  void CMSysColorChange(tk::TMessage& message) override;
+
+ private:
+  void PrepareFont();
+  void RenderTitle();
+  void MFTimerTimer(tk::TObject* Sender);
+  int StripWidth() const { return kCellWidth * FTitleLength; }
+
+  tk::TBitmap FFontPicture;  // white dots on black, as stored
+  tk::TBitmap FFontBitmap;   // the same in clBtnHighlight
+  tk::TBitmap FTitleBitmap;
+  std::string FTitleText;
+  std::uint8_t FTitleLength = 0;
+  std::int16_t FTitlePos = 0;
+};

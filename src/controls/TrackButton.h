@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "controls/PushButton.h"
+
+// A round button carrying a track number in the read-out's segment digits,
+// centred on column 8 of the face. Numbers above 99 show their last digit
+// only; a disabled track button is a bare face.
+class TTrackButton : public TPushButton {
+ public:
+  explicit TTrackButton(tk::TComponent* owner);
+
+  std::uint8_t Number() const { return FNumber; }
+  // A new number renames the hint ("Track 12") and repaints at once.
+  void SetNumber(std::uint8_t number);
+
+ protected:
+  void PaintGlyph(tk::TCanvas& canvas) override;
+
+ private:
+  void DrawDigit(tk::TCanvas& canvas, std::uint8_t digit, int x, int y);
+
+  std::uint8_t FNumber = 0;
+};

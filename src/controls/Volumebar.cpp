@@ -1,0 +1,43 @@
+#include "controls/Volumebar.h"
+
+using namespace tk;
+
+TVolumebar::TVolumebar(TComponent* owner) : TGraphicControl(owner) {
+  SetBounds(0, 0, 16, 32);
+  // No capture, no toolkit click and no double clicks: the bar clicks on its
+  // own release, once, and a quick second press is just another step.
+  SetControlStyle(0);
+}
+
+void TVolumebar::SetVolume(int volume) {
+  if (volume < 0 || volume > kMaxVolume || volume == FVolume) return;
+  FVolume = volume;
+  Invalidate();
+}
+
+void TVolumebar::Paint() {
+  TCanvas& canvas = Canvas();
+  canvas.Pen().Color = clGray;
+  // Line i (top to bottom) on row 2i + 1; from line 8 - Volume down they are
+  // lit. On a 16-pixel bar the ninth line falls outside and exactly Volume
+  // lines show lit.
+  for (int i = 0; i <= kMaxVolume; ++i) {
+    if (FVolume > 0 && i == kMaxVolume - FVolume) canvas.Pen().Color = clBtnHighlight;
+    canvas.MoveTo(1, 2 * i + 1);
+    canvas.LineTo(Width() - 1, 2 * i + 1);
+  }
+}
+
+void TVolumebar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TGraphicControl::MouseDown(button, shift, x, y);
+  if (button == TMouseButton::mbLeft && FVolume < kMaxVolume) ++FVolume;
+  if (button == TMouseButton::mbRight && FVolume > 0) --FVolume;
+  Repaint();
+}
+
+void TVolumebar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  TGraphicControl::MouseUp(button, shift, x, y);
+  // As for the push buttons, the row just below counts as inside.
+  if (x >= 0 && x < ClientWidth() && y >= 0 && y <= ClientHeight()) Click();
+  Invalidate();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "controls/SeekButton.h"
+
+// Seeks forward while held: two triangles pointing right.
+class TSkipNextButton : public TSeekButton {
+ public:
+  explicit TSkipNextButton(tk::TComponent* owner) : TSeekButton(owner) {}
+
+ protected:
+  void PaintGlyph(tk::TCanvas& canvas) override;
+};

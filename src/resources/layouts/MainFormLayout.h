@@ -1,0 +1,63 @@
+#pragma once
+
+#include "controls/Beeper.h"
+#include "controls/Digit.h"
+#include "controls/Mbar.h"
+#include "controls/ModeButton.h"
+#include "controls/NextButton.h"
+#include "controls/PlayButton.h"
+#include "controls/Powerbutton.h"
+#include "controls/PrevButton.h"
+#include "controls/RepeatButton.h"
+#include "controls/SkipBackButton.h"
+#include "controls/StopButton.h"
+#include "controls/TitleStrip.h"
+#include "controls/TrackButton.h"
+#include "controls/Volumebar.h"
+#include "controls/minimizebuttom.h"
+#include "controls/skipnextbutton.h"
+#include "toolkit/ExtCtrls.h"
+#include "toolkit/Form.h"
+#include "toolkit/Timer.h"
+
+// The front panel's stored layout: every component of the main window, made
+// in its stored order with its stored properties. The window's class holds
+// these fields; its event bindings are made by the window itself.
+struct TMainFormLayout {
+  TPowerButton* PowerButton1 = nullptr;
+  TminimizeButton* minimizeButton1 = nullptr;
+  tk::TPanel* Panel1 = nullptr;
+  TMBar* LBar[8] = {};  // LBar1 .. LBar8
+  TMBar* RBar[8] = {};  // RBar1 .. RBar8
+  TVolumebar* Volumebar = nullptr;
+  TTitleStrip* PaintBox1 = nullptr;
+  TRepeatButton* RepeatButton1 = nullptr;
+  TModeButton* ModeButton1 = nullptr;
+  tk::TPanel* Panel2 = nullptr;
+  TDigit* HTrack = nullptr;
+  TDigit* LTrack = nullptr;
+  TDigit* HMin = nullptr;
+  TDigit* LMin = nullptr;
+  TBeeper* Beeper = nullptr;
+  TDigit* HSec = nullptr;
+  TDigit* LSec = nullptr;
+  TPrevButton* PrevButton = nullptr;
+  TSkipBackButton* SkipBackButton = nullptr;
+  TPlayButton* PlayButton = nullptr;
+  TSkipNextButton* SkipNextButton = nullptr;
+  TNextButton* NextButton = nullptr;
+  TStopButton* StopButton = nullptr;
+  TTrackButton* TrackButton[10] = {};  // TrackButton0 .. TrackButton9
+  TTrackButton* TrackButton10Plus = nullptr;
+  TTrackButton* TrackButton20Plus = nullptr;
+  tk::TImage* Image1 = nullptr;
+  tk::TTimer* Timer = nullptr;
+  tk::TTimer* SeekDisc = nullptr;
+  tk::TTimer* PreTrackTimer = nullptr;
+  tk::TTimer* MFTimer = nullptr;  // the title strip's scroll timer
+  tk::TTimer* Mychecker = nullptr;
+};
+
+// Builds the layout on `form` (which owns everything), then calls Loaded on
+// each component in creation order.
+void CreateMainFormLayout(tk::TForm& form, TMainFormLayout& c);
