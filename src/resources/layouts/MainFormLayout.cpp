@@ -64,8 +64,10 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c) {
     const std::string r = "RBar" + std::to_string(i + 1);
     c.RBar[i] = Make<TMBar>(form, c.Panel1, r.c_str(), 68 + 8 * (7 - i), 4, 8, 16);
   }
-  for (TMBar* bar : c.LBar) bar->SetColor(clBtnHighlight);
-  for (TMBar* bar : c.RBar) bar->SetColor(clBtnHighlight);
+  for (TMBar* bar : c.LBar)
+    bar->SetColor(clBtnHighlight);
+  for (TMBar* bar : c.RBar)
+    bar->SetColor(clBtnHighlight);
   c.Volumebar = Make<TVolumebar>(form, c.Panel1, "Volumebar", 133, 4, 15, 16);
   c.Volumebar->SetHint("Volume Control");
   c.Volumebar->SetVolume(5);
@@ -109,7 +111,7 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c) {
   struct Place {
     int index, left, top;
   };
-  const Place places[] = {{1, 208, 8}, {2, 232, 8}, {3, 256, 8}, {4, 280, 8}, {5, 304, 8},
+  const Place places[] = {{1, 208, 8}, {2, 232, 8},  {3, 256, 8},  {4, 280, 8},  {5, 304, 8},
                           {0, 328, 8}, {6, 208, 28}, {7, 232, 28}, {8, 256, 28}, {9, 280, 28}};
   for (const Place& p : places) {
     const std::string name = "TrackButton" + std::to_string(p.index);
@@ -134,6 +136,7 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c) {
   c.PreTrackTimer = Timer(form, "PreTrackTimer", 500, false);
   c.Mychecker = Timer(form, "Mychecker", 500, true);
 
-  for (TComponent* component : form.Components()) component->Loaded();
+  for (TComponent* component : form.Components())
+    component->Loaded();
   form.Loaded();
 }
