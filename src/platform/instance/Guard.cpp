@@ -1,0 +1,251 @@
+#include "platform/instance/Guard.h"
+
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace instance {
+
+namespace {
+
+// Connections of this user that have not sent their request yet. A peer that
+// connects and stays silent holds one place until newer ones push it out.
+constexpr std::size_t kMaxPending = 8;
+// Longer than any request; a longer message is not ours.
+constexpr std::size_t kReadLimit = 128;
+
+std::string FileStem(const std::string& name) {
+  std::string stem;
+  for (unsigned char c : name)
+    stem += std::isalnum(c) ? char(std::tolower(c)) : '-';
+  return stem;
+}
+
+std::string Errno(const std::string& what) {
+  return what + ": " + std::strerror(errno);
+}
+
+// Fills `addr` for `path`; false when the path is too long for a socket.
+bool SocketAddress(const std::string& path, sockaddr_un& addr) {
+  addr = {};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+const sockaddr* Generic(const sockaddr_un& addr) {
+  return reinterpret_cast<const sockaddr*>(&addr);
+}
+
+}  // namespace
+
+bool PeerAllowed(uid_t peer, uid_t self) {
+  return peer == self;
+}
+
+std::string PrivateDirectory(const std::string& base, std::string* problem) {
+  const std::string dir = base + "/quorvane-cdplayer-" + std::to_string(::geteuid());
+  if (::mkdir(dir.c_str(), 0700) == 0) {
+    ::chmod(dir.c_str(), 0700);  // the umask may have taken more
+    return dir;
+  }
+  if (errno != EEXIST) {
+    *problem = Errno("cannot create " + dir);
+    return {};
+  }
+  // Anyone may have made it first; use it only if it is ours alone.
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0) {
+    *problem = dir + " is not a private directory of this user";
+    return {};
+  }
+  return dir;
+}
+
+std::string RuntimeDirectory(std::string* problem) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return runtime;
+  return PrivateDirectory("/tmp", problem);
+}
+
+std::string Guard::Request(const std::string& name) {
+  return name + ": come forward\n";
+}
+
+Guard::Guard(std::string name) : name_(std::move(name)) {
+  dir_ = RuntimeDirectory(&problem_);
+  Acquire();
+}
+
+Guard::Guard(std::string dir, std::string name) : dir_(std::move(dir)), name_(std::move(name)) {
+  Acquire();
+}
+
+Guard::~Guard() {
+  while (!pending_.empty())
+    Drop(pending_.front());
+  if (listen_fd_ >= 0) {
+    // Gone before the lock is, so it never takes a successor's socket.
+    ::unlink(socket_path_.c_str());
+    ::close(listen_fd_);
+  }
+  if (epoll_fd_ >= 0) ::close(epoll_fd_);
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+void Guard::Acquire() {
+  if (dir_.empty()) return;  // unguarded; problem_ says why
+  lock_path_ = dir_ + "/" + FileStem(name_) + ".lock";
+  socket_path_ = dir_ + "/" + FileStem(name_) + ".sock";
+  lock_fd_ = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd_ < 0) {
+    problem_ = Errno("cannot open " + lock_path_);
+    return;
+  }
+  int rc;
+  do
+    rc = ::flock(lock_fd_, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc == 0) return;
+  const bool taken = errno == EWOULDBLOCK;
+  if (!taken) problem_ = Errno("cannot lock " + lock_path_);
+  ::close(lock_fd_);
+  lock_fd_ = -1;
+  if (taken) {
+    duplicate_ = true;
+    SendRequest();
+  }
+}
+
+void Guard::SendRequest() {
+  sockaddr_un addr;
+  if (!SocketAddress(socket_path_, addr)) return;
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return;
+  // Non-blocking: a running instance that does not accept (its queue full,
+  // or not answering yet) must not hold this start up.
+  if (::connect(fd, Generic(addr), sizeof addr) == 0) {
+    const std::string request = Request(name_);
+    delivered_ = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                 ssize_t(request.size());
+  }
+  ::close(fd);
+}
+
+bool Guard::StartAnswering() {
+  if (Answering()) return true;
+  if (duplicate_ || lock_fd_ < 0) return false;  // not ours to answer
+  sockaddr_un addr;
+  if (!SocketAddress(socket_path_, addr)) {
+    problem_ = socket_path_ + " is too long for a socket";
+    return false;
+  }
+  // A socket left by an instance that died; the lock makes it ours.
+  ::unlink(socket_path_.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0 || ::bind(fd, Generic(addr), sizeof addr) != 0 ||
+      ::chmod(socket_path_.c_str(), 0600) != 0 || ::listen(fd, int(kMaxPending)) != 0) {
+    problem_ = Errno("cannot listen on " + socket_path_);
+    if (fd >= 0) ::close(fd);
+    ::unlink(socket_path_.c_str());
+    return false;
+  }
+  epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.fd = fd;
+  if (epoll_fd_ < 0 || ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+    problem_ = Errno("cannot watch " + socket_path_);
+    ::close(fd);
+    ::unlink(socket_path_.c_str());
+    return false;
+  }
+  listen_fd_ = fd;
+  return true;
+}
+
+int Guard::Poll() {
+  if (!Answering()) return 0;
+  int requests = 0;
+  ReadPending(requests);
+  AcceptPending(requests);
+  for (int i = 0; i < requests; ++i)
+    if (OnComeForward) OnComeForward();
+  return requests;
+}
+
+void Guard::AcceptPending(int& requests) {
+  while (true) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // EAGAIN: nothing more waiting
+    }
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        !PeerAllowed(peer.uid, ::geteuid())) {
+      ::close(fd);  // not a word is read from another user
+      continue;
+    }
+    // A start sends right after connecting, so its request is normally
+    // here already; only a connection still silent has to wait.
+    const Read got = ReadOne(fd);
+    if (got != Read::Silent) {
+      requests += got == Read::Request;
+      ::close(fd);
+      continue;
+    }
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.fd = fd;
+    if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+      ::close(fd);
+      continue;
+    }
+    pending_.push_back(fd);
+    if (pending_.size() > kMaxPending) Drop(pending_.front());
+  }
+}
+
+void Guard::ReadPending(int& requests) {
+  for (const int fd : std::deque<int>(pending_)) {
+    const Read got = ReadOne(fd);
+    if (got == Read::Silent) continue;
+    requests += got == Read::Request;
+    Drop(fd);  // one message per connection, whatever it was
+  }
+}
+
+Guard::Read Guard::ReadOne(int fd) const {
+  const std::string request = Request(name_);
+  char buf[kReadLimit];
+  // MSG_TRUNC gives the size of the whole message, so an overlong one that
+  // starts like the request is still told apart.
+  const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::Silent;
+  if (n == ssize_t(request.size()) && request.size() <= sizeof buf &&
+      std::memcmp(buf, request.data(), request.size()) == 0)
+    return Read::Request;
+  return Read::Other;  // garbage, an empty message, or the peer hung up
+}
+
+void Guard::Drop(int fd) {
+  ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
+  ::close(fd);
+  pending_.erase(std::find(pending_.begin(), pending_.end(), fd));
+}
+
+}  // namespace instance

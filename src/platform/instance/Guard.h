@@ -1,0 +1,97 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace instance {
+
+// The name a running player is known by.
+inline constexpr char kInstanceName[] = "Quorvane Cdplayer";
+
+// One running player per user. The first start holds an flock on
+// `<dir>/quorvane-cdplayer.lock` (the name in lower case, '-' for the rest)
+// for its whole life; the kernel drops it when the process ends, however it
+// ends, so a crash never blocks the next start. A later start finds the lock
+// taken, sends the one "come forward" request over the Unix socket beside it
+// (`.sock`), and should exit with code 0. The lock file stays on disk:
+// removing it would let two starts lock two different files.
+//
+// The first start answers only once the program calls StartAnswering (when
+// it has its final title); until then a later start reaches nobody and
+// simply ends. Requests then arrive as follows, all on the main thread:
+// watch NotifyFd() for reading (a QSocketNotifier does) and call Poll() when
+// it is readable, or call Poll() from a timer. Poll never blocks; it calls
+// OnComeForward once for each valid request from a process of this user.
+class Guard {
+ public:
+  // Takes the lock in `dir` (default: RuntimeDirectory()), or, when another
+  // instance holds it, asks that one to come forward.
+  explicit Guard(std::string name = kInstanceName);
+  Guard(std::string dir, std::string name);
+  ~Guard();
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+  // Another instance runs: this start should end (exit code 0).
+  bool IsDuplicate() const { return duplicate_; }
+  // For a duplicate: whether the running instance got the request (false
+  // while it has not started answering).
+  bool RequestDelivered() const { return delivered_; }
+  // Why the guard could not do its work (the start then counts as the first
+  // instance, unguarded); empty when all is well.
+  const std::string& Problem() const { return problem_; }
+
+  // First instance only: begin accepting requests. False when the socket
+  // cannot be made (see Problem).
+  bool StartAnswering();
+  bool Answering() const { return listen_fd_ >= 0; }
+  // Readable when Poll has something to do; -1 while not answering.
+  int NotifyFd() const { return Answering() ? epoll_fd_ : -1; }
+  // Handles what is waiting and returns the number of valid requests.
+  int Poll();
+
+  std::function<void()> OnComeForward;
+
+  // The request's exact bytes for this instance name.
+  static std::string Request(const std::string& name);
+
+ private:
+  void Acquire();
+  void SendRequest();
+  enum class Read { Request, Other, Silent };
+  void AcceptPending(int& requests);
+  void ReadPending(int& requests);
+  Read ReadOne(int fd) const;
+  void Drop(int fd);
+
+  std::string dir_;
+  std::string name_;
+  std::string lock_path_;
+  std::string socket_path_;
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  int epoll_fd_ = -1;
+  std::deque<int> pending_;  // accepted, same user, request not read yet
+  bool duplicate_ = false;
+  bool delivered_ = false;
+  std::string problem_;
+};
+
+// Whether a peer with these credentials may ask this process to come
+// forward: only a process of the same user.
+bool PeerAllowed(uid_t peer, uid_t self);
+
+// `$XDG_RUNTIME_DIR` when set to an absolute path, else the private
+// directory PrivateDirectory("/tmp") gives. Empty, with `problem` filled in,
+// when there is no usable directory.
+std::string RuntimeDirectory(std::string* problem);
+
+// `<base>/quorvane-cdplayer-<uid>`, made with mode 0700 when missing. An
+// existing one is used only when it is a real directory (no symlink) owned
+// by this user and closed to everyone else; otherwise empty, with `problem`.
+std::string PrivateDirectory(const std::string& base, std::string* problem);
+
+}  // namespace instance

@@ -1,0 +1,351 @@
+#include "platform/instance/Guard.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace instance {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kName = kInstanceName;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "qv-instance-XXXXXX").string();
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+// A peer that talks to the socket directly, as any program of the user
+// could. -1 when it cannot connect.
+int Connect(const std::string& socketPath) {
+  // Non-blocking, so a full queue fails the connect instead of hanging.
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Send(const std::string& socketPath, const std::string& bytes) {
+  const int fd = Connect(socketPath);
+  if (fd < 0) return false;
+  const bool sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+  ::close(fd);
+  return sent;
+}
+
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1;
+}
+
+class InstanceGuard : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string socket = dir.path + "/quorvane-cdplayer.sock";
+  std::string lock = dir.path + "/quorvane-cdplayer.lock";
+  int comeForward = 0;
+
+  // The first instance, answering, counting its requests.
+  std::unique_ptr<Guard> First() {
+    auto g = std::make_unique<Guard>(dir.path, kName);
+    EXPECT_FALSE(g->IsDuplicate());
+    EXPECT_EQ(g->Problem(), "");
+    EXPECT_TRUE(g->StartAnswering());
+    g->OnComeForward = [this] { ++comeForward; };
+    return g;
+  }
+};
+
+TEST_F(InstanceGuard, ASecondGuardIsADuplicateAndAsksTheFirstToComeForward) {
+  auto first = First();
+  EXPECT_EQ(first->Poll(), 0);
+
+  Guard second(dir.path, kName);
+  EXPECT_TRUE(second.IsDuplicate());
+  EXPECT_TRUE(second.RequestDelivered());
+  EXPECT_FALSE(second.StartAnswering());  // a duplicate never answers
+  EXPECT_EQ(first->Poll(), 1);
+  EXPECT_EQ(comeForward, 1);
+  EXPECT_EQ(first->Poll(), 0);  // each request once
+
+  Guard third(dir.path, kName), fourth(dir.path, kName);
+  EXPECT_EQ(first->Poll(), 2);
+  EXPECT_EQ(comeForward, 3);
+}
+
+TEST_F(InstanceGuard, NotifyFdIsReadableExactlyWhileARequestWaits) {
+  Guard quiet(dir.path, "Other Player");
+  EXPECT_EQ(quiet.NotifyFd(), -1);  // not answering yet
+  auto first = First();
+  ASSERT_GE(first->NotifyFd(), 0);
+  EXPECT_FALSE(Readable(first->NotifyFd()));
+  Guard second(dir.path, kName);
+  EXPECT_TRUE(Readable(first->NotifyFd()));
+  first->Poll();
+  EXPECT_FALSE(Readable(first->NotifyFd()));
+  EXPECT_EQ(comeForward, 1);
+}
+
+TEST_F(InstanceGuard, BeforeItAnswersTheFirstIsFoundByNobody) {
+  // Between the lock and the final title a second start still ends, but
+  // asks nobody; that request must not surface later.
+  Guard first(dir.path, kName);
+  first.OnComeForward = [this] { ++comeForward; };
+  Guard early(dir.path, kName);
+  EXPECT_TRUE(early.IsDuplicate());
+  EXPECT_FALSE(early.RequestDelivered());
+  ASSERT_TRUE(first.StartAnswering());
+  EXPECT_EQ(first.Poll(), 0);
+  Guard late(dir.path, kName);
+  EXPECT_TRUE(late.RequestDelivered());
+  EXPECT_EQ(first.Poll(), 1);
+  EXPECT_EQ(comeForward, 1);
+}
+
+TEST_F(InstanceGuard, TheLockAndTheSocketEndWithTheGuard) {
+  auto first = First();
+  EXPECT_TRUE(fs::exists(socket));
+  struct stat st {};
+  ASSERT_EQ(::stat(socket.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  first.reset();
+  EXPECT_FALSE(fs::exists(socket));
+  EXPECT_TRUE(fs::exists(lock));  // stays, so every start locks the same file
+  Guard next(dir.path, kName);
+  EXPECT_FALSE(next.IsDuplicate());
+}
+
+TEST_F(InstanceGuard, InstancesOfOtherNamesDoNotMeet) {
+  auto first = First();
+  Guard other(dir.path, "Other Player");
+  EXPECT_FALSE(other.IsDuplicate());
+  EXPECT_EQ(first->Poll(), 0);
+}
+
+TEST_F(InstanceGuard, ASecondStartInAnotherProcessEndsAndTheFirstIsAsked) {
+  auto first = First();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Guard second(dir.path, kName);
+    ::_exit(second.IsDuplicate() && second.RequestDelivered() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(first->Poll(), 1);
+  EXPECT_EQ(comeForward, 1);
+}
+
+TEST_F(InstanceGuard, AKilledInstanceLeavesNoLockBehind) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Guard running(dir.path, kName);
+    running.StartAnswering();
+    const char ok = running.Answering() ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+    while (true)
+      ::pause();
+  }
+  ::close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(ok, 'y');
+  {
+    Guard whileRunning(dir.path, kName);
+    EXPECT_TRUE(whileRunning.IsDuplicate());
+  }
+  ::kill(pid, SIGKILL);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  EXPECT_TRUE(fs::exists(socket));  // its socket is left behind
+
+  // The next start is the first, and answers on a socket of its own.
+  auto next = First();
+  Guard second(dir.path, kName);
+  EXPECT_TRUE(second.RequestDelivered());
+  EXPECT_EQ(next->Poll(), 1);
+}
+
+TEST_F(InstanceGuard, AnythingButTheOneRequestIsIgnored) {
+  auto first = First();
+  const std::string request = Guard::Request(kName);
+  const std::string junk[] = {
+      "hello",
+      "",
+      request.substr(0, request.size() - 1),
+      request + "x",
+      request + request,
+      Guard::Request("Other Player"),
+      std::string(65536, 'z'),
+      request + std::string(65536, '\n'),
+  };
+  for (const auto& bytes : junk) {
+    SCOPED_TRACE(bytes.substr(0, 40));
+    EXPECT_TRUE(Send(socket, bytes));
+    EXPECT_EQ(first->Poll(), 0);
+  }
+  ::close(Connect(socket));            // hangs up at once
+  const int silent = Connect(socket);  // connects and says nothing
+  ASSERT_GE(silent, 0);
+  EXPECT_EQ(first->Poll(), 0);
+  EXPECT_EQ(comeForward, 0);
+
+  // The silent peer holds nothing up.
+  Guard second(dir.path, kName);
+  EXPECT_EQ(first->Poll(), 1);
+  // Its late words are read like any others.
+  ASSERT_EQ(::send(silent, "late", 4, MSG_NOSIGNAL), 4);
+  EXPECT_EQ(first->Poll(), 0);
+  ::close(silent);
+  EXPECT_EQ(comeForward, 1);
+}
+
+TEST_F(InstanceGuard, ManySilentPeersDoNotShutOutARealStart) {
+  auto first = First();
+  std::vector<int> silent;
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < 6; ++i)
+      silent.push_back(Connect(socket));
+    EXPECT_EQ(first->Poll(), 0);
+  }
+  Guard second(dir.path, kName);
+  EXPECT_TRUE(second.RequestDelivered());
+  EXPECT_EQ(first->Poll(), 1);
+  for (int fd : silent)
+    ::close(fd);
+  EXPECT_EQ(first->Poll(), 0);
+}
+
+TEST(InstancePeer, OnlyTheSameUserMayAsk) {
+  EXPECT_TRUE(PeerAllowed(1000, 1000));
+  EXPECT_FALSE(PeerAllowed(1001, 1000));
+  EXPECT_FALSE(PeerAllowed(0, 1000));
+  EXPECT_FALSE(PeerAllowed(1000, 0));
+}
+
+TEST_F(InstanceGuard, APeerOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to switch users; PeerAllowed covers the rule";
+  auto first = First();
+  // Open the way that the directory and the socket mode normally close, so
+  // only the credential check stands between the other user and the guard.
+  ::chmod(dir.path.c_str(), 0711);
+  ::chmod(socket.c_str(), 0666);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const uid_t nobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+    ::_exit(Send(socket, Guard::Request(kName)) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user could not send";
+  EXPECT_EQ(first->Poll(), 0);
+  EXPECT_EQ(comeForward, 0);
+}
+
+TEST(InstanceUnguarded, WithoutAUsableDirectoryTheStartCountsAsFirst) {
+  Guard guard("/nonexistent/quorvane-test", kName);
+  EXPECT_FALSE(guard.IsDuplicate());
+  EXPECT_NE(guard.Problem(), "");
+  EXPECT_FALSE(guard.StartAnswering());
+  EXPECT_EQ(guard.NotifyFd(), -1);
+  EXPECT_EQ(guard.Poll(), 0);
+}
+
+TEST(InstanceUnguarded, ADirectoryTooLongForASocketStillLocks) {
+  TempDir dir;
+  const std::string deep = dir.path + "/" + std::string(120, 'd');
+  ASSERT_TRUE(fs::create_directory(deep));
+  Guard first(deep, kName);
+  EXPECT_FALSE(first.IsDuplicate());
+  EXPECT_FALSE(first.StartAnswering());
+  EXPECT_NE(first.Problem().find("too long"), std::string::npos) << first.Problem();
+  Guard second(deep, kName);
+  EXPECT_TRUE(second.IsDuplicate());
+  EXPECT_FALSE(second.RequestDelivered());
+}
+
+class InstanceDirectory : public ::testing::Test {
+ protected:
+  TempDir base;
+  std::string expected = base.path + "/quorvane-cdplayer-" + std::to_string(::geteuid());
+  std::string problem;
+};
+
+TEST_F(InstanceDirectory, IsMadePrivateAndUsedAgain) {
+  const mode_t old = ::umask(0);
+  EXPECT_EQ(PrivateDirectory(base.path, &problem), expected);
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::lstat(expected.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(PrivateDirectory(base.path, &problem), expected);
+  EXPECT_EQ(problem, "");
+}
+
+TEST_F(InstanceDirectory, ADirectoryThatIsNotPrivateIsRefused) {
+  ASSERT_EQ(::mkdir(expected.c_str(), 0700), 0);
+  ::chmod(expected.c_str(), 0755);
+  EXPECT_EQ(PrivateDirectory(base.path, &problem), "");
+  EXPECT_NE(problem, "");
+}
+
+TEST_F(InstanceDirectory, ASymlinkIsRefused) {
+  const std::string target = base.path + "/elsewhere";
+  ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(target.c_str(), expected.c_str()), 0);
+  EXPECT_EQ(PrivateDirectory(base.path, &problem), "");
+  EXPECT_NE(problem, "");
+}
+
+TEST_F(InstanceDirectory, AnotherUsersDirectoryIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to give the directory away";
+  ASSERT_EQ(::mkdir(expected.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(expected.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(PrivateDirectory(base.path, &problem), "");
+  EXPECT_NE(problem, "");
+}
+
+TEST(InstanceRuntime, XdgRuntimeDirIsUsedWhenAbsolute) {
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  std::string problem;
+  ::setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
+  EXPECT_EQ(RuntimeDirectory(&problem), "/run/user/4242");
+  ::setenv("XDG_RUNTIME_DIR", "relative", 1);
+  EXPECT_EQ(RuntimeDirectory(&problem), "/tmp/quorvane-cdplayer-" + std::to_string(::geteuid()));
+  old ? ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
+}  // namespace instance
