@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/time/Scheduler.h"
 #include "toolkit/Color.h"
@@ -15,6 +16,8 @@ namespace tk {
 class TForm;
 class TControl;
 class TFormHost;
+class TTrayHost;
+struct TMenuLine;
 
 // Message box types and answers.
 constexpr unsigned MB_OK = 0x00;
@@ -47,6 +50,13 @@ class TDesktop {
   // Client area origin of a form on the screen.
   virtual TPoint ClientOrigin(const TForm& form) const = 0;
   virtual int CaptionHeight() const { return 18; }
+  // Where the pointer is on the screen.
+  virtual TPoint CursorPos() const { return {}; }
+  // Shows a pop-up menu at a screen point and returns once it has closed:
+  // the index of the line chosen, or -1. Without a desktop menu, -1.
+  virtual int TrackPopupMenu(const std::vector<TMenuLine>& lines, TPoint screen);
+  // The notification area; null where the desktop has none to offer.
+  virtual std::unique_ptr<TTrayHost> CreateTrayHost();
   // Runs the event loop until Quit.
   virtual void RunLoop() = 0;
   virtual void Quit() = 0;

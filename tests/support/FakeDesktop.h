@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/time/VirtualScheduler.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
+#include "toolkit/Menus.h"
+#include "toolkit/Tray.h"
 
 namespace tk::testing {
 
@@ -43,6 +46,9 @@ class FakeDesktop : public TDesktop {
   void RunLoop() override {}
   void Quit() override { ++quits; }
   void ProcessEvents() override {}
+  TPoint CursorPos() const override { return cursor; }
+  int TrackPopupMenu(const std::vector<TMenuLine>& lines, TPoint screen) override;
+  std::unique_ptr<TTrayHost> CreateTrayHost() override;
 
   std::vector<Box> boxes;
   int box_answer = IDOK;
@@ -52,6 +58,35 @@ class FakeDesktop : public TDesktop {
   int quits = 0;
   // One log per form host made, in order.
   std::vector<std::shared_ptr<HostLog>> hosts;
+
+  // The notification area: every request, with what it carried.
+  struct TrayCall {
+    enum Kind { Add, Modify, Delete } kind;
+    HWND wnd = 0;
+    std::uint32_t message = 0;
+    std::string tip;
+    int icon_width = 0;  // 0 x 0 when no picture came with it
+    int icon_height = 0;
+    std::vector<TPixel> icon;
+  };
+  struct TrayLog {
+    std::vector<TrayCall> calls;
+    int foregrounds = 0;
+    int Count(TrayCall::Kind kind) const;
+  };
+  // One log per tray host made, in order.
+  std::vector<std::shared_ptr<TrayLog>> trays;
+  bool tray_available = true;
+  bool tray_accepts = true;  // what Add, Modify and Delete answer
+
+  struct MenuPopup {
+    std::vector<TMenuLine> lines;
+    TPoint at;
+  };
+  std::vector<MenuPopup> menus;
+  // Runs while a menu is open: the line the user picks, or -1 for none.
+  std::function<int(const MenuPopup&)> menu_choice;
+  TPoint cursor{};
 };
 
 // A desktop, a virtual clock and an application, torn down in order.

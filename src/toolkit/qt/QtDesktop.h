@@ -44,6 +44,11 @@ class QtDesktop final : public TDesktop {
   void RunLoop() override;
   void Quit() override;
   void ProcessEvents() override;
+  TPoint CursorPos() const override;
+  // On QMenu.
+  int TrackPopupMenu(const std::vector<TMenuLine>& lines, TPoint screen) override;
+  // On QSystemTrayIcon (QtTray.h).
+  std::unique_ptr<TTrayHost> CreateTrayHost() override;
 
   // Reads the application palette into the toolkit's system colours; true
   // when that changed any of them.

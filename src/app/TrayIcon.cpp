@@ -1,0 +1,128 @@
+#include "app/TrayIcon.h"
+
+#include "toolkit/Application.h"
+
+using namespace tk;
+
+namespace {
+
+// The first `count` characters of UTF-8 text; a character is never split.
+std::string FirstCharacters(const std::string& text, std::size_t count) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continuation && chars++ == count) return text.substr(0, i);
+  }
+  return text;
+}
+
+}  // namespace
+
+TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner) {
+  FHandle = AllocateHWnd([this](TMessage& m) { WndProc(m); });
+  if (Application) FTrayHost = Application->Desktop().CreateTrayHost();
+}
+
+TTrayIcon::~TTrayIcon() {
+  const bool shown = IsDesigning() ? FShowDesigning : FActive;
+  if (shown) DeleteIcon();
+  FAlive.reset();
+  DeallocateHWnd(FHandle);
+}
+
+bool TTrayIcon::Available() const {
+  return FTrayHost && FTrayHost->Available();
+}
+
+void TTrayIcon::FillIconData() {
+  FIconData.Wnd = FHandle;
+  FIconData.ID = 0;
+  FIconData.CallbackMessage = WM_TRAYNOTIFY;
+  FIconData.Icon = FIcon.Width() > 0 && FIcon.Height() > 0 ? &FIcon : nullptr;
+  FIconData.Tip = FToolTip;
+}
+
+bool TTrayIcon::AddIcon() {
+  FillIconData();
+  const bool ok = FTrayHost && FTrayHost->Add(FIconData);
+  // A stored layout sets Active before Icon and ToolTip; once the message
+  // that set them has been handled, this sends them again.
+  if (FToolTip.empty()) PostMessage(FHandle, WM_TRAYREFRESH, 0, 0);
+  return ok;
+}
+
+bool TTrayIcon::ModifyIcon() {
+  FillIconData();
+  if (!FActive) return true;
+  return FTrayHost && FTrayHost->Modify(FIconData);
+}
+
+bool TTrayIcon::DeleteIcon() {
+  return FTrayHost && FTrayHost->Delete(FIconData);
+}
+
+void TTrayIcon::SetActive(bool value) {
+  if (value == FActive) return;
+  FActive = value;
+  if (IsDesigning()) return;
+  if (value) {
+    AddIcon();
+  } else {
+    DeleteIcon();
+  }
+}
+
+void TTrayIcon::SetShowDesigning(bool value) {
+  if (!IsDesigning() || value == FShowDesigning) return;
+  FShowDesigning = value;
+  if (value) {
+    AddIcon();
+  } else {
+    DeleteIcon();
+  }
+}
+
+void TTrayIcon::SetIcon(const TBitmap& icon) {
+  if (&icon != &FIcon) FIcon.Assign(icon);
+  ModifyIcon();
+}
+
+void TTrayIcon::SetToolTip(const std::string& text) {
+  FToolTip = FirstCharacters(text, kMaxToolTip);
+  ModifyIcon();
+}
+
+void TTrayIcon::WndProc(TMessage& m) {
+  if (m.Msg == WM_TRAYREFRESH) {
+    SetToolTip(FToolTip);
+    return;
+  }
+  if (m.Msg != WM_TRAYNOTIFY) return;
+  switch (std::uint32_t(m.LParam)) {
+    case WM_LBUTTONUP:
+      if (OnClick) OnClick(this);
+      break;
+    case WM_LBUTTONDBLCLK:
+      if (OnDblClick) OnDblClick(this);
+      break;
+    case WM_RBUTTONUP:
+      PopupAtCursor();
+      break;
+    default:  // moves, presses and the middle button mean nothing here
+      break;
+  }
+}
+
+void TTrayIcon::PopupAtCursor() {
+  const TPoint at = Application ? Application->Desktop().CursorPos() : TPoint{};
+  if (FPopupMenu && Application) {
+    const std::weak_ptr<bool> alive = FAlive;
+    if (FTrayHost) FTrayHost->SetForeground();
+    Application->ProcessMessages();
+    if (alive.expired() || !FPopupMenu) return;
+    FPopupMenu->Popup(at.X, at.Y);
+    // A menu command ("Exit", say) may have freed us meanwhile.
+    if (alive.expired()) return;
+  }
+  if (OnRightClick) OnRightClick(this, TMouseButton::mbRight, 0, at.X, at.Y);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "toolkit/Bitmap.h"
+#include "toolkit/Component.h"
+#include "toolkit/Menus.h"
+#include "toolkit/Messages.h"
+#include "toolkit/Tray.h"
+
+// Messages of the icon's hidden window.
+constexpr std::uint32_t WM_TRAYNOTIFY = tk::WM_USER + 1;  // the pointer did something over the icon
+constexpr std::uint32_t WM_TRAYREFRESH = tk::WM_USER + 2;  // send icon and tooltip once more
+
+// One icon with a tooltip in the desktop's notification area. A left release
+// is OnClick, a left double click OnDblClick; a right release opens PopupMenu
+// at the pointer and then reports OnRightClick.
+class TTrayIcon : public tk::TComponent {
+ public:
+  // Longest tooltip the notification area is given, in characters.
+  static constexpr std::size_t kMaxToolTip = 62;
+
+  explicit TTrayIcon(tk::TComponent* owner);
+  ~TTrayIcon() override;
+
+  // In a running program the icon is shown while Active; in a designer it
+  // follows ShowDesigning instead.
+  bool Active() const { return FActive; }
+  void SetActive(bool value);
+  bool ShowDesigning() const { return FShowDesigning; }
+  void SetShowDesigning(bool value);
+  // A copy of the picture is kept.
+  const tk::TBitmap& Icon() const { return FIcon; }
+  void SetIcon(const tk::TBitmap& icon);
+  const std::string& ToolTip() const { return FToolTip; }
+  // Longer texts are cut to their first kMaxToolTip characters.
+  void SetToolTip(const std::string& text);
+  // Not owned.
+  tk::TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(tk::TPopupMenu* menu) { FPopupMenu = menu; }
+
+  // Whether the desktop has a notification area now. Where it has none, a
+  // window must not hide "to the tray": there would be no way back to it.
+  bool Available() const;
+
+  tk::TNotifyEvent OnClick;
+  tk::TNotifyEvent OnDblClick;
+  tk::TMouseEvent OnRightClick;
+
+ private:
+  void FillIconData();
+  bool AddIcon();
+  bool ModifyIcon();
+  bool DeleteIcon();
+  void PopupAtCursor();
+  void WndProc(tk::TMessage& message);
+
+  tk::TNotifyIconData FIconData;
+  tk::TBitmap FIcon;
+  std::string FToolTip;
+  tk::HWND FHandle = 0;
+  bool FActive = false;
+  bool FShowDesigning = false;
+  tk::TPopupMenu* FPopupMenu = nullptr;
+  std::unique_ptr<tk::TTrayHost> FTrayHost;
+  // Shared with a running handler, which must not touch the icon once a
+  // menu command has freed it.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/Component.h"
+#include "toolkit/Types.h"
+
+namespace tk {
+
+class TPopupMenu;
+
+// One line of a menu as the desktop shows it.
+struct TMenuLine {
+  std::string Caption;  // "&" marks the access key, "&&" is a plain "&"
+  bool Checked = false;
+  bool Enabled = true;
+  bool Separator = false;
+};
+
+// An entry of a pop-up menu. The form owns it; the menu only lists it, and an
+// item that goes leaves its menu.
+class TMenuItem : public TComponent {
+ public:
+  explicit TMenuItem(TComponent* owner);
+  ~TMenuItem() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked) { checked_ = checked; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible) { visible_ = visible; }
+  // A caption of "-" makes the item a separator line.
+  bool IsLine() const { return caption_ == "-"; }
+
+  TPopupMenu* Menu() const { return menu_; }
+
+  // Runs OnClick, as a choice of this item does.
+  virtual void Click();
+
+  TNotifyEvent OnClick;
+
+ private:
+  friend class TPopupMenu;
+  std::string caption_;
+  bool checked_ = false;
+  bool enabled_ = true;
+  bool visible_ = true;
+  TPopupMenu* menu_ = nullptr;
+};
+
+// A menu that opens at a point of the screen.
+class TPopupMenu : public TComponent {
+ public:
+  explicit TPopupMenu(TComponent* owner);
+  ~TPopupMenu() override;
+
+  // Appends `item`, taking it out of any other menu first.
+  void Add(TMenuItem* item);
+  void Remove(TMenuItem* item);
+  const std::vector<TMenuItem*>& Items() const { return items_; }
+  int Count() const { return int(items_.size()); }
+
+  // Shows the visible items at a screen point and returns once the menu has
+  // closed; by then the chosen item, if any, has run its OnClick. OnPopup
+  // runs first, so captions and checks can be brought up to date.
+  void Popup(int x, int y);
+
+  TNotifyEvent OnPopup;
+
+ private:
+  std::vector<TMenuItem*> items_;
+  // Shared with a running Popup, which outlives the menu if a handler frees it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tk

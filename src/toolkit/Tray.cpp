@@ -1,0 +1,11 @@
+#include "toolkit/Tray.h"
+
+#include "toolkit/Application.h"
+
+namespace tk {
+
+std::unique_ptr<TTrayHost> TDesktop::CreateTrayHost() {
+  return nullptr;
+}
+
+}  // namespace tk

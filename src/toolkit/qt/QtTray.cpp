@@ -1,0 +1,153 @@
+#include "toolkit/qt/QtTray.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTextDocument>
+#include <QWidget>
+#include <cstdio>
+
+#include "toolkit/qt/QtDesktop.h"
+
+namespace tk::qt {
+
+namespace {
+
+// Bitmap pixels are 0xAARRGGBB already; a top byte of 0 is see-through.
+QIcon IconOf(const TBitmap& picture) {
+  const QImage image(reinterpret_cast<const uchar*>(picture.Scanline(0)), picture.Width(),
+                     picture.Height(), picture.Width() * 4, QImage::Format_ARGB32);
+  return QIcon(QPixmap::fromImage(image.copy()));
+}
+
+// Tooltips are plain text: one that happens to look like markup is escaped
+// so that it shows as written.
+QString TipOf(const std::string& tip) {
+  const QString text = QString::fromUtf8(tip.data(), qsizetype(tip.size()));
+  if (!Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
+
+}  // namespace
+
+QtTrayHost::QtTrayHost() {
+  QObject::connect(&icon_, &QSystemTrayIcon::activated, this,
+                   [this](QSystemTrayIcon::ActivationReason r) { Activated(r); });
+  // The icon's window on X11 trays is a widget of Qt's; its presses and
+  // releases pass through the application on their way to it.
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+QtTrayHost::~QtTrayHost() {
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool QtTrayHost::Available() const {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool QtTrayHost::Add(const TNotifyIconData& data) {
+  wnd_ = data.Wnd;
+  message_ = data.CallbackMessage;
+  added_ = true;
+  Apply(data);
+  const bool available = Available();
+  if (!available && !warned_) {
+    warned_ = true;
+    std::fprintf(stderr,
+                 "%s: this desktop has no notification area; the icon will appear when one "
+                 "does, and until then the window is minimised instead of hidden\n",
+                 qPrintable(QCoreApplication::applicationName()));
+  }
+  return available;
+}
+
+bool QtTrayHost::Modify(const TNotifyIconData& data) {
+  if (!added_) return false;
+  Apply(data);
+  return Available();
+}
+
+bool QtTrayHost::Delete(const TNotifyIconData&) {
+  const bool was_added = added_;
+  added_ = false;
+  icon_.hide();
+  return was_added;
+}
+
+void QtTrayHost::Apply(const TNotifyIconData& data) {
+  icon_.setToolTip(TipOf(data.Tip));
+  has_picture_ = data.Icon && data.Icon->Width() > 0 && data.Icon->Height() > 0;
+  icon_.setIcon(has_picture_ ? IconOf(*data.Icon) : QIcon());
+  // Qt shows nothing without a picture, and complains; wait for one.
+  const bool want = added_ && has_picture_;
+  if (icon_.isVisible() != want) icon_.setVisible(want);
+}
+
+void QtTrayHost::SetForeground() {
+  // Focus to a window of ours that is on screen, without raising or showing
+  // anything: a hidden panel stays hidden while its menu is used.
+  if (QApplication::activeWindow()) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = w->windowType();
+    if ((type == Qt::Window || type == Qt::Dialog) && w->isVisible() && !w->isMinimized()) {
+      w->activateWindow();
+      return;
+    }
+  }
+}
+
+void QtTrayHost::Report(std::uint32_t mouseMessage) {
+  if (!added_ || wnd_ == 0) return;
+  // Posted, not sent: the menu that a right release opens runs an event loop
+  // of its own, which is better not started inside Qt's mouse handling.
+  PostMessage(wnd_, message_, 0, std::intptr_t(mouseMessage));
+}
+
+void QtTrayHost::Activated(QSystemTrayIcon::ActivationReason reason) {
+  if (raw_mouse_) return;
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      Report(WM_LBUTTONUP);
+      break;
+    case QSystemTrayIcon::DoubleClick:
+      Report(WM_LBUTTONDBLCLK);
+      break;
+    case QSystemTrayIcon::Context:
+      Report(WM_RBUTTONUP);
+      break;
+    default:  // the middle button means nothing to the icon
+      break;
+  }
+}
+
+bool QtTrayHost::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseButtonDblClick)
+    return false;
+  if (!watched->isWidgetType() || !watched->inherits("QSystemTrayIconSys")) return false;
+  raw_mouse_ = true;
+  const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+  const bool left = button == Qt::LeftButton;
+  const bool right = button == Qt::RightButton;
+  if (type == QEvent::MouseButtonPress) {
+    if (left) Report(WM_LBUTTONDOWN);
+    if (right) Report(WM_RBUTTONDOWN);
+  } else if (type == QEvent::MouseButtonRelease) {
+    if (left) Report(WM_LBUTTONUP);
+    if (right) Report(WM_RBUTTONUP);
+  } else if (left) {
+    Report(WM_LBUTTONDBLCLK);
+  }
+  return false;
+}
+
+std::unique_ptr<TTrayHost> QtDesktop::CreateTrayHost() {
+  return std::make_unique<QtTrayHost>();
+}
+
+}  // namespace tk::qt

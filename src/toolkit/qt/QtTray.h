@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include "toolkit/Tray.h"
+
+namespace tk::qt {
+
+// The notification-area icon on QSystemTrayIcon. The pointer over the icon is
+// posted to the icon's window as the callback message with a mouse message:
+// a left release is WM_LBUTTONUP, a left double click WM_LBUTTONDBLCLK, a
+// right release WM_RBUTTONUP. The program shows one icon.
+class QtTrayHost final : public QObject, public TTrayHost {
+ public:
+  QtTrayHost();
+  ~QtTrayHost() override;
+
+  bool Available() const override;
+  bool Add(const TNotifyIconData& data) override;
+  bool Modify(const TNotifyIconData& data) override;
+  bool Delete(const TNotifyIconData& data) override;
+  void SetForeground() override;
+
+  QSystemTrayIcon& Icon() { return icon_; }
+  // What an activation that Qt reports means, where the icon's own window
+  // does not tell us about presses and releases.
+  void Activated(QSystemTrayIcon::ActivationReason reason);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Apply(const TNotifyIconData& data);
+  void Report(std::uint32_t mouseMessage);
+
+  QSystemTrayIcon icon_;
+  HWND wnd_ = 0;
+  std::uint32_t message_ = 0;
+  bool added_ = false;
+  bool has_picture_ = false;
+  // Set once the icon's window has shown us a button of its own: from then
+  // on, releases count and Qt's activations (which come on presses) do not.
+  bool raw_mouse_ = false;
+  bool warned_ = false;
+};
+
+}  // namespace tk::qt
