@@ -1,0 +1,53 @@
+#include "catalogue/MyDiscMan.h"
+
+TMyDiscMan::TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store)
+    : tk::TComponent(owner),
+      FRegIni(store ? std::make_unique<store::TRegIniFile>(std::move(store), "Quorvane")
+                    : std::make_unique<store::TRegIniFile>("Quorvane")) {
+  FRegIni->OpenKey("CD Player", true);
+}
+
+TMyDiscMan::~TMyDiscMan() = default;
+
+std::string TMyDiscMan::TrackValueName(std::uint8_t track) {
+  return "Track " + std::to_string(unsigned(track));
+}
+
+void TMyDiscMan::OpenDisc(const std::string& serial, std::uint8_t trackCount) {
+  FSerial = serial.substr(0, 8);
+  // Open before touching the store, so a failed write below still leaves the
+  // entry selected.
+  FActive = true;
+  if (FRegIni->KeyExists(FSerial)) return;
+  FRegIni->CreateKey(FSerial);
+  FRegIni->WriteString(FSerial, "Artist", "Unknown");
+  FRegIni->WriteString(FSerial, "Title", "No Title");
+  for (unsigned i = 1; i <= trackCount; ++i)
+    FRegIni->WriteString(FSerial, TrackValueName(std::uint8_t(i)), "No Name");
+}
+
+void TMyDiscMan::CloseDisc() {
+  FActive = false;
+}
+
+std::string TMyDiscMan::Artist() {
+  return FRegIni->ReadString(FSerial, "Artist", kNotYetSet);
+}
+std::string TMyDiscMan::Title() {
+  return FRegIni->ReadString(FSerial, "Title", kNotYetSet);
+}
+std::string TMyDiscMan::TrackName(std::uint8_t track) {
+  return FRegIni->ReadString(FSerial, TrackValueName(track), kNotYetSet);
+}
+
+void TMyDiscMan::SetArtist(const std::string& text) {
+  if (FActive) FRegIni->WriteString(FSerial, "Artist", text);
+}
+
+void TMyDiscMan::SetTitle(const std::string& text) {
+  if (FActive) FRegIni->WriteString(FSerial, "Title", text);
+}
+
+void TMyDiscMan::SetTrackName(std::uint8_t track, const std::string& text) {
+  FRegIni->WriteString(FSerial, TrackValueName(track), text);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/store/Registry.h"
+#include "toolkit/Component.h"
+
+// The names the player remembers for every disc: an artist, an album title
+// and one name per track, in one key per disc below
+// HKEY_CURRENT_USER\Quorvane\CD Player, named by the disc's identifier.
+// Reads and writes go straight to the store; nothing is kept in memory.
+class TMyDiscMan : public tk::TComponent {
+ public:
+  static constexpr char kNotYetSet[] = "Not yet set";
+
+  // On the process-wide store, or on `store` when given.
+  explicit TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store = nullptr);
+  ~TMyDiscMan() override;
+
+  // Selects the disc's entry, creating it with "Unknown", "No Title" and
+  // "No Name" for each track when it is new. An existing entry is left as it
+  // is, whatever the count.
+  virtual void OpenDisc(const std::string& serial, std::uint8_t trackCount);
+  virtual void CloseDisc();
+  bool Active() const { return FActive; }
+  const std::string& Serial() const { return FSerial; }
+
+  // "Not yet set" when the entry or the value is missing.
+  std::string Artist();
+  std::string Title();
+  std::string TrackName(std::uint8_t track);
+  // Artist and title are only written while open (a form loading its stored
+  // "Not yet set" must not write it anywhere).
+  void SetArtist(const std::string& text);
+  void SetTitle(const std::string& text);
+  void SetTrackName(std::uint8_t track, const std::string& text);
+
+  // The value name of a track: "Track " and the number without leading zeros.
+  static std::string TrackValueName(std::uint8_t track);
+
+ private:
+  std::unique_ptr<store::TRegIniFile> FRegIni;
+  bool FActive = false;
+  std::string FSerial;
+};

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "catalogue/MyDiscMan.h"
+#include "platform/store/Store.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class Catalogue : public ::testing::Test {
+ protected:
+  Catalogue() {
+    char pattern[] = "/tmp/qv-catalogue-XXXXXX";
+    dir = mkdtemp(pattern);
+    store = store::Store::Open(dir + "/registry.sqlite3");
+  }
+  ~Catalogue() override { std::filesystem::remove_all(dir); }
+
+  // What the store holds for a disc: its value names, sorted.
+  Names ValuesOf(const std::string& serial) {
+    auto key = store->OpenKey(store::Store::kRoot, "Quorvane\\CD Player\\" + serial);
+    if (!key) return {};
+    Names names = store->ValueNames(*key);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool HasKey(const std::string& serial) {
+    return store->OpenKey(store::Store::kRoot, "Quorvane\\CD Player\\" + serial).has_value();
+  }
+
+  std::string dir;
+  std::shared_ptr<store::Store> store;
+};
+
+TEST_F(Catalogue, AFirstOpenWritesTheDefaultsASecondWritesNothing) {
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDisc("0012AB9F", 12);
+  EXPECT_TRUE(disc.Active());
+  EXPECT_EQ(disc.Artist(), "Unknown");
+  EXPECT_EQ(disc.Title(), "No Title");
+  for (int t = 1; t <= 12; ++t)
+    EXPECT_EQ(disc.TrackName(std::uint8_t(t)), "No Name") << t;
+  EXPECT_EQ(ValuesOf("0012AB9F").size(), 14u);
+
+  disc.SetArtist("Ensemble");
+  disc.SetTrackName(3, "Third");
+  TMyDiscMan again(nullptr, store);
+  again.OpenDisc("0012AB9F", 20);  // another count changes nothing
+  EXPECT_EQ(again.Artist(), "Ensemble");
+  EXPECT_EQ(again.TrackName(3), "Third");
+  EXPECT_EQ(again.TrackName(13), "Not yet set");
+  EXPECT_EQ(ValuesOf("0012AB9F").size(), 14u);
+}
+
+TEST_F(Catalogue, TrackValuesAreNamedWithoutLeadingZeros) {
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDisc("00048E39", 10);
+  EXPECT_EQ(ValuesOf("00048E39"),
+            (Names{"Artist", "Title", "Track 1", "Track 10", "Track 2", "Track 3", "Track 4",
+                   "Track 5", "Track 6", "Track 7", "Track 8", "Track 9"}));
+  EXPECT_EQ(disc.TrackName(11), "Not yet set");
+  disc.SetTrackName(11, "Bonus");
+  EXPECT_EQ(disc.TrackName(11), "Bonus");
+  const Names after = ValuesOf("00048E39");
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Track 11"), 1);
+}
+
+TEST_F(Catalogue, BeforeAnyOpenReadsSayNotYetSetAndArtistAndTitleAreNotWritten) {
+  TMyDiscMan disc(nullptr, store);
+  EXPECT_FALSE(disc.Active());
+  disc.SetArtist("Not yet set");
+  disc.SetTitle("Someone");
+  EXPECT_EQ(disc.Artist(), "Not yet set");
+  EXPECT_EQ(disc.Title(), "Not yet set");
+  EXPECT_EQ(disc.TrackName(1), "Not yet set");
+  EXPECT_TRUE(ValuesOf("").empty());  // the root key holds nothing of a disc's
+}
+
+TEST_F(Catalogue, ACountOfZeroWritesOnlyArtistAndTitle) {
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDisc("00000000", 0);
+  EXPECT_EQ(ValuesOf("00000000"), (Names{"Artist", "Title"}));
+}
+
+TEST_F(Catalogue, AKeyDeletedWhileOpenReadsNotYetSetAndTheNextWriteBringsItBack) {
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDisc("0012AB9F", 3);
+  store::TRegIniFile root(store, "Quorvane");
+  root.OpenKey("CD Player", false);
+  ASSERT_TRUE(root.DeleteKey("0012AB9F"));
+  EXPECT_FALSE(HasKey("0012AB9F"));
+  EXPECT_EQ(disc.Artist(), "Not yet set");
+  EXPECT_EQ(disc.TrackName(1), "Not yet set");
+  disc.SetArtist("Back");
+  EXPECT_EQ(ValuesOf("0012AB9F"), Names{"Artist"});
+  EXPECT_EQ(disc.Artist(), "Back");
+}
+
+TEST_F(Catalogue, NamesAreStoredAsTyped) {
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDisc("0012AB9F", 2);
+  const std::string typed = "Zwölf \"Lieder\"\r\nüber ' ; DROP TABLE keys; --";
+  disc.SetTitle(typed);
+  disc.SetTrackName(1, std::string(10000, 'x'));
+  TMyDiscMan later(nullptr, store);
+  later.OpenDisc("0012AB9F", 2);
+  EXPECT_EQ(later.Title(), typed);
+  EXPECT_EQ(later.TrackName(1).size(), 10000u);
+}
+
+TEST_F(Catalogue, ALongerIdentifierIsCutToEightCharacters) {
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDisc("0012AB9F77", 1);
+  EXPECT_EQ(disc.Serial(), "0012AB9F");
+  EXPECT_TRUE(HasKey("0012AB9F"));
+}
+
+}  // namespace
