@@ -1,0 +1,2 @@
+qv_add_bench(controls_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/controls_bench.cpp
+             LIBS qv_controls qv_testsupport)
