@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The tray icon in a real notification area: trayer docks it under Xvfb, and
+# xdotool's clicks on it come back as the component's events.
+PROBE=$1
+source "$(dirname "$0")/../e2e/lib.sh"
+command -v trayer >/dev/null || fail "trayer is not installed (Debian package trayer)"
+
+start_x
+trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
+  >"$E2E_TMP/trayer.log" 2>&1 &
+E2E_PIDS+=($!)
+PANEL=$(timeout 30 xdotool search --sync --name '^panel$' | head -1) || fail "no tray panel"
+
+"$PROBE" >"$E2E_TMP/events" 2>"$E2E_TMP/player.log" &
+PROBE_PID=$!
+E2E_PIDS+=("$PROBE_PID")
+
+# events N: waits until the probe has written N lines, then prints them.
+events() {
+  for _ in $(seq 100); do
+    [ "$(wc -l <"$E2E_TMP/events")" -ge "$1" ] && break
+    sleep 0.1
+  done
+  head -n "$1" "$E2E_TMP/events" | paste -sd' '
+}
+expect() {
+  local got
+  got=$(events "$1")
+  [ "$got" = "$2" ] || fail "after $3: got '$got', wanted '$2'"
+}
+
+expect 1 "available" "start"
+
+# The docked icon's window, once it is in the panel: size and place on screen.
+for _ in $(seq 100); do
+  dock=$(xwininfo -tree -id "$PANEL" | grep '"tray_probe"' | head -1 || true)
+  [ -n "$dock" ] && break
+  sleep 0.1
+done
+[ -n "$dock" ] || fail "the icon never docked"
+read -r w h x y < <(echo "$dock" | sed -E 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2 \3 \4/')
+xdotool mousemove $((x + w / 2)) $((y + h / 2))
+
+xdotool click 1
+expect 2 "available click" "a left click"
+
+# The tray reports up, double click, up: a click on each release. The pause
+# keeps the first click out of the double click.
+sleep 1
+xdotool click --repeat 2 --delay 80 1
+expect 5 "available click click dblclick click" "a double click"
+
+# A right click opens the menu; the chosen item runs, then the right click is
+# reported.
+menus_before=$(xdotool search --onlyvisible --classname tray_probe | wc -l)
+xdotool click 3
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --classname tray_probe | wc -l)" -gt "$menus_before" ] && break
+  sleep 0.1
+done
+xdotool key h
+expect 7 "available click click dblclick click menu hello right" "choosing Hello"
+
+xdotool click 3
+sleep 0.5
+xdotool key e
+expect 9 "available click click dblclick click menu hello right right bye" "choosing Exit"
+timeout 20 tail --pid="$PROBE_PID" -f /dev/null || fail "the probe did not end"
+wait "$PROBE_PID" || fail "the probe exited with $?"
+echo "tray ok"
