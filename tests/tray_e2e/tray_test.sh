@@ -6,11 +6,8 @@ source "$(dirname "$0")/../e2e/lib.sh"
 command -v trayer >/dev/null || fail "trayer is not installed (Debian package trayer)"
 
 start_x
-trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
-  >"$E2E_TMP/trayer.log" 2>&1 &
-E2E_PIDS+=($!)
-PANEL=$(timeout 30 xdotool search --sync --name '^panel$' | head -1) || fail "no tray panel"
-
+# The probe starts on a desktop with no notification area yet: it says so
+# once, and its icon docks when a tray appears.
 "$PROBE" >"$E2E_TMP/events" 2>"$E2E_TMP/player.log" &
 PROBE_PID=$!
 E2E_PIDS+=("$PROBE_PID")
@@ -29,7 +26,14 @@ expect() {
   [ "$got" = "$2" ] || fail "after $3: got '$got', wanted '$2'"
 }
 
-expect 1 "available" "start"
+expect 1 "unavailable" "a start without a tray"
+[ "$(grep -c 'has no notification area' "$E2E_TMP/player.log")" -eq 1 ] ||
+  fail "no single line on stderr about the missing notification area"
+
+trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
+  >"$E2E_TMP/trayer.log" 2>&1 &
+E2E_PIDS+=($!)
+PANEL=$(timeout 30 xdotool search --sync --name '^panel$' | head -1) || fail "no tray panel"
 
 # The docked icon's window, once it is in the panel: size and place on screen.
 for _ in $(seq 100); do
@@ -42,13 +46,13 @@ read -r w h x y < <(echo "$dock" | sed -E 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
 
 xdotool click 1
-expect 2 "available click" "a left click"
+expect 2 "unavailable click" "a left click"
 
 # The tray reports up, double click, up: a click on each release. The pause
 # keeps the first click out of the double click.
 sleep 1
 xdotool click --repeat 2 --delay 80 1
-expect 5 "available click click dblclick click" "a double click"
+expect 5 "unavailable click click dblclick click" "a double click"
 
 # A right click opens the menu; the chosen item runs, then the right click is
 # reported.
@@ -59,12 +63,12 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 xdotool key h
-expect 7 "available click click dblclick click menu hello right" "choosing Hello"
+expect 7 "unavailable click click dblclick click menu hello right" "choosing Hello"
 
 xdotool click 3
 sleep 0.5
 xdotool key e
-expect 9 "available click click dblclick click menu hello right right bye" "choosing Exit"
+expect 9 "unavailable click click dblclick click menu hello right right bye" "choosing Exit"
 timeout 20 tail --pid="$PROBE_PID" -f /dev/null || fail "the probe did not end"
 wait "$PROBE_PID" || fail "the probe exited with $?"
 echo "tray ok"
