@@ -22,8 +22,8 @@ constexpr Segment kG{{1, 4}, {4, 4}};
 
 enum : unsigned { a = 1, b = 2, c = 4, d = 8, e = 16, f = 32, g = 64 };
 
-// The 6 has no top bar and the 9 keeps its bottom bar, as on the panel's
-// original read-out.
+// The panel's own shapes: the 6 has no top bar, the 9 keeps its bottom bar
+// and the 7 has no upper-left bar.
 constexpr std::array<unsigned, 10> kDigitSegments = {
     a | b | c | d | e | f,      // 0
     b | c,                      // 1
