@@ -1,0 +1,1 @@
+qv_add_bench(store_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/store_bench.cpp LIBS qv_store)

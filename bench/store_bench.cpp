@@ -1,0 +1,99 @@
+// The settings store on a real file: synced writes (what every setting and
+// catalogue name costs), one read, and opening a store that holds a large
+// disc catalogue (part of the program's start-up, health check included).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/store/Registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using store::Store;
+using store::TRegIniFile;
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "qv-store-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) dir_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  std::string File() const { return (dir_ / "registry.sqlite3").string(); }
+
+ private:
+  fs::path dir_;
+};
+
+// The catalogue of `discs` discs of 14 tracks, as the program writes it.
+void FillCatalogue(const std::shared_ptr<Store>& s, int discs) {
+  const store::KeyId root = s->CreateKey(Store::kRoot, "Quorvane\\CD Player");
+  for (int d = 0; d < discs; ++d) {
+    char serial[9];
+    std::snprintf(serial, sizeof serial, "%08X", 0x10000000u + unsigned(d) * 7919u);
+    const store::KeyId disc = s->CreateKey(root, serial);
+    s->SetValue(disc, "Artist", {store::ValueType::String, "Some Artist"});
+    s->SetValue(disc, "Title", {store::ValueType::String, "Some Album Title"});
+    for (int t = 1; t <= 14; ++t)
+      s->SetValue(disc, "Track " + std::to_string(t), {store::ValueType::String, "A Track Name"});
+  }
+}
+
+// Overwrites a value that exists: a setting saved at close.
+void BM_WriteString(benchmark::State& state) {
+  Scratch scratch;
+  TRegIniFile ini(Store::Open(scratch.File()), "Quorvane");
+  ini.OpenKey("CD Player", true);
+  int i = 0;
+  for (auto _ : state)
+    ini.WriteString("0012AB9F", "Track " + std::to_string(++i % 20), "Name");
+}
+BENCHMARK(BM_WriteString)->Unit(benchmark::kMicrosecond);
+
+// Adds a new value each time, so the file grows: what naming a new disc
+// costs per name.
+void BM_WriteNewValue(benchmark::State& state) {
+  Scratch scratch;
+  TRegIniFile ini(Store::Open(scratch.File()), "Quorvane");
+  ini.OpenKey("CD Player", true);
+  int i = 0;
+  for (auto _ : state)
+    ini.WriteString("0012AB9F", "Track " + std::to_string(++i), "A Track Name");
+}
+BENCHMARK(BM_WriteNewValue)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadString(benchmark::State& state) {
+  Scratch scratch;
+  auto s = Store::Open(scratch.File());
+  FillCatalogue(s, 50);
+  TRegIniFile ini(s, "Quorvane");
+  ini.OpenKey("CD Player", false);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ini.ReadString("1000ABCD", "Track 7", "?"));
+}
+BENCHMARK(BM_ReadString)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenCatalogue(benchmark::State& state) {
+  // The library calls this several times while it sizes the run; the
+  // catalogue is built once per size, it takes thousands of synced writes.
+  static std::map<int, std::unique_ptr<Scratch>> files;
+  auto& scratch = files[int(state.range(0))];
+  if (!scratch) {
+    scratch = std::make_unique<Scratch>();
+    FillCatalogue(Store::Open(scratch->File()), int(state.range(0)));
+  }
+  state.counters["bytes"] = double(fs::file_size(scratch->File()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Store::Open(scratch->File()));
+}
+BENCHMARK(BM_OpenCatalogue)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
