@@ -16,10 +16,16 @@ namespace store {
 
 // The schema. A key is a row of reg_keys under its parent; the root (id 1, no
 // parent) is the user's top key. Names compare with NOCASE, so "Repeat" and
-// "REPEAT" are one name, and a name keeps the case it was first written in.
+// "REPEAT" are one name, and a name keeps the case it was first written in
+// (NOCASE folds ASCII letters only; the program's own names are ASCII).
 // AUTOINCREMENT keeps ids from being reused, so a handle to a deleted key
 // cannot land on a newer one. Data is a blob: readers take its stored length.
 // user_version 1 marks this layout.
+//
+// Durability: each write is its own transaction in SQLite's default rollback
+// journal with synchronous = FULL, so it is on disk when the call returns. No
+// WAL: a read-only file stays readable, and no shared-memory file sits beside
+// the store.
 static const char kSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys(
   id     INTEGER PRIMARY KEY AUTOINCREMENT,
