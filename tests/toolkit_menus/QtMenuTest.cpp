@@ -39,7 +39,9 @@ class QtMenu : public ::testing::Test {
       }
       if (inside) inside(*menu);
       for (int key : keys) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(key)).toLower());
+        // Letters type themselves; keys such as Escape type nothing.
+        const QString text = key < 0x10000 ? QString(QChar(key)).toLower() : QString();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(menu, &press);
       }
       // Whatever the keys did, a menu still open here would hang the test.
