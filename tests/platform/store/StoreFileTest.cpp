@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
-#include <regex>
 
 #include "Child.h"
 #include "platform/store/Registry.h"
@@ -114,6 +114,17 @@ void OverwritePages(const std::string& path) {
   WriteFile(path, bytes);
 }
 
+// `<path>.damaged-YYYYMMDD-HHMMSS`.
+bool IsDamagedName(const std::string& name, const std::string& path) {
+  const std::string prefix = path + ".damaged-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string stamp = name.substr(prefix.size());
+  if (stamp.size() != 15 || stamp[8] != '-') return false;
+  for (std::size_t i = 0; i < stamp.size(); ++i)
+    if (i != 8 && !std::isdigit(static_cast<unsigned char>(stamp[i]))) return false;
+  return true;
+}
+
 std::string DamageName(const ::testing::TestParamInfo<Damage>& param) {
   return param.param.name;
 }
@@ -133,8 +144,7 @@ TEST_P(StoreDamaged, IsMovedAsideAndAFreshStoreStarts) {
   auto recovery = store->TakeRecovery();
   ASSERT_TRUE(recovery);
   EXPECT_EQ(recovery->path, path);
-  const std::regex name(R"(.*/registry\.sqlite3\.damaged-\d{8}-\d{6})");
-  EXPECT_TRUE(std::regex_match(recovery->moved_to, name)) << recovery->moved_to;
+  EXPECT_TRUE(IsDamagedName(recovery->moved_to, path)) << recovery->moved_to;
   EXPECT_EQ(ReadFile(recovery->moved_to), before);  // nothing lost
   EXPECT_FALSE(store->TakeRecovery());              // told once
 
