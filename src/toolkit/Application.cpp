@@ -34,6 +34,11 @@ void TApplication::Run() {
   desktop_.RunLoop();
 }
 
+void TApplication::MainFormGone() {
+  main_form_ = nullptr;
+  Terminate();
+}
+
 void TApplication::Terminate() {
   if (terminated_) return;
   terminated_ = true;

@@ -117,6 +117,9 @@ class TApplication : public TComponent {
     return form;
   }
   TForm* MainForm() const { return main_form_; }
+  // The main form is being destroyed: the application ends with it, and the
+  // next form made becomes the main one.
+  void MainFormGone();
 
   // Shows the main form and runs the event loop until Terminate.
   void Run();

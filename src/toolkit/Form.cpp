@@ -36,7 +36,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), window_style_(StyleFor(bor
 TForm::~TForm() {
   MessageQueue::Instance().CancelIdle(this);
   MessageQueue::Instance().CancelIdle(&dirty_);
-  if (Application && Application->MainForm() == this) Application->Terminate();
+  if (Application && Application->MainForm() == this) Application->MainFormGone();
 }
 
 // --- frame -----------------------------------------------------------------
