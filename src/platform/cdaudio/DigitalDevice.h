@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/cdaudio/Device.h"
+#include "platform/cdaudio/Drive.h"
+#include "platform/cdaudio/Playback.h"
+#include "platform/time/Scheduler.h"
+
+namespace cdaudio {
+
+// The device behind MakeDevice. Between plays it asks the drive what it
+// holds on every command; while playing, the playback owns the drive and the
+// position is what the output has played.
+class DigitalDevice final : public Device {
+ public:
+  // How often a play is looked after: its end, a vanished disc, a failed sink.
+  static constexpr timing::Millis kWatch{50};
+
+  DigitalDevice(Drives& drives, timing::Scheduler& scheduler, sound::Output& output);
+  ~DigitalDevice() override;
+
+  MciError Open(char letter) override;
+  std::uint16_t DeviceId() const override { return id_; }
+  MciError Close() override;
+  MciError SetTimeFormat(std::uint32_t format) override;
+  MciError Play(Notify notify) override;
+  MciError Pause() override;
+  MciError Stop() override;
+  MciError SeekToStart() override;
+  MciError SeekTo(std::uint32_t tmsf) override;
+  MciError OpenDoor() override;
+  MciError CloseDoor() override;
+  Status TrackStart(int track) override;
+  Status TrackCount() override;
+  Status CurrentTrack() override;
+  Status Position() override;
+  Status TrackLength(int track) override;
+  Status Mode() override;
+  Status Ready() override;
+
+ private:
+  enum class State { kStopped, kPlaying, kPaused };
+
+  // Brings the state up to date: a play that has ended by itself is wound
+  // up, and between plays the drive is asked what it holds.
+  void Update();
+  void Watch();
+  // Ends the current play, keeping its position, with `notice`.
+  void EndPlay(std::uint32_t notice);
+  void StartPlayback(std::uint64_t frame);
+  // Queues the running play's notice; Deliver sends it once the command has
+  // finished with the device's state, so a handler may call straight back.
+  void Send(std::uint32_t notice);
+  void Deliver();
+  struct Delivery {
+    explicit Delivery(DigitalDevice& d) : device(d) {}
+    ~Delivery() { device.Deliver(); }
+    DigitalDevice& device;
+  };
+  // Sets the position, stopped; the disc must be loaded.
+  void Park(std::uint64_t frame);
+  std::uint64_t Frame() const;
+  std::uint32_t TmsfAt(std::uint64_t frame) const;
+  bool Loaded() const { return media_ == Media::kReady; }
+
+  Drives& drives_;
+  timing::Scheduler& scheduler_;
+  sound::Output& output_;
+
+  std::uint16_t id_ = 0;
+  std::uint16_t closed_id_ = 0;  // the id a notice of the closing command carries
+  char letter_ = 0;
+  Drive* drive_ = nullptr;
+  std::unique_ptr<Claim> claim_;
+
+  Media media_ = Media::kNotReady;
+  Toc toc_;                         // the loaded disc, when media_ is kReady
+  std::unique_ptr<Source> source_;  // opened on the first play of a disc
+  State state_ = State::kStopped;
+  std::uint64_t cursor_ = 0;  // disc frame where the next play starts
+
+  std::unique_ptr<Playback> playback_;
+  Notify notify_;  // the running play's notice, until sent
+  std::vector<std::pair<Notify, std::uint32_t>> outbox_;
+  timing::Scheduler::TimerId watch_ = timing::Scheduler::kNoTimer;
+};
+
+}  // namespace cdaudio

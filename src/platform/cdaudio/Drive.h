@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/cdaudio/Mci.h"
+#include "platform/cdaudio/Source.h"
+#include "platform/cdaudio/Toc.h"
+
+namespace cdaudio {
+
+enum class Media {
+  kTrayOpen,
+  kNotReady,  // no disc, a disc that cannot be read, or still spinning up
+  kReady,
+};
+
+struct DriveStatus {
+  Media media = Media::kNotReady;
+  Toc toc;  // set when ready
+};
+
+// The hold a device has on its drive while it is open; dropping it frees
+// the drive for others.
+class Claim {
+ public:
+  virtual ~Claim() = default;
+  // A reader for the disc now in the drive (`toc` is what Check reported),
+  // or null when it cannot be read.
+  virtual std::unique_ptr<Source> OpenSource(const Toc& toc) = 0;
+  virtual bool OpenTray() = 0;
+  virtual bool CloseTray() = 0;
+};
+
+// One drive letter's drive: a physical drive, a disc image or the demo disc.
+// Main thread.
+class Drive {
+ public:
+  virtual ~Drive() = default;
+
+  // What the drive holds now; asked afresh on every call.
+  virtual DriveStatus Check() = 0;
+  // Takes the drive for one device; fails (with the code to return) while
+  // another device or program holds it.
+  virtual std::unique_ptr<Claim> Acquire(MciError* error) = 0;
+  // The device's source went away mid-play: forget what was loaded, so the
+  // next Check looks again.
+  virtual void Lost() {}
+  // The path or "demo", for messages.
+  virtual std::string Name() const = 0;
+};
+
+}  // namespace cdaudio

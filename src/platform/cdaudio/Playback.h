@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <thread>
+
+#include "platform/cdaudio/Source.h"
+#include "platform/cdaudio/Toc.h"
+#include "platform/sound/Ring.h"
+
+namespace sound {
+class Output;
+}
+
+namespace cdaudio {
+
+// One unbroken stretch of playing, from a frame of the disc to a sector: the
+// worker thread reads the sectors into the ring as fast as the disc allows
+// while the output plays the ring. Main thread, apart from the worker.
+class Playback {
+ public:
+  enum class State { kPlaying, kEnded, kSourceGone, kSinkFailed };
+
+  // About two seconds of sound between the disc and the sink.
+  static constexpr std::size_t kRingFrames = 2 * 44100;
+  // Sectors per read: small enough that the first sound comes quickly.
+  static constexpr int kChunkSectors = 8;
+
+  Playback(Source& source, const Toc& toc, std::uint64_t from_frame, std::int32_t end_sector,
+           sound::Output& output, char letter);
+  ~Playback();
+  Playback(const Playback&) = delete;
+  Playback& operator=(const Playback&) = delete;
+
+  // The disc frame being heard now.
+  std::uint64_t Frame() const;
+  State Poll() const;
+
+ private:
+  void Read();
+
+  Source& source_;
+  const Toc toc_;
+  const std::uint64_t from_;
+  const std::int32_t end_;
+  sound::Output& output_;
+  const char letter_;
+  sound::Ring ring_{kRingFrames};
+  std::thread worker_;
+};
+
+}  // namespace cdaudio

@@ -1,0 +1,18 @@
+#include "platform/cdaudio/Serial.h"
+
+namespace cdaudio {
+
+std::uint32_t VolumeSerial(const Toc& toc) {
+  std::uint32_t sum = 0;
+  for (const Track& t : toc.tracks) {
+    const Msf msf = ToMsf(t.start + kLeadInSectors);
+    sum += (std::uint32_t(msf.minutes) << 16) + (std::uint32_t(msf.seconds) << 8) +
+           std::uint32_t(msf.frames);
+  }
+  if (!toc.tracks.empty() && toc.tracks.size() < 3) {
+    sum += std::uint32_t(toc.leadout - toc.tracks.front().start);
+  }
+  return sum;
+}
+
+}  // namespace cdaudio

@@ -1,0 +1,77 @@
+#include "platform/sound/Output.h"
+
+#include <cstdio>
+
+#include "platform/sound/AlsaSink.h"
+#include "platform/sound/NullSink.h"
+
+namespace sound {
+
+Output::Output(timing::Scheduler& scheduler, SinkFactory preferred, timing::Duration catch_up)
+    : scheduler_(scheduler), preferred_(std::move(preferred)), catch_up_(catch_up) {}
+
+Output::~Output() {
+  Stop();
+}
+
+std::unique_ptr<Sink> Output::OpenSink() {
+  if (preferred_) {
+    std::string why;
+    if (auto sink = preferred_(&why)) return sink;
+    std::fprintf(stderr, "quorvane-cdplayer: no sound output (%s); playing silently\n",
+                 why.c_str());
+    preferred_ = nullptr;
+  }
+  return MakeNullSink(scheduler_, catch_up_);
+}
+
+void Output::Start(Feed& feed) {
+  Stop();
+  sink_ = OpenSink();
+  stage_.source = &feed;
+  sink_->Start(stage_, &relay_);
+}
+
+void Output::Stop() {
+  if (sink_ == nullptr) return;
+  sink_->Stop();
+  sink_.reset();
+  stage_.source = nullptr;
+}
+
+std::uint64_t Output::Played() const {
+  return sink_ ? sink_->Played() : 0;
+}
+
+SinkState Output::State() const {
+  return sink_ ? sink_->State() : SinkState::kIdle;
+}
+
+void Output::FallBackToNull() {
+  if (preferred_ == nullptr) return;
+  std::fprintf(stderr,
+               "quorvane-cdplayer: sound output %s failed while playing; playing silently\n",
+               SinkName().c_str());
+  preferred_ = nullptr;
+}
+
+std::string Output::SinkName() const {
+  return sink_ ? sink_->Name() : std::string();
+}
+
+Pulled Output::GainStage::Pull(std::int16_t* out, std::size_t frames, timing::Duration wait) {
+  const Pulled got = source->Pull(out, frames, wait);
+  out_.gain_.Apply(out, got.frames);
+  return got;
+}
+
+void Output::TapRelay::Heard(const std::int16_t* interleaved, std::size_t frames) {
+  if (Tap* tap = out_.tap_.load()) tap->Heard(interleaved, frames);
+}
+
+std::unique_ptr<Output> MakeSystemOutput(timing::Scheduler& scheduler) {
+  return std::make_unique<Output>(scheduler,
+                                  [](std::string* why) { return OpenAlsaSink("default", why); });
+}
+
+}  // namespace sound

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sound {
+
+class Feed;
+class Tap;
+
+enum class SinkState {
+  kIdle,     // not started, or stopped
+  kPlaying,  // consuming the feed
+  kDrained,  // the feed ended and every frame of it has been played
+  kFailed,   // the device went away; Played() still tells how far it got
+};
+
+// A PCM output that plays 44.1 kHz stereo (Pcm.h) from a feed it pulls.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+
+  // For messages: "ALSA default", "null".
+  virtual std::string Name() const = 0;
+
+  // Begins playing what `feed` delivers; `tap` (may be null) hears each frame
+  // as it is played. Main thread.
+  virtual void Start(Feed& feed, Tap* tap) = 0;
+  // Stops at once. What the device still held is dropped, not played. Once it
+  // returns the sink no longer touches the feed or the tap. Main thread.
+  virtual void Stop() = 0;
+
+  // Frames played since Start: written minus what the device still holds.
+  // Any thread.
+  virtual std::uint64_t Played() const = 0;
+  virtual SinkState State() const = 0;
+};
+
+}  // namespace sound
