@@ -1,7 +1,15 @@
+// The program's start: one player per user, then the front panel.
 #include <QApplication>
+#include <QSocketNotifier>
+#include <cstdio>
 
 #include "app/FMainForm.h"
-#include "platform/time/Scheduler.h"
+#include "app/Settings.h"
+#include "platform/cdaudio/Device.h"
+#include "platform/cdaudio/Drives.h"
+#include "platform/instance/Guard.h"
+#include "platform/sound/AlsaSink.h"
+#include "platform/sound/Output.h"
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
 
@@ -14,9 +22,37 @@ int main(int argc, char** argv) {
   tk::qt::QtScheduler scheduler;
   tk::qt::QtDesktop desktop;
   tk::TApplication app(desktop, scheduler);
+  // While it looks for a running player it goes by another name, so that it
+  // cannot find itself.
+  app.SetTitle("Quorvane Cdplayer Pre");
+  instance::Guard guard;
+  if (guard.IsDuplicate()) return 0;  // the running one comes forward instead
+  if (!guard.Problem().empty())
+    std::fprintf(stderr, "quorvane-cdplayer: %s; running without the single-instance check\n",
+                 guard.Problem().c_str());
   app.SetTitle("Quorvane Cdplayer");
 
-  auto* form = app.CreateForm<TMainForm>();
+  auto settings = OpenSettings();
+  if (!settings) return 1;
+
+  sound::Output output(scheduler,
+                       [](std::string* why) { return sound::OpenAlsaSink("default", why); });
+  auto drives = cdaudio::Drives::FromSystem(scheduler);
+  auto device = cdaudio::MakeDevice(*drives, scheduler, output);
+
+  TMainFormServices services;
+  services.drives = drives.get();
+  services.device = device.get();
+  services.store = settings;
+  auto* form = app.CreateForm<TMainForm>(services);
+  if (form->StartFailed()) return 1;
+
+  // Only now, under its final title, does the player answer later starts.
+  guard.OnComeForward = [form] { form->ComeForward(); };
+  if (guard.StartAnswering()) {
+    auto* notifier = new QSocketNotifier(guard.NotifyFd(), QSocketNotifier::Read, &qapp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [&guard] { guard.Poll(); });
+  }
   tk::qt::InstallTerminationHandler([form] { form->Close(); });
   app.Run();
   return 0;

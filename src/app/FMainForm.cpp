@@ -1,7 +1,678 @@
 #include "app/FMainForm.h"
 
-using namespace tk;
+#include "platform/cdaudio/Mci.h"
+#include "toolkit/Application.h"
 
-TMainForm::TMainForm(TComponent* owner) : TForm(owner) {
-  CreateMainFormLayout(*this, *this);
+using namespace tk;
+using namespace cdaudio;
+
+namespace {
+
+constexpr char kSettingsKey[] = "CD Player";
+constexpr std::uint8_t kDiscPolls = 21;
+constexpr std::uint8_t kEntryTicks = 15;  // the 16th tick ends a two-press entry
+
+bool Enable(TControl* c, bool on) {
+  if (c->Enabled() == on) return false;
+  c->SetEnabled(on);
+  return true;
+}
+
+void Enable(TTimer* t, bool on) {
+  if (t->Enabled() != on) t->SetEnabled(on);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
+    : TForm(owner), drives_(services.drives), device_(*services.device) {
+  CreateMainFormLayout(*this, *this, services.store);
+  CDROM1->SetDrives(drives_);
+  FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
+  Handle();  // the device thread posts its notices here
+  BindEvents();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BindEvents() {
+  using std::placeholders::_1;
+  using std::placeholders::_2;
+  using std::placeholders::_3;
+  using std::placeholders::_4;
+  using std::placeholders::_5;
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnMouseDown = std::bind(&TMainForm::FormMouseDown, this, _1, _2, _3, _4, _5);
+  OnMouseMove = std::bind(&TMainForm::FormMouseMove, this, _1, _2, _3, _4);
+  OnMouseUp = std::bind(&TMainForm::FormMouseUp, this, _1, _2, _3, _4, _5);
+
+  PowerButton1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
+  minimizeButton1->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
+  PlayButton->OnClick = [this](TObject* s) { PlayButtonClick(s); };
+  StopButton->OnClick = [this](TObject* s) { StopButtonClick(s); };
+  PrevButton->OnClick = [this](TObject* s) { PositionButtonClick(s); };
+  NextButton->OnClick = [this](TObject* s) { PositionButtonClick(s); };
+  RepeatButton1->OnClick = [this](TObject* s) { RepeatButton1Click(s); };
+  SkipBackButton->OnClick = [this](TObject* s) { SkipBackButtonClick(s); };
+  SkipNextButton->OnClick = [this](TObject* s) { SkipNextButtonClick(s); };
+  SkipBackButton->OnMouseDown =
+      std::bind(&TMainForm::SkipBackButtonMouseDown, this, _1, _2, _3, _4, _5);
+  SkipNextButton->OnMouseDown =
+      std::bind(&TMainForm::SkipNextButtonMouseDown, this, _1, _2, _3, _4, _5);
+  SkipBackButton->OnMouseUp =
+      std::bind(&TMainForm::SkipBackButtonMouseUp, this, _1, _2, _3, _4, _5);
+  SkipNextButton->OnMouseUp =
+      std::bind(&TMainForm::SkipNextButtonMouseUp, this, _1, _2, _3, _4, _5);
+  for (TTrackButton* b : TrackButton)
+    b->OnClick = [this](TObject* s) { TrackButton1Click(s); };
+  TrackButton10Plus->OnClick = [this](TObject* s) { TrackButton20PlusClick(s); };
+  TrackButton20Plus->OnClick = [this](TObject* s) { TrackButton20PlusClick(s); };
+
+  Timer->OnTimer = [this](TObject* s) { TimerTimer(s); };
+  SeekDisc->OnTimer = [this](TObject* s) { SeekDiscTimer(s); };
+  PreTrackTimer->OnTimer = [this](TObject* s) { PreTrackTimerTimer(s); };
+
+  TrayIcon1->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
+  ShowAndHideMenu->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
+  HintOn1->OnClick = [this](TObject* s) { HintOn1Click(s); };
+  About1->OnClick = [this](TObject* s) { About1Click(s); };
+  Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
+}
+
+void TMainForm::WndProc(TMessage& message) {
+  if (message.Msg == MM_MCINOTIFY) {
+    MMMciNotify(message);
+    return;
+  }
+  TForm::WndProc(message);
+}
+
+// --- start-up and shutdown -------------------------------------------------
+
+void TMainForm::FormCreate(TObject*) {
+  FRegIni->OpenKey(kSettingsKey, true);
+  RepeatButton1->SetContinue(FRegIni->ReadBool("", "Repeat", false));
+
+  if (!FRegIni->ValueExists("Default Drive")) {
+    // The first drive from D that holds an audio disc; none up to Z leaves D.
+    char found = 'D';
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+      CDROM1->SetDrive(letter);
+      if (CDROM1->AudioDisc()) {
+        found = letter;
+        break;
+      }
+    }
+    CDROM1->SetDrive(found);
+    FRegIni->WriteString("", "Default Drive", std::string(1, found));
+  } else {
+    const std::string stored = FRegIni->ReadString("", "Default Drive", "D");
+    CDROM1->SetDrive(stored.empty() ? 'D' : stored[0]);
+  }
+
+  MciOpen();
+  if (FMciError != 0) {
+    start_failed_ = true;
+    MessageBox(this,
+               "CD-Audio Device not read\ror being used by another application\r"
+               "Close others CD-Audio Application\rand restart Quorvane CD Player again",
+               "Quorvane CD Player Error", MB_OK | MB_ICONERROR);
+    Application->Terminate();
+    return;
+  }
+  MciSetTMSF();
+  FResumeAfterSeek = false;
+
+  if (MciReady()) {
+    ReadDisc();
+    ReadTrack();
+    ShowTrack();
+    ShowTime();
+    if (MciMode() != MCI_MODE_PLAY) MciPlay();
+    FPlayerMode = MCI_MODE_PLAY;
+    ShowTrackButtons();
+    UpdateDisplay();
+  } else {
+    FDiscRetries = 0;
+    FPlayerMode = MCI_MODE_NOT_READY;
+    ShowTrackButtons();
+    UpdateDisplay();
+  }
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction&) {
+  Timer->SetEnabled(false);
+  MFTimer->SetEnabled(false);
+  if (FDeviceID != 0) {
+    if (MciMode() == MCI_MODE_PLAY) MciStop();
+    MciClose();
+  }
+  FRegIni->WriteBool("", "Repeat", RepeatButton1->Continue());
+  Application->Terminate();
+}
+
+void TMainForm::PowerButtonClick(TObject*) {
+  Close();
+}
+
+// --- device commands -------------------------------------------------------
+
+void TMainForm::MciOpen() {
+  FMciError = device_.Open(CDROM1->Drive());
+  FDeviceID = FMciError == 0 ? device_.DeviceId() : 0;
+}
+
+void TMainForm::MciClose() {
+  FMciError = device_.Close();
+  FDeviceID = 0;
+}
+
+void TMainForm::MciSetTMSF() {
+  FMciError = device_.SetTimeFormat(MCI_FORMAT_TMSF);
+}
+
+void TMainForm::MciPlay() {
+  // The notice comes from the playback thread; posting hands it to ours.
+  const HWND wnd = Handle();
+  FMciError = device_.Play(
+      [wnd](std::uint32_t code, std::uint16_t id) { PostMessage(wnd, MM_MCINOTIFY, code, id); });
+}
+
+void TMainForm::MciPause() {
+  FMciError = device_.Pause();
+}
+void TMainForm::MciStop() {
+  FMciError = device_.Stop();
+}
+void TMainForm::MciSeekToStart() {
+  FMciError = device_.SeekToStart();
+}
+void TMainForm::MciSeekTo(std::uint32_t position) {
+  FMciError = device_.SeekTo(position);
+}
+
+std::uint32_t TMainForm::MciTrackStart(std::uint8_t track) {
+  const Status s = device_.TrackStart(track);
+  FMciError = s.error;
+  return s.value;
+}
+
+void TMainForm::MciOpenDoor() {
+  FMciError = device_.OpenDoor();
+}
+std::uint32_t TMainForm::MciCloseDoor() {
+  return device_.CloseDoor();
+}
+std::uint32_t TMainForm::MciTrackCount() {
+  return device_.TrackCount().value;
+}
+std::uint32_t TMainForm::MciCurrentTrack() {
+  return device_.CurrentTrack().value;
+}
+std::uint32_t TMainForm::MciPosition() {
+  return device_.Position().value;
+}
+std::uint32_t TMainForm::MciTrackLength() {
+  return device_.TrackLength(FTrack).value;
+}
+std::uint32_t TMainForm::MciMode() {
+  return device_.Mode().value;
+}
+bool TMainForm::MciReady() {
+  return device_.Ready().value == 1;
+}
+
+void TMainForm::MciRewind() {
+  MciStop();
+  MciSeekToStart();
+}
+
+void TMainForm::MciSeekToTrack(std::uint8_t track) {
+  MciSeekTo(MciTrackStart(track));
+}
+
+// --- player state and display ----------------------------------------------
+
+void TMainForm::ReadDisc() {
+  FTrackCount = std::uint8_t(MciTrackCount());
+  MyDiscMan1->OpenDisc(CDROM1->SerialID(), FTrackCount);
+}
+
+void TMainForm::ReadTrack() {
+  FTrack = std::uint8_t(MciCurrentTrack());
+  FTrackLength = MciTrackLength();
+}
+
+void TMainForm::ShowTrack() {
+  HTrack->SetValue(FTrack / 10);
+  LTrack->SetValue(FTrack % 10);
+  PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+}
+
+void TMainForm::ShowTime() {
+  const std::uint8_t m = TmsfMinutes(FPosition);
+  const std::uint8_t s = TmsfSeconds(FPosition);
+  HMin->SetValue(m / 10);
+  LMin->SetValue(m % 10);
+  HSec->SetValue(s / 10);
+  LSec->SetValue(s % 10);
+}
+
+void TMainForm::SetTimeDigitsToZero() {
+  for (TDigit* d : {HMin, LMin, HSec, LSec})
+    d->SetValue(0);
+}
+
+void TMainForm::ClearDigits() {
+  Beeper->SetActive(true);
+  for (TDigit* d : {HTrack, LTrack, HMin, LMin, HSec, LSec})
+    d->SetValue(0);
+}
+
+void TMainForm::ClearMeter() {
+  for (TMBar* bar : LBar)
+    bar->SetPeak(0);
+  for (TMBar* bar : RBar)
+    bar->SetPeak(0);
+}
+
+void TMainForm::UpdateDisplay() {
+  switch (FPlayerMode) {
+    case MCI_MODE_PLAY:
+      Enable(PlayButton, true);
+      PlayButton->SetMode(TMyPlayButtonMode::Pause);
+      StopButton->SetMode(TMyStopButtonMode::Stop);
+      SkipBackButton->SetEnabled(true);
+      SkipNextButton->SetEnabled(true);
+      Enable(Timer, true);
+      Enable(ModeButton1, true);
+      break;
+    case MCI_MODE_PAUSE:
+      Enable(PlayButton, true);
+      PlayButton->SetMode(TMyPlayButtonMode::Play);
+      StopButton->SetMode(TMyStopButtonMode::Stop);
+      Beeper->SetActive(true);
+      SkipBackButton->SetEnabled(true);
+      SkipNextButton->SetEnabled(true);
+      Enable(Timer, false);
+      Enable(ModeButton1, true);
+      ClearMeter();
+      break;
+    case MCI_MODE_STOP:
+      Enable(PlayButton, true);
+      PlayButton->SetMode(TMyPlayButtonMode::Play);
+      StopButton->SetMode(TMyStopButtonMode::Eject);
+      Beeper->SetActive(true);
+      Enable(Timer, false);
+      FPosition = MciPosition();
+      FTrack = TmsfTrack(FPosition);
+      ShowTrack();
+      ShowTime();
+      NextButton->SetEnabled(true);
+      PrevButton->SetEnabled(true);
+      ClearMeter();
+      SkipBackButton->SetEnabled(true);
+      SkipNextButton->SetEnabled(true);
+      // The stopped player names the disc, not the track.
+      PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
+      Enable(ModeButton1, true);
+      break;
+    case MCI_MODE_NOT_READY:
+    case MCI_MODE_OPEN:
+      Enable(Timer, false);
+      ClearDigits();
+      ClearMeter();
+      FTrackCount = 0;
+      FTrack = 0;
+      NextButton->SetEnabled(false);
+      PrevButton->SetEnabled(false);
+      ShowTrackButtons();
+      SkipBackButton->SetEnabled(false);
+      SkipNextButton->SetEnabled(false);
+      Enable(PlayButton, false);
+      StopButton->SetMode(FPlayerMode == MCI_MODE_OPEN ? TMyStopButtonMode::Inject
+                                                       : TMyStopButtonMode::Eject);
+      PaintBox1->SetTitleText("No Disc");
+      ModeButton1->SetEnabled(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainForm::TimerTimer(TObject*) {
+  FPosition = MciPosition();
+  if (TmsfTrack(FPosition) > FTrack) {
+    // A new track shows its number and name now, its time on the next tick.
+    FTrack = TmsfTrack(FPosition);
+    ReadTrack();
+    if (!PreTrackTimer->Enabled()) ShowTrack();
+  } else {
+    ShowTime();
+  }
+  Beeper->SetActive(!Beeper->active());
+}
+
+void TMainForm::MMMciNotify(TMessage& Message) {
+  if (Message.WParam != MCI_NOTIFY_SUCCESSFUL) return;
+  if (RepeatButton1->Continue()) {
+    MciRewind();
+    FPosition = MciPosition();
+    FTrack = TmsfTrack(FPosition);
+    if (PlayButton->Mode() != TMyPlayButtonMode::Play) PlayButton->SetMode(TMyPlayButtonMode::Play);
+    PlayButtonClick(PlayButton);
+    ShowTrack();
+  } else {
+    MciRewind();
+    FDiscRetries = kDiscPolls;
+    FPlayerMode = MCI_MODE_STOP;
+    UpdateDisplay();
+    MciSeekToTrack(1);
+  }
+}
+
+// --- track selection -------------------------------------------------------
+
+void TMainForm::ShowTrackButtons() {
+  if (FTrackCount == 0) {
+    for (TTrackButton* b : TrackButton)
+      b->SetVisible(false);
+    TrackButton10Plus->SetVisible(false);
+    TrackButton20Plus->SetVisible(false);
+    return;
+  }
+  TrackButton10Plus->SetVisible(FTrackCount >= 10);
+  TrackButton20Plus->SetVisible(FTrackCount >= 20);
+  for (int i = 1; i <= 9; ++i)
+    TrackButton[i]->SetVisible(i <= FTrackCount);
+}
+
+void TMainForm::SelectTrack() {
+  if (FPlayerMode == MCI_MODE_PLAY) {
+    MciStop();
+    MciSeekToTrack(FTrack);
+    MciPlay();
+  } else {
+    MciSeekToTrack(FTrack);
+    Beeper->SetActive(true);
+    SetTimeDigitsToZero();
+  }
+  ShowTrackButtons();
+  ShowTrack();
+}
+
+namespace {
+void NumberOneToNine(TTrackButton* const (&buttons)[10], int base) {
+  for (int i = 1; i <= 9; ++i)
+    buttons[i]->SetNumber(std::uint8_t(base + i));
+}
+}  // namespace
+
+void TMainForm::TrackButton1Click(TObject* Sender) {
+  // Which button fired decides, not the number it shows.
+  for (int i = 0; i <= 9; ++i)
+    if (Sender == TrackButton[i]) FTrack = std::uint8_t(i);
+  if (PreTrackTimer->Enabled()) {
+    FTrack = std::uint8_t(FTrack + FTrackTens);
+    PreTrackTimer->SetEnabled(false);
+    LTrack->SetColor(clBtnHighlight);
+    TrackButton[0]->SetVisible(false);
+    NumberOneToNine(TrackButton, 0);
+  }
+  SelectTrack();
+}
+
+void TMainForm::TrackButton20PlusClick(TObject* Sender) {
+  if (Sender == TrackButton10Plus && FTrackCount == 10) {
+    FTrack = 10;
+    SelectTrack();  // and the entry starts as well
+  }
+  FEntryTicks = 0;
+  const std::uint8_t tens = Sender == TrackButton10Plus ? 10 : 20;
+  FTrackTens = tens;
+  const int above = FTrackCount - tens;
+  TrackButton10Plus->SetVisible(false);
+  TrackButton20Plus->SetVisible(false);
+  PreTrackTimer->SetEnabled(true);
+  HTrack->SetValue(tens / 10);
+  LTrack->SetValue(0);
+  TrackButton[0]->SetVisible(true);
+  TrackButton[0]->SetNumber(tens);
+  NumberOneToNine(TrackButton, tens);
+  for (int i = 1; i <= 9; ++i)
+    TrackButton[i]->SetVisible(i <= above);
+}
+
+void TMainForm::PreTrackTimerTimer(TObject*) {
+  if (FEntryTicks != kEntryTicks) {
+    ++FEntryTicks;
+    LTrack->SetColor(LTrack->color() == clBlack ? clBtnHighlight : clBlack);
+    return;
+  }
+  // Eight seconds without a second press: back to the plain buttons.
+  FTrackTens = 0;
+  LTrack->SetColor(clBtnHighlight);
+  const std::uint8_t t = TmsfTrack(FPosition);
+  HTrack->SetValue(t / 10);
+  LTrack->SetValue(t % 10);
+  TrackButton[0]->SetVisible(false);
+  NumberOneToNine(TrackButton, 0);
+  TrackButton10Plus->SetVisible(FTrackCount >= 10);
+  TrackButton20Plus->SetVisible(FTrackCount >= 20);
+  PreTrackTimer->SetEnabled(false);
+  ShowTrackButtons();
+}
+
+// --- transport -------------------------------------------------------------
+
+void TMainForm::PlayButtonClick(TObject*) {
+  if (PlayButton->Mode() == TMyPlayButtonMode::Pause) {
+    MciPause();
+    FPlayerMode = MCI_MODE_PAUSE;
+    UpdateDisplay();
+  } else {
+    MciPlay();
+    FPlayerMode = MCI_MODE_PLAY;
+    UpdateDisplay();
+    ShowTrack();
+  }
+}
+
+void TMainForm::StopButtonClick(TObject*) {
+  switch (StopButton->Mode()) {
+    case TMyStopButtonMode::Stop:
+      MciRewind();
+      FDiscRetries = kDiscPolls;
+      FPlayerMode = MCI_MODE_STOP;
+      UpdateDisplay();
+      break;
+    case TMyStopButtonMode::Eject:
+      MciOpenDoor();
+      FPlayerMode = MCI_MODE_OPEN;
+      UpdateDisplay();
+      break;
+    case TMyStopButtonMode::Inject:
+      // The panel keeps its door-open look until the wait decides.
+      MciCloseDoor();
+      FPlayerMode = MCI_MODE_NOT_READY;
+      FDiscRetries = kDiscPolls;
+      SeekDisc->SetEnabled(true);
+      break;
+  }
+}
+
+void TMainForm::SeekDiscTimer(TObject*) {
+  if (FDiscRetries > 0) {
+    if (MciReady()) {
+      SeekDisc->SetEnabled(false);
+      FDiscRetries = kDiscPolls;
+      ReadDisc();
+      ReadTrack();
+      ShowTrack();
+      ShowTime();
+      MciPlay();
+      FPlayerMode = MCI_MODE_PLAY;
+      ShowTrackButtons();
+      PrevButton->SetEnabled(true);
+      NextButton->SetEnabled(true);
+      UpdateDisplay();
+    } else {
+      --FDiscRetries;
+    }
+    return;
+  }
+  FPlayerMode = MCI_MODE_NOT_READY;
+  FDiscRetries = kDiscPolls;
+  SeekDisc->SetEnabled(false);
+  UpdateDisplay();
+}
+
+void TMainForm::PositionButtonClick(TObject* Sender) {
+  if (Sender == PrevButton) {
+    if (FTrack > 1) --FTrack;
+  } else if (FTrack < FTrackCount) {
+    ++FTrack;
+  } else {
+    FTrack = 1;  // next wraps from the last track; previous never does
+  }
+  if (FPlayerMode == MCI_MODE_PLAY) {
+    Timer->SetEnabled(false);
+    MciStop();
+    ShowTrack();
+    SetTimeDigitsToZero();
+    MciSeekToTrack(FTrack);
+    MciPlay();
+    Timer->SetEnabled(true);
+  } else {
+    MciSeekToTrack(FTrack);
+    ShowTrack();
+    Beeper->SetActive(true);
+    SetTimeDigitsToZero();
+  }
+  ReadTrack();
+}
+
+void TMainForm::RepeatButton1Click(TObject*) {
+  RepeatButton1->SetContinue(!RepeatButton1->Continue());
+}
+
+void TMainForm::SkipBackButtonClick(TObject*) {
+  const std::uint8_t m = TmsfMinutes(FPosition);
+  const std::uint8_t s = TmsfSeconds(FPosition);
+  if (m == 0 && s == 0) return;  // the start of the track
+  const std::uint8_t t = TmsfTrack(FPosition);
+  FPosition =
+      s > 0 ? MakeTmsf(t, m, std::uint8_t(s - 1), 0) : MakeTmsf(t, std::uint8_t(m - 1), 59, 0);
+  ShowTime();
+}
+
+void TMainForm::SkipNextButtonClick(TObject*) {
+  const std::uint8_t m = TmsfMinutes(FPosition);
+  const std::uint8_t s = TmsfSeconds(FPosition);
+  if (m == TmsfMinutes(FTrackLength) && s == TmsfSeconds(FTrackLength)) return;  // its end
+  const std::uint8_t t = TmsfTrack(FPosition);
+  if (t > FTrack) return;
+  FPosition =
+      s == 59 ? MakeTmsf(t, std::uint8_t(m + 1), 0, 0) : MakeTmsf(t, m, std::uint8_t(s + 1), 0);
+  ShowTime();
+}
+
+void TMainForm::SeekButtonDown(TMouseButton button, void (TMainForm::*step)(TObject*)) {
+  if (button == TMouseButton::mbRight) return;
+  if (Timer->Enabled()) {
+    MciStop();
+    Timer->SetEnabled(false);
+    FResumeAfterSeek = true;
+    ClearMeter();
+  }
+  (this->*step)(this);
+}
+
+void TMainForm::SeekButtonUp() {
+  if (FResumeAfterSeek) {
+    FResumeAfterSeek = false;
+    MciSeekTo(FPosition);
+    MciPlay();
+    Timer->SetEnabled(true);
+  } else {
+    MciSeekTo(FPosition);
+  }
+}
+
+void TMainForm::SkipBackButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+  SeekButtonDown(Button, &TMainForm::SkipBackButtonClick);
+}
+
+void TMainForm::SkipNextButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
+  SeekButtonDown(Button, &TMainForm::SkipNextButtonClick);
+}
+
+void TMainForm::SkipBackButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  SeekButtonUp();
+}
+
+void TMainForm::SkipNextButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  SeekButtonUp();
+}
+
+// --- the window ------------------------------------------------------------
+
+void TMainForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (Button != TMouseButton::mbLeft || FDragging) return;
+  // Where the window may not place itself, the compositor moves it.
+  if (Host() && Host()->StartSystemMove()) return;
+  FDragging = true;
+  FDownX = X;
+  FDownY = Y;
+}
+
+void TMainForm::FormMouseMove(TObject*, TShiftState, int X, int Y) {
+  if (!FDragging) return;
+  SetBounds(Left() + X - FDownX, Top() + Y - FDownY, Width(), Height());
+}
+
+void TMainForm::FormMouseUp(TObject*, TMouseButton Button, TShiftState, int, int) {
+  if (Button == TMouseButton::mbLeft) FDragging = false;
+}
+
+void TMainForm::ShowAndHideMenuClick(TObject*) {
+  if (ShowAndHideMenu->Caption() == "Show") {
+    Show();
+    ShowAndHideMenu->SetCaption("Hide");
+    Application->Restore();
+    Application->BringToFront();
+  } else if (TrayIcon1->Available()) {
+    Hide();  // the player goes on; only the icon remains
+    ShowAndHideMenu->SetCaption("Show");
+  } else {
+    // No notification area to come back from: minimise instead of hiding.
+    Application->Minimize();
+    ShowAndHideMenu->SetCaption("Show");
+  }
+}
+
+void TMainForm::HintOn1Click(TObject*) {
+  HintOn1->SetChecked(!HintOn1->Checked());
+  DesignApp1->SetShowHint(HintOn1->Checked());
+}
+
+void TMainForm::About1Click(TObject*) {
+  MessageBox(this,
+             "Quorvane CD Player   Version 1.8 gold\r"
+             "\r"
+             "Plays audio CDs, disc images and a built-in demo disc.\r"
+             "Every part of the panel is drawn by the player itself.\r"
+             "It remembers the artist, the album and the track names of every disc.",
+             "Quorvane CD-Player", MB_OK | MB_ICONINFORMATION);
+}
+
+void TMainForm::ComeForward() {
+  if (!IsShown()) {
+    ShowAndHideMenuClick(this);
+  } else if (Host() && Host()->IsMinimized()) {
+    Application->Restore();
+  } else {
+    Application->BringToFront();
+  }
 }

@@ -1,10 +1,138 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "platform/cdaudio/Device.h"
+#include "platform/cdaudio/Drives.h"
+#include "platform/store/Registry.h"
 #include "resources/layouts/MainFormLayout.h"
 #include "toolkit/Form.h"
 
-// The player's front panel. The player logic arrives in later steps.
+// What the front panel works with, made by the program (or a test) before
+// the window: the drives, the CD audio device on them and the settings store.
+struct TMainFormServices {
+  cdaudio::Drives* drives = nullptr;
+  cdaudio::Device* device = nullptr;
+  std::shared_ptr<store::Store> store;
+};
+
+// The player's front panel and the player itself: start-up and shutdown,
+// the device commands, the player state behind the panel, track selection,
+// the transport and the window's own behaviours.
 class TMainForm : public tk::TForm, public TMainFormLayout {
  public:
-  explicit TMainForm(tk::TComponent* owner);
+  TMainForm(tk::TComponent* owner, const TMainFormServices& services);
+  ~TMainForm() override;
+
+  // Start-up and shutdown.
+  void FormCreate(tk::TObject* Sender);
+  void FormClose(tk::TObject* Sender, tk::TCloseAction& Action);
+  void PowerButtonClick(tk::TObject* Sender);
+  // The device could not be opened: the program ends without having run.
+  bool StartFailed() const { return start_failed_; }
+
+  // Status polling and the end of a play.
+  void TimerTimer(tk::TObject* Sender);
+  void MMMciNotify(tk::TMessage& Message);
+
+  // Track selection.
+  void TrackButton1Click(tk::TObject* Sender);
+  void TrackButton20PlusClick(tk::TObject* Sender);
+  void PreTrackTimerTimer(tk::TObject* Sender);
+
+  // Transport.
+  void PlayButtonClick(tk::TObject* Sender);
+  void StopButtonClick(tk::TObject* Sender);
+  void SeekDiscTimer(tk::TObject* Sender);
+  void PositionButtonClick(tk::TObject* Sender);
+  void RepeatButton1Click(tk::TObject* Sender);
+  void SkipBackButtonClick(tk::TObject* Sender);
+  void SkipNextButtonClick(tk::TObject* Sender);
+  void SkipBackButtonMouseDown(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
+                               int X, int Y);
+  void SkipNextButtonMouseDown(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
+                               int X, int Y);
+  void SkipBackButtonMouseUp(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
+                             int X, int Y);
+  void SkipNextButtonMouseUp(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
+                             int X, int Y);
+
+  // The window: dragging by the body, hiding to the notification area,
+  // hints and the About box.
+  void FormMouseDown(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift, int X,
+                     int Y);
+  void FormMouseMove(tk::TObject* Sender, tk::TShiftState Shift, int X, int Y);
+  void FormMouseUp(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift, int X,
+                   int Y);
+  void ShowAndHideMenuClick(tk::TObject* Sender);
+  void HintOn1Click(tk::TObject* Sender);
+  void About1Click(tk::TObject* Sender);
+  // A second start asked this one to come forward.
+  void ComeForward();
+
+  // The device layer's state.
+  std::uint16_t FDeviceID = 0;
+  std::uint32_t FMciError = 0;
+
+  // The player's state; the mode is one of the device's mode codes.
+  std::uint32_t FPlayerMode = 0;
+  std::uint32_t FPosition = 0;
+  std::uint8_t FTrack = 0;
+  std::uint8_t FTrackCount = 0;
+  std::uint32_t FTrackLength = 0;
+  std::uint8_t FTrackTens = 0;
+  std::uint8_t FEntryTicks = 0;
+  std::uint8_t FDiscRetries = 0;
+  bool FResumeAfterSeek = false;
+
+  // Dragging the window.
+  bool FDragging = false;
+  int FDownX = 0;
+  int FDownY = 0;
+
+  std::unique_ptr<store::TRegIniFile> FRegIni;
+
+ protected:
+  void WndProc(tk::TMessage& message) override;
+
+ private:
+  // One call to the device each; those that record keep the code in FMciError.
+  void MciOpen();
+  void MciClose();
+  void MciSetTMSF();
+  void MciPlay();
+  void MciPause();
+  void MciStop();
+  void MciSeekToStart();
+  void MciSeekTo(std::uint32_t position);
+  std::uint32_t MciTrackStart(std::uint8_t track);
+  void MciOpenDoor();
+  std::uint32_t MciCloseDoor();
+  std::uint32_t MciTrackCount();
+  std::uint32_t MciCurrentTrack();
+  std::uint32_t MciPosition();
+  std::uint32_t MciTrackLength();
+  std::uint32_t MciMode();
+  bool MciReady();
+  void MciRewind();
+  void MciSeekToTrack(std::uint8_t track);
+
+  void ReadDisc();
+  void ReadTrack();
+  void ShowTrack();
+  void ShowTime();
+  void ClearDigits();
+  void ClearMeter();
+  void UpdateDisplay();
+  void ShowTrackButtons();
+  void SelectTrack();
+  void SeekButtonDown(tk::TMouseButton button, void (TMainForm::*step)(tk::TObject*));
+  void SeekButtonUp();
+  void SetTimeDigitsToZero();
+  void BindEvents();
+
+  cdaudio::Drives* drives_;
+  cdaudio::Device& device_;
+  bool start_failed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/PlayerIcon.h"
 #include "resources/DotFont.h"
 
 using namespace tk;
@@ -36,7 +37,7 @@ TTimer* Timer(TForm& form, const char* name, int interval, bool enabled) {
 
 }  // namespace
 
-void CreateMainFormLayout(TForm& form, TMainFormLayout& c) {
+void CreateMainFormLayout(TForm& form, TMainFormLayout& c, std::shared_ptr<store::Store> store) {
   form.BeginLoading();
   form.SetName("MainForm");
   form.SetCaption("Quorvane CD Player");
@@ -135,6 +136,52 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c) {
   c.SeekDisc = Timer(form, "SeekDisc", 1000, false);
   c.PreTrackTimer = Timer(form, "PreTrackTimer", 500, false);
   c.Mychecker = Timer(form, "Mychecker", 500, true);
+
+  c.PopupMenu1 = new TPopupMenu(&form);
+  c.PopupMenu1->SetName("PopupMenu1");
+  auto item = [&](const char* name, const char* caption) {
+    auto* i = new TMenuItem(&form);
+    i->SetName(name);
+    i->SetCaption(caption);
+    c.PopupMenu1->Add(i);
+    return i;
+  };
+  c.ShowAndHideMenu = item("ShowAndHideMenu", "Hide");
+  c.HintOn1 = item("HintOn1", "H&int");
+  c.N2 = item("N2", "-");
+  c.About1 = item("About1", "&About");
+  c.N1 = item("N1", "-");
+  c.Exit1 = item("Exit1", "&Exit");
+
+  // The icon is shown from here on; as stored, Active comes before the icon
+  // and the tooltip.
+  c.TrayIcon1 = new TTrayIcon(&form);
+  c.TrayIcon1->SetName("TrayIcon1");
+  c.TrayIcon1->SetActive(true);
+  TBitmap icon;
+  PaintPlayerIcon(icon);
+  c.TrayIcon1->SetIcon(icon);
+  c.TrayIcon1->SetToolTip("Quorvane CD Player");
+  c.TrayIcon1->SetPopupMenu(c.PopupMenu1);
+
+  c.DesignApp1 = new TDesignApp(&form);
+  c.DesignApp1->SetName("DesignApp1");
+  c.DesignApp1->SetHintColor(clBtnFace);
+  c.DesignApp1->SetShowHint(false);
+  c.DesignApp1->SetTitle("Quorvane Cdplayer");
+
+  c.CDROM1 = new TCDROM(&form);
+  c.CDROM1->SetName("CDROM1");
+  c.CDROM1->SetDrive('D');
+
+  c.Titlebar1 = new TTitlebar(&form);
+  c.Titlebar1->SetName("Titlebar1");
+  c.Titlebar1->SetVisible(false);
+
+  c.MyDiscMan1 = new TMyDiscMan(&form, std::move(store));
+  c.MyDiscMan1->SetName("MyDiscMan1");
+  c.MyDiscMan1->SetArtist("Not yet set");  // stored with the form; ignored until a disc opens
+  c.MyDiscMan1->SetTitle("Not yet set");
 
   for (TComponent* component : form.Components())
     component->Loaded();

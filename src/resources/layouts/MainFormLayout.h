@@ -1,5 +1,11 @@
 #pragma once
 
+#include <memory>
+
+#include "app/DsgnApp.h"
+#include "app/TitleBar.h"
+#include "app/TrayIcon.h"
+#include "catalogue/MyDiscMan.h"
 #include "controls/Beeper.h"
 #include "controls/Digit.h"
 #include "controls/Mbar.h"
@@ -16,8 +22,11 @@
 #include "controls/Volumebar.h"
 #include "controls/minimizebuttom.h"
 #include "controls/skipnextbutton.h"
+#include "device/CDROM.h"
+#include "platform/store/Store.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Form.h"
+#include "toolkit/Menus.h"
 #include "toolkit/Timer.h"
 
 // The front panel's stored layout: every component of the main window, made
@@ -56,8 +65,21 @@ struct TMainFormLayout {
   tk::TTimer* PreTrackTimer = nullptr;
   tk::TTimer* MFTimer = nullptr;  // the title strip's scroll timer
   tk::TTimer* Mychecker = nullptr;
+  TTrayIcon* TrayIcon1 = nullptr;
+  tk::TPopupMenu* PopupMenu1 = nullptr;
+  tk::TMenuItem* ShowAndHideMenu = nullptr;
+  tk::TMenuItem* HintOn1 = nullptr;
+  tk::TMenuItem* N2 = nullptr;
+  tk::TMenuItem* About1 = nullptr;
+  tk::TMenuItem* N1 = nullptr;
+  tk::TMenuItem* Exit1 = nullptr;
+  TDesignApp* DesignApp1 = nullptr;
+  TCDROM* CDROM1 = nullptr;
+  TTitlebar* Titlebar1 = nullptr;
+  TMyDiscMan* MyDiscMan1 = nullptr;
 };
 
 // Builds the layout on `form` (which owns everything), then calls Loaded on
-// each component in creation order.
-void CreateMainFormLayout(tk::TForm& form, TMainFormLayout& c);
+// each component in creation order. The catalogue keeps its names in
+// `store`.
+void CreateMainFormLayout(tk::TForm& form, TMainFormLayout& c, std::shared_ptr<store::Store> store);

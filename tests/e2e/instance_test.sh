@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# One player per user: a second start ends at once with code 0 and leaves
+# the first running; after the first is killed, the next start runs.
+PLAYER=$1 PROBE=$2 ARTEFACTS=$3
+source "$(dirname "$0")/lib.sh"
+
+start_x
+export QUORVANE_CDROM=demo
+start_player
+first=$PLAYER_PID
+
+code=0
+timeout 20 "$PLAYER" >"$E2E_TMP/second.log" 2>&1 || code=$?
+[ "$code" -eq 0 ] || fail "the second start exited with $code"
+kill -0 "$first" 2>/dev/null || fail "the first player is gone"
+windows=$(xdotool search --onlyvisible --name '^Quorvane CD Player$' | wc -l)
+[ "$windows" -eq 1 ] || fail "$windows player windows"
+
+# A killed player leaves its lock file behind; it must not block the next.
+kill -KILL "$first"
+wait "$first" 2>/dev/null || true
+start_player
+stop_player
+echo "instance ok"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/cdaudio/Drive.h"
+
+// A drive for the probe: it reports a disc of the given track lengths (in
+// seconds), or none. The player's commands go to FakeCdDevice instead.
+class FakeDrive final : public cdaudio::Drive {
+ public:
+  void Insert(const std::vector<int>& trackSeconds);
+  void Remove() { has_disc_ = false; }
+  cdaudio::DriveStatus Check() override;
+  std::unique_ptr<cdaudio::Claim> Acquire(cdaudio::MciError* error) override;
+  std::string Name() const override { return "fake"; }
+
+ private:
+  bool has_disc_ = false;
+  cdaudio::Toc toc_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FakeCdDevice.h"
+#include "FakeDesktop.h"
+#include "FakeDrive.h"
+#include "app/FMainForm.h"
+#include "platform/store/Store.h"
+
+// The real main window on the fake CD device, a private settings store and
+// the virtual clock. Drives D, E and F exist; D holds the disc unless a test
+// says otherwise.
+class MainFormTest : public ::testing::Test, public tk::testing::ToolkitFixture {
+ protected:
+  MainFormTest();
+  ~MainFormTest() override;
+
+  // Puts a disc of these track lengths (seconds) in `letter`, for the probe
+  // and the device alike.
+  void Insert(std::vector<int> trackSeconds, char letter = 'D');
+  // Creates the window (FormCreate runs) and shows it.
+  void Start();
+  // A left click in the middle of a control, through the form's mouse
+  // routing; `holdMs` keeps the button down on the virtual clock.
+  void Click(tk::TControl* c, int holdMs = 0);
+  void Press(tk::TControl* c, tk::TMouseButton b = tk::TMouseButton::mbLeft);
+  void Release(tk::TControl* c, tk::TMouseButton b = tk::TMouseButton::mbLeft);
+
+  // The read-out as "tt mm:ss", with ' ' for the colon while it is dark and
+  // '_' for a digit drawn in black.
+  std::string Readout() const;
+  // The same with the colon's blink left out ("tt mm.ss").
+  std::string Shown() const { return Readout().replace(5, 1, "."); }
+  std::vector<int> VisibleTrackButtons() const;  // the numbers they show
+  std::string Setting(const std::string& name);  // "" when missing
+  void WriteSetting(const std::string& name, const std::string& value);
+
+  std::filesystem::path dir;
+  std::shared_ptr<store::Store> store;
+  FakeCdDevice device{scheduler};
+  FakeDrive* drive[3] = {};  // D, E, F
+  std::unique_ptr<cdaudio::Drives> drives;
+  TMainForm* form = nullptr;
+};

@@ -1,0 +1,86 @@
+#include "MainFormFixture.h"
+
+using namespace tk;
+
+namespace {
+
+TEST_F(MainFormTest, ALeftPressOnTheBackgroundDragsTheWindowARightPressDoesNot) {
+  Start();
+  const int left = form->Left();
+  const int top = form->Top();
+  form->HostMouseDown(TMouseButton::mbRight, ssRight, 5, 60);
+  form->HostMouseMove(ssRight, 25, 70);
+  form->HostMouseUp(TMouseButton::mbRight, 0, 25, 70);
+  EXPECT_EQ(form->Left(), left);
+  form->HostMouseDown(TMouseButton::mbLeft, ssLeft, 5, 60);
+  form->HostMouseMove(ssLeft, 25, 50);
+  EXPECT_EQ(form->Left(), left + 20);
+  EXPECT_EQ(form->Top(), top - 10);
+  form->HostMouseUp(TMouseButton::mbLeft, 0, 5, 60);
+  form->HostMouseMove(0, 40, 40);
+  EXPECT_EQ(form->Left(), left + 20);
+}
+
+TEST_F(MainFormTest, MinimiseHidesToTheTrayAndShowBringsItBack) {
+  Start();
+  EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Hide");
+  Click(form->minimizeButton1);
+  EXPECT_FALSE(form->IsShown());
+  EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Show");
+  form->ShowAndHideMenu->Click();
+  EXPECT_TRUE(form->IsShown());
+  EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Hide");
+  EXPECT_GE(desktop.hosts.at(0)->raises, 1);
+}
+
+TEST_F(MainFormTest, HintsAreOffAtStartAndTheMenuSwitchesThem) {
+  Start();
+  EXPECT_FALSE(app->ShowHint());
+  EXPECT_FALSE(form->HintOn1->Checked());
+  form->HintOn1->Click();
+  EXPECT_TRUE(app->ShowHint());
+  EXPECT_TRUE(form->HintOn1->Checked());
+}
+
+TEST_F(MainFormTest, TheAboutBoxBeginsWithTheVersionLineAndAnEmptyLine) {
+  Start();
+  form->About1->Click();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text.rfind("Quorvane CD Player   Version 1.8 gold\r\r", 0), 0u);
+  EXPECT_EQ(desktop.boxes[0].caption, "Quorvane CD-Player");
+  EXPECT_EQ(desktop.boxes[0].type, MB_OK | MB_ICONINFORMATION);
+}
+
+TEST_F(MainFormTest, ThePowerButtonAndExitCloseThePlayer) {
+  Insert({30});
+  Start();
+  Click(form->PowerButton1);
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_EQ(device.log.back(), "close");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ASecondStartRestoresAMinimisedPlayerAndRaisesAnotherOne) {
+  Start();
+  auto& host = *desktop.hosts.at(0);
+  host.minimized = true;
+  form->ComeForward();
+  EXPECT_FALSE(host.minimized);
+  EXPECT_EQ(host.raises, 0);
+  form->ComeForward();
+  EXPECT_EQ(host.raises, 1);
+}
+
+TEST_F(MainFormTest, ASecondStartShowsAPlayerHiddenInTheTray) {
+  Start();
+  Click(form->minimizeButton1);
+  ASSERT_FALSE(form->IsShown());
+  form->ComeForward();
+  EXPECT_TRUE(form->IsShown());
+  EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Hide");
+}
+
+}  // namespace
