@@ -47,8 +47,8 @@ shot() { import -window "$PLAYER_WID" "$1"; }
 # wait_pixels FILE "X,Y=#rrggbb ..." : takes screenshots until every pixel
 # shows its colour (the first frames may not be painted yet).
 wait_pixels() {
-  local file=$1 spec=$2 got want points=() colours=()
-  for p in $spec; do
+  local file=$1 expect=$2 got want points=() colours=()
+  for p in $expect; do
     points+=("${p%%=*}")
     colours+=("${p#*=}")
   done
