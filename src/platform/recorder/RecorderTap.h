@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sound/Pcm.h"
+#include "platform/sound/Tap.h"
+
+namespace sound {
+
+// Keeps the most recent stretch of what the sink played (CD audio, Pcm.h)
+// for the recorder to take. The sink's thread writes and the main thread
+// reads; they share two counters and nothing else, so neither ever waits.
+// What does not fit while the recorder is not taking is dropped.
+class RecorderTap final : public Tap {
+ public:
+  explicit RecorderTap(std::size_t capacity_frames = kSampleRate);
+
+  // Sink side.
+  void Heard(const std::int16_t* interleaved, std::size_t frames) override;
+
+  // Main-thread side.
+  std::size_t Available() const;
+  // Drops the oldest `frames` (at most what is there).
+  void Discard(std::size_t frames);
+  // Takes up to `frames` of the oldest frames; returns how many it took.
+  std::size_t Read(std::int16_t* out, std::size_t frames);
+  std::size_t Capacity() const { return capacity_; }
+
+ private:
+  const std::size_t capacity_;
+  std::vector<std::int16_t> samples_;
+  // Frames written and read since the start; only the sink moves the first
+  // and only the main thread the second.
+  std::atomic<std::uint64_t> written_{0};
+  std::atomic<std::uint64_t> read_{0};
+};
+
+}  // namespace sound

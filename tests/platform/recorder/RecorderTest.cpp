@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "platform/recorder/Recorder.h"
+#include "platform/recorder/RecorderTap.h"
+#include "platform/recorder/TapRecorder.h"
+#include "platform/time/VirtualScheduler.h"
+
+using namespace sound;
+
+namespace {
+
+// Frames 0, 1, 2, ... of a stereo signal with left = n and right = -n, so
+// every frame tells where it came from.
+std::vector<std::int16_t> Numbered(int from, int frames) {
+  std::vector<std::int16_t> v;
+  for (int n = from; n < from + frames; ++n) {
+    v.push_back(std::int16_t(n));
+    v.push_back(std::int16_t(-n));
+  }
+  return v;
+}
+
+TEST(RecorderTap, KeepsOrderAcrossTheWrapAndDropsWhatDoesNotFit) {
+  RecorderTap tap(10);
+  tap.Heard(Numbered(0, 7).data(), 7);
+  std::vector<std::int16_t> out(20);
+  EXPECT_EQ(tap.Read(out.data(), 5), 5u);
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 10), Numbered(0, 5));
+  tap.Heard(Numbered(7, 12).data(), 12);  // room for 8 of them
+  EXPECT_EQ(tap.Available(), 10u);
+  tap.Discard(3);
+  EXPECT_EQ(tap.Read(out.data(), 10), 7u);
+  EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 14), Numbered(8, 7));
+  EXPECT_EQ(tap.Available(), 0u);
+  tap.Discard(5);
+  EXPECT_EQ(tap.Available(), 0u);
+}
+
+// The program's recorder on the virtual clock, with a log of its notices.
+class RecorderOnTap : public ::testing::Test {
+ protected:
+  static RecordFormat Cd() {
+    RecordFormat f;
+    f.channels = 2;
+    f.frameRate = 44100;
+    f.bits = 16;
+    f.blockAlign = 4;
+    f.bytesPerSecond = 176400;
+    return f;
+  }
+
+  int Open(const RecordFormat& f = Cd()) {
+    return recorder.Open(Recorder::kDefaultDevice, f, [this](Notice n, RecordBuffer* b) {
+      notices.push_back(n);
+      if (n == Notice::kData) {
+        returned.push_back(b);
+        when.push_back(clock.Now());
+        if (recycle) recorder.Add(*b);
+      }
+    });
+  }
+
+  // `count` buffers of `bytes` each, prepared and queued.
+  void Queue(int count, std::uint32_t bytes = 8096) {
+    for (int i = 0; i < count; ++i) {
+      memory.emplace_back(bytes, std::uint8_t(0xA5));
+      buffers.emplace_back();
+    }
+    for (std::size_t i = buffers.size() - std::size_t(count); i < buffers.size(); ++i) {
+      buffers[i].data = memory[i].data();
+      buffers[i].length = bytes;
+      ASSERT_EQ(recorder.Prepare(buffers[i]), kRecordOk);
+      ASSERT_EQ(recorder.Add(buffers[i]), kRecordOk);
+    }
+  }
+
+  std::vector<std::int16_t> Samples(const RecordBuffer& b) const {
+    std::vector<std::int16_t> s(b.recorded / 2);
+    std::memcpy(s.data(), b.data, b.recorded);
+    return s;
+  }
+
+  timing::VirtualScheduler clock;
+  RecorderTap tap;
+  TapRecorder recorder{clock, tap};
+  std::vector<Notice> notices;
+  std::vector<RecordBuffer*> returned;
+  std::vector<timing::Duration> when;
+  bool recycle = false;
+  std::deque<std::vector<std::uint8_t>> memory;
+  std::deque<RecordBuffer> buffers;
+};
+
+TEST_F(RecorderOnTap, RefusesWhatNoDeviceCouldDo) {
+  EXPECT_EQ(recorder.Open(1, Cd(), {}), kRecordBadDevice);
+  struct Bad {
+    const char* what;
+    void (*spoil)(RecordFormat&);
+  };
+  const Bad bad[] = {
+      {"three channels",
+       [](RecordFormat& f) {
+         f.channels = 3;
+         f.blockAlign = 6;
+         f.bytesPerSecond = 6 * 44100;
+       }},
+      {"12 bits", [](RecordFormat& f) { f.bits = 12; }},
+      {"no rate",
+       [](RecordFormat& f) {
+         f.frameRate = 0;
+         f.bytesPerSecond = 0;
+       }},
+      {"frame size", [](RecordFormat& f) { f.blockAlign = 2; }},
+      {"byte rate", [](RecordFormat& f) { f.bytesPerSecond = 44100; }},
+  };
+  for (const auto& b : bad) {
+    RecordFormat f = Cd();
+    b.spoil(f);
+    EXPECT_EQ(recorder.Open(0, f, {}), kRecordBadFormat) << b.what;
+  }
+  EXPECT_FALSE(recorder.IsOpen());
+  RecordBuffer buffer;
+  EXPECT_EQ(recorder.Prepare(buffer), kRecordNotOpen);
+  EXPECT_EQ(recorder.Add(buffer), kRecordNotOpen);
+  EXPECT_EQ(recorder.Start(), kRecordNotOpen);
+  EXPECT_EQ(recorder.Reset(), kRecordNotOpen);
+  EXPECT_EQ(recorder.Close(), kRecordNotOpen);
+
+  ASSERT_EQ(Open(), kRecordOk);
+  EXPECT_EQ(Open(), kRecordAllocated);
+  EXPECT_EQ(notices, std::vector<Notice>{Notice::kOpen});
+}
+
+TEST_F(RecorderOnTap, BuffersAreAddedOnlyOncePreparedAndNotTwice) {
+  ASSERT_EQ(Open(), kRecordOk);
+  std::vector<std::uint8_t> mem(64);
+  RecordBuffer b;
+  b.data = mem.data();
+  b.length = 64;
+  EXPECT_EQ(recorder.Add(b), kRecordUnprepared);
+  RecordBuffer empty;
+  EXPECT_EQ(recorder.Prepare(empty), kRecordBadBuffer);
+  RecordBuffer tiny = b;
+  tiny.length = 3;  // less than one frame
+  EXPECT_EQ(recorder.Prepare(tiny), kRecordBadBuffer);
+  ASSERT_EQ(recorder.Prepare(b), kRecordOk);
+  ASSERT_EQ(recorder.Add(b), kRecordOk);
+  EXPECT_EQ(recorder.Add(b), kRecordStillQueued);
+  EXPECT_EQ(recorder.Unprepare(b), kRecordStillQueued);
+  EXPECT_EQ(recorder.Close(), kRecordStillQueued);
+  EXPECT_TRUE(recorder.IsOpen());
+  EXPECT_EQ(recorder.Reset(), kRecordOk);
+  EXPECT_EQ(recorder.Unprepare(b), kRecordOk);
+  EXPECT_EQ(recorder.Close(), kRecordOk);
+  EXPECT_EQ(notices, (std::vector<Notice>{Notice::kOpen, Notice::kData, Notice::kClose}));
+}
+
+TEST_F(RecorderOnTap, FillsInOrderAtTheRecordingRate) {
+  ASSERT_EQ(Open(), kRecordOk);
+  Queue(4);
+  clock.Advance(timing::Millis(500));
+  EXPECT_TRUE(returned.empty());  // nothing before Start
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  clock.Advance(timing::Millis(45));
+  EXPECT_TRUE(returned.empty());
+  clock.Advance(timing::Millis(1000));
+  // 2024 frames each: full 45.9, 91.8, 137.7 and 183.6 ms after the start,
+  // the notice comes on the millisecond tick that follows.
+  const std::vector<timing::Duration> due = {timing::Millis(546), timing::Millis(592),
+                                             timing::Millis(638), timing::Millis(684)};
+  EXPECT_EQ(when, due);
+  ASSERT_EQ(returned.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(returned[i], &buffers[i]) << i;
+    EXPECT_EQ(returned[i]->recorded, 8096u);
+    EXPECT_EQ(returned[i]->flags & (kBufferDone | kBufferQueued), kBufferDone);
+  }
+}
+
+TEST_F(RecorderOnTap, KeepsTheRateOverALongRun) {
+  recycle = true;
+  ASSERT_EQ(Open(), kRecordOk);
+  Queue(4);
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  clock.Advance(timing::Millis(600'000));
+  // Ten minutes hold 26 460 000 frames: 13 073 whole buffers of 2024.
+  EXPECT_EQ(returned.size(), 13073u);
+  EXPECT_EQ(recorder.Queued(), 4u);
+}
+
+TEST_F(RecorderOnTap, RecordsWhatWasHeardAndSilenceWhereNothingWas) {
+  ASSERT_EQ(Open(), kRecordOk);
+  Queue(2, 400);                             // 100 frames each
+  tap.Heard(Numbered(1000, 50).data(), 50);  // before the start: not recorded
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  tap.Heard(Numbered(0, 130).data(), 130);
+  clock.Advance(timing::Millis(10));
+  ASSERT_EQ(returned.size(), 2u);
+  EXPECT_EQ(Samples(buffers[0]), Numbered(0, 100));
+  std::vector<std::int16_t> second = Numbered(100, 30);
+  second.resize(200, 0);
+  EXPECT_EQ(Samples(buffers[1]), second);
+}
+
+TEST_F(RecorderOnTap, LagsAtMostOneBufferBehindWhatIsHeard) {
+  ASSERT_EQ(Open(), kRecordOk);
+  Queue(1, 400);
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  tap.Heard(Numbered(0, 350).data(), 350);
+  clock.Advance(timing::Millis(3));
+  ASSERT_EQ(returned.size(), 1u);
+  // Of 350 frames waiting, the oldest 150 are dropped and the buffer takes
+  // the next 100, leaving one buffer's worth.
+  EXPECT_EQ(Samples(buffers[0]), Numbered(150, 100));
+  EXPECT_EQ(tap.Available(), 100u);
+}
+
+TEST_F(RecorderOnTap, ConvertsToTheRequestedFormat) {
+  RecordFormat f;
+  f.channels = 1;
+  f.frameRate = 22050;
+  f.bits = 8;
+  f.blockAlign = 1;
+  f.bytesPerSecond = 22050;
+  ASSERT_EQ(Open(f), kRecordOk);
+  Queue(1, 4);
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  const std::vector<std::int16_t> heard = {1000, 3000,  9,     9, -32768, -32768, 9,
+                                           9,    32767, 32767, 9, 9,      0,      0};
+  tap.Heard(heard.data(), heard.size() / 2);
+  clock.Advance(timing::Millis(1));
+  ASSERT_EQ(returned.size(), 1u);
+  // Every other frame at half the rate, the two channels averaged, then
+  // unsigned 8-bit with silence at 128.
+  const std::vector<std::uint8_t> want = {128 + 7, 0, 255, 128};
+  EXPECT_EQ(std::vector<std::uint8_t>(memory[0].begin(), memory[0].end()), want);
+}
+
+TEST_F(RecorderOnTap, ResetHandsBackEveryBufferAndLetsGoOfThem) {
+  ASSERT_EQ(Open(), kRecordOk);
+  Queue(4);
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  clock.Advance(timing::Millis(50));
+  ASSERT_EQ(returned.size(), 1u);
+  ASSERT_EQ(recorder.Reset(), kRecordOk);
+  ASSERT_EQ(returned.size(), 4u);
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(returned[i], &buffers[i]);
+    EXPECT_EQ(buffers[i].recorded, 0u);
+    EXPECT_EQ(buffers[i].flags & (kBufferDone | kBufferQueued), kBufferDone);
+  }
+  EXPECT_EQ(recorder.Queued(), 0u);
+  // From here on the memory is the caller's alone.
+  for (auto& m : memory)
+    std::fill(m.begin(), m.end(), std::uint8_t(0x5A));
+  tap.Heard(Numbered(0, 5000).data(), 5000);
+  clock.Advance(timing::Millis(5000));
+  for (auto& m : memory)
+    EXPECT_TRUE(std::all_of(m.begin(), m.end(), [](std::uint8_t x) { return x == 0x5A; }));
+  EXPECT_EQ(returned.size(), 4u);
+  EXPECT_EQ(clock.ActiveTimers(), 0u);
+  EXPECT_EQ(recorder.Close(), kRecordOk);
+  EXPECT_EQ(notices.back(), Notice::kClose);
+}
+
+TEST_F(RecorderOnTap, ABufferAddedToAnEmptyQueueStartsRecordingThen) {
+  ASSERT_EQ(Open(), kRecordOk);
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  clock.Advance(timing::Millis(1000));
+  Queue(1);
+  clock.Advance(timing::Millis(45));
+  EXPECT_TRUE(returned.empty());
+  clock.Advance(timing::Millis(1));
+  ASSERT_EQ(returned.size(), 1u);
+  EXPECT_EQ(when.back(), timing::Millis(1046));
+}
+
+TEST_F(RecorderOnTap, DestroyedWhileRecordingLeavesNoTimer) {
+  {
+    TapRecorder other(clock, tap);
+    ASSERT_EQ(other.Open(0, Cd(), {}), kRecordOk);
+    std::vector<std::uint8_t> mem(400);
+    RecordBuffer b;
+    b.data = mem.data();
+    b.length = 400;
+    other.Prepare(b);
+    other.Add(b);
+    other.Start();
+    EXPECT_EQ(clock.ActiveTimers(), 1u);
+  }
+  EXPECT_EQ(clock.ActiveTimers(), 0u);
+}
+
+TEST(RecorderErrors, EveryCodeHasItsOwnText) {
+  const int codes[] = {kRecordOk,        kRecordBadDevice, kRecordAllocated,   kRecordNotOpen,
+                       kRecordBadBuffer, kRecordBadFormat, kRecordStillQueued, kRecordUnprepared};
+  std::vector<std::string> texts;
+  for (int c : codes)
+    texts.push_back(RecorderErrorText(c));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
+  EXPECT_EQ(RecorderErrorText(999), "Unknown recording error 999.");
+}
+
+}  // namespace
