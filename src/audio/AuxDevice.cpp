@@ -1,0 +1,52 @@
+#include "audio/AuxDevice.h"
+
+#include <algorithm>
+
+namespace {
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+}  // namespace
+
+bool AuxNameMatches(std::string_view name, std::string_view key, int tail) {
+  const int last = int(name.size()) - tail;
+  for (int k = 1; k <= last; ++k) {
+    bool same = true;
+    for (std::size_t i = 0; i < key.size() && same; ++i)
+      same = std::size_t(k) + i < name.size() && Upper(name[std::size_t(k) + i]) == key[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+std::uint32_t AuxVolumeOf(int level, bool stereo) {
+  level = std::clamp(level, 0, 8);
+  const std::uint32_t channel = level == 8 ? 0xFFFF : std::uint32_t(level) * 0x2222;
+  return stereo ? channel | (channel << 16) : channel;
+}
+
+int AuxLevelOf(std::uint32_t volume) {
+  return int(((volume & 0xFFFF) + 4096) / 8192);
+}
+
+TAuxDevice::TAuxDevice(tk::TComponent* owner, sound::Mixer& mixer, std::string_view key, int tail)
+    : TComponent(owner), FMixer(mixer) {
+  for (int d = 0; d < mixer.DeviceCount(); ++d) {
+    if (AuxNameMatches(mixer.ProductName(d), key, tail)) {
+      FActive = true;
+      FDeviceID = d;
+      FStereo = mixer.Stereo(d);
+      break;
+    }
+  }
+}
+
+int TAuxDevice::GetVolume() const {
+  std::uint32_t volume = 0;
+  if (!FMixer.GetVolume(FDeviceID, volume)) return 0;
+  return AuxLevelOf(volume);
+}
+
+void TAuxDevice::SetVolume(int Level) {
+  FMixer.SetVolume(FDeviceID, AuxVolumeOf(Level, FStereo));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/mixer/Mixer.h"
+#include "toolkit/Component.h"
+
+// Whether `key` (upper case) occurs in `name`, compared upper-cased, at a
+// position from 1 (never at the very start) up to `name.size() - tail`.
+bool AuxNameMatches(std::string_view name, std::string_view key, int tail);
+
+// The value written for a level 0 ... 8: $2222 a step on each channel, the
+// top one $FFFF; the high half only on a stereo device. Levels outside are
+// taken as the nearer end.
+std::uint32_t AuxVolumeOf(int level, bool stereo);
+// The level of a left-channel volume, to nearest: (left + 4096) div 8192.
+int AuxLevelOf(std::uint32_t volume);
+
+// One mixer device chosen once, when the component is made, by a word in
+// its product name (the first matching device wins), with its volume on the
+// nine levels of the volume bar.
+class TAuxDevice : public tk::TComponent {
+ public:
+  // A matching device was found.
+  bool Active() const { return FActive; }
+  // It has separate left and right volumes.
+  bool Stereo() const { return FStereo; }
+  // Its index; 0 when none was found.
+  int DeviceID() const { return FDeviceID; }
+
+  // The device's level, from the left channel. 0 when it cannot be read.
+  int GetVolume() const;
+  // Both channels of a stereo device, the one of a mono device.
+  void SetVolume(int Level);
+
+ protected:
+  TAuxDevice(tk::TComponent* owner, sound::Mixer& mixer, std::string_view key, int tail);
+
+ private:
+  sound::Mixer& FMixer;
+  bool FActive = false;
+  bool FStereo = false;
+  int FDeviceID = 0;
+};

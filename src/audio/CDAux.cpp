@@ -1,0 +1,3 @@
+#include "audio/CDAux.h"
+
+TCDAux::TCDAux(tk::TComponent* owner, sound::Mixer& mixer) : TAuxDevice(owner, mixer, "CD", 2) {}

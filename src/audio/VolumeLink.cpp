@@ -1,0 +1,36 @@
+#include "audio/VolumeLink.h"
+
+TVolumeLink::TVolumeLink(TCDAux& cd, TMasterAux& master, tk::TTimer& checker,
+                         std::unique_ptr<Bar> bar)
+    : FCDAux(cd), FMasterAux(master), FChecker(checker), FBar(std::move(bar)) {}
+
+void TVolumeLink::SetUp() {
+  if (FCDAux.Active() && FCDAux.GetVolume() < kLowestCdLevel) FCDAux.SetVolume(kLowestCdLevel);
+  if (FMasterAux.Active()) {
+    if (FMasterAux.GetVolume() < 1) FMasterAux.SetVolume(kMasterLevelFromSilence);
+    FBar->SetVolume(FMasterAux.GetVolume());
+  } else {
+    FBar->SetVolume(0);
+    FBar->SetEnabled(false);
+    FBar->SetHint(kNoVolumeHint);
+  }
+}
+
+void TVolumeLink::BarClick() {
+  if (FMasterAux.Active()) FMasterAux.SetVolume(FBar->Volume());
+}
+
+void TVolumeLink::BarMouseDown() {
+  if (FChecker.Enabled()) FChecker.SetEnabled(false);
+}
+
+void TVolumeLink::BarMouseUp() {
+  // The first tick comes a whole period after the release.
+  if (!FChecker.Enabled()) FChecker.SetEnabled(true);
+}
+
+void TVolumeLink::CheckerTimer() {
+  if (!FMasterAux.Active()) return;
+  const int level = FMasterAux.GetVolume();
+  if (level != FBar->Volume()) FBar->SetVolume(level);
+}

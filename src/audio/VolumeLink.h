@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "audio/CDAux.h"
+#include "audio/masteraux.h"
+#include "toolkit/Timer.h"
+
+// Keeps the volume bar and the master volume in step, and sets the volumes
+// at start-up. The bar is set on the master volume on a release over it;
+// the checker timer brings the bar back to the master volume, so changes by
+// other programs show, except while a button is held on the bar.
+//
+// The main window's handlers are one call each:
+//   FormCreate      -> SetUp()
+//   Volumebarclick  -> BarClick()
+//   VolumebarMouseDown / VolumebarMouseUp -> BarMouseDown() / BarMouseUp()
+//   MycheckerTimer  -> CheckerTimer()
+class TVolumeLink {
+ public:
+  // What the rules need of the bar (a TVolumebar).
+  class Bar {
+   public:
+    virtual ~Bar() = default;
+    virtual int Volume() const = 0;
+    virtual void SetVolume(int level) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SetHint(std::string hint) = 0;
+  };
+
+  TVolumeLink(TCDAux& cd, TMasterAux& master, tk::TTimer& checker, std::unique_ptr<Bar> bar);
+  // Any control with Volume/SetVolume, SetEnabled and SetHint.
+  template <class Control>
+  TVolumeLink(TCDAux& cd, TMasterAux& master, tk::TTimer& checker, Control& bar)
+      : TVolumeLink(cd, master, checker, std::make_unique<BarOf<Control>>(bar)) {}
+
+  static constexpr const char* kNoVolumeHint = "No Volume Control";
+  // The levels start-up raises a volume at the bottom to.
+  static constexpr int kLowestCdLevel = 3;
+  static constexpr int kMasterLevelFromSilence = 2;
+
+  // Start-up: the CD line no lower than 3, a silent master at 2, and the
+  // bar on the master volume, or dark and disabled without one.
+  void SetUp();
+  void BarClick();
+  void BarMouseDown();
+  void BarMouseUp();
+  void CheckerTimer();
+
+ private:
+  template <class Control>
+  class BarOf final : public Bar {
+   public:
+    explicit BarOf(Control& c) : c_(c) {}
+    int Volume() const override { return c_.Volume(); }
+    void SetVolume(int level) override { c_.SetVolume(level); }
+    void SetEnabled(bool enabled) override { c_.SetEnabled(enabled); }
+    void SetHint(std::string hint) override { c_.SetHint(std::move(hint)); }
+
+   private:
+    Control& c_;
+  };
+
+  TCDAux& FCDAux;
+  TMasterAux& FMasterAux;
+  tk::TTimer& FChecker;
+  std::unique_ptr<Bar> FBar;
+};

@@ -1,0 +1,4 @@
+#include "audio/masteraux.h"
+
+TMasterAux::TMasterAux(tk::TComponent* owner, sound::Mixer& mixer)
+    : TAuxDevice(owner, mixer, "MASTE", 6) {}

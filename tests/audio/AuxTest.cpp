@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "FakeDesktop.h"
+#include "FakeMixer.h"
+#include "audio/CDAux.h"
+#include "audio/masteraux.h"
+#include "platform/mixer/AlsaVolumes.h"
+
+using audio_test::FakeMixer;
+
+namespace {
+
+struct NameCase {
+  const char* name;
+  bool cd;
+  bool master;
+};
+
+// Where the key stands decides: never at the first character; "CD" may end
+// the name, "MASTE" must be followed by something.
+const NameCase kNames[] = {
+    {"Digital CD Audio", true, false},
+    {"xCD", true, false},        // at 1 and the very end
+    {"xcdx", true, false},       // any case
+    {"CD Audio", false, false},  // only at 0
+    {"C", false, false},
+    {"", false, false},
+    {"CDxCD", true, false},  // a later match still counts
+    {"default: Master", false, true},
+    {"xMaster", false, true},  // at 1, "r" after it
+    {"Master", false, false},  // only at 0
+    {"Master Volume", false, false},
+    {"Master, Master", false, true},  // a later match counts
+    {"My MASTE", false, false},       // ends with the key
+    {"My MASTEr", false, true},
+    {"My maste!", false, true},
+    {"Mixer: MASTER CD", true, true},
+};
+
+TEST(AudioAux, NameRules) {
+  for (const auto& c : kNames) {
+    EXPECT_EQ(AuxNameMatches(c.name, "CD", 2), c.cd) << c.name;
+    EXPECT_EQ(AuxNameMatches(c.name, "MASTE", 6), c.master) << c.name;
+  }
+}
+
+TEST(AudioAux, DevicesAreChosenByNameLowerIndexFirst) {
+  tk::testing::ToolkitFixture fx;
+  FakeMixer fake;
+  fake.Add("CD first");  // "CD" at 0: no
+  fake.Add("Line In");
+  fake.Add("Sound: Master", false);
+  fake.Add("Digital CD Audio", true);
+  fake.Add("Other CD", false);
+  fake.Add("Other: Master", true);
+  auto mixer = fake.Make();
+  TCDAux cd(fx.app, *mixer);
+  TMasterAux master(fx.app, *mixer);
+  EXPECT_TRUE(cd.Active());
+  EXPECT_EQ(cd.DeviceID(), 3);
+  EXPECT_TRUE(cd.Stereo());
+  EXPECT_TRUE(master.Active());
+  EXPECT_EQ(master.DeviceID(), 2);
+  EXPECT_FALSE(master.Stereo());
+}
+
+TEST(AudioAux, NoMatchingDeviceIsInactive) {
+  tk::testing::ToolkitFixture fx;
+  FakeMixer fake;
+  fake.Add("Master");
+  fake.Add("CD");
+  auto mixer = fake.Make();
+  TCDAux cd(fx.app, *mixer);
+  TMasterAux master(fx.app, *mixer);
+  EXPECT_FALSE(cd.Active());
+  EXPECT_EQ(cd.DeviceID(), 0);
+  EXPECT_FALSE(master.Active());
+
+  FakeMixer empty;
+  auto none = empty.Make();
+  EXPECT_FALSE(TCDAux(fx.app, *none).Active());
+}
+
+TEST(AudioAux, LevelTable) {
+  const std::uint32_t stereo[] = {0x00000000, 0x22222222, 0x44444444, 0x66666666, 0x88888888,
+                                  0xAAAAAAAA, 0xCCCCCCCC, 0xEEEEEEEE, 0xFFFFFFFF};
+  for (int level = 0; level <= 8; ++level) {
+    EXPECT_EQ(AuxVolumeOf(level, true), stereo[level]) << level;
+    EXPECT_EQ(AuxVolumeOf(level, false), stereo[level] & 0xFFFF) << level;
+  }
+  EXPECT_EQ(AuxVolumeOf(9, true), 0xFFFFFFFFu);
+  EXPECT_EQ(AuxVolumeOf(-1, true), 0u);
+}
+
+TEST(AudioAux, WritesAndReadsEveryLevel) {
+  tk::testing::ToolkitFixture fx;
+  FakeMixer fake;
+  auto state = fake.Add("Speaker: Master", false);
+  auto mixer = fake.Make();
+  TMasterAux master(fx.app, *mixer);
+  master.SetVolume(8);
+  ASSERT_EQ(state->writes.size(), 1u);
+  EXPECT_EQ(state->writes.back(), 0x0000FFFFu);  // mono: the low half only
+  for (int level = 0; level <= 8; ++level) {
+    master.SetVolume(level);
+    EXPECT_EQ(master.GetVolume(), level) << level;
+  }
+}
+
+TEST(AudioAux, ReadsTheLeftChannelToNearestLevel) {
+  tk::testing::ToolkitFixture fx;
+  FakeMixer fake;
+  auto state = fake.Add("Digital CD Audio");
+  auto mixer = fake.Make();
+  TCDAux cd(fx.app, *mixer);
+  const std::pair<std::uint32_t, int> reads[] = {
+      {4095, 0},  {4096, 1},  {12287, 1},      {12288, 2},      {61439, 7},
+      {61440, 8}, {65535, 8}, {0xFFFF0000, 0}, {0x0000FFFF, 8},  // right ignored
+  };
+  for (auto [volume, level] : reads) {
+    state->volume = volume;
+    EXPECT_EQ(cd.GetVolume(), level) << std::hex << volume;
+  }
+  state->readable = false;
+  state->volume = 0xFFFFFFFF;
+  EXPECT_EQ(cd.GetVolume(), 0);
+}
+
+// An ALSA element with the usual 0 ... 31 range, through the mixer devices.
+class OneElement final : public sound::AlsaControls {
+ public:
+  explicit OneElement(sound::AlsaElement e) : elements_{std::move(e)} {}
+  const std::vector<sound::AlsaElement>& Elements() const override { return elements_; }
+  bool Get(std::size_t, int channel, long& raw) override {
+    raw = raw_[channel];
+    return true;
+  }
+  bool Set(std::size_t, int channel, long raw) override {
+    raw_[channel] = raw;
+    return true;
+  }
+
+ private:
+  std::vector<sound::AlsaElement> elements_;
+  long raw_[2] = {0, 0};
+};
+
+TEST(AudioAux, AlsaMasterTakesEveryLevelBack) {
+  tk::testing::ToolkitFixture fx;
+  for (long max : {31L, 64L, 87L, 255L}) {
+    auto controls =
+        std::make_shared<OneElement>(sound::AlsaElement{"default", "Master", 0, 0, max, true});
+    sound::Mixer mixer(sound::AlsaVolumeDevices(controls));
+    TMasterAux master(fx.app, mixer);
+    ASSERT_TRUE(master.Active()) << max;
+    for (int level = 0; level <= 8; ++level) {
+      master.SetVolume(level);
+      EXPECT_EQ(master.GetVolume(), level) << "range 0.." << max << " level " << level;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FakeDesktop.h"
+#include "FakeMixer.h"
+#include "audio/VolumeLink.h"
+#include "controls/Volumebar.h"
+#include "toolkit/ExtCtrls.h"
+#include "toolkit/Form.h"
+#include "toolkit/Timer.h"
+
+using namespace tk;
+using audio_test::FakeDevice;
+using audio_test::FakeMixer;
+
+namespace {
+
+// The main window's part of the volume: the bar at (133, 4) on the black
+// panel, the checker timer, the two devices and the handlers, each one call.
+class AudioVolume : public ::testing::Test, public tk::testing::ToolkitFixture {
+ protected:
+  void Build(bool withMaster = true, std::uint32_t masterVolume = 0x88888888,
+             std::uint32_t cdVolume = 0xFFFFFFFF) {
+    cd = fake.Add("Digital CD Audio");
+    cd->volume = cdVolume;
+    if (withMaster) {
+      master = fake.Add("default: Master");
+      master->volume = masterVolume;
+    }
+    mixer = fake.Make();
+    form = new TForm(app);
+    form->SetBorderStyle(TFormBorderStyle::bsNone);
+    form->SetBounds(0, 0, 160, 24);
+    auto* panel = new TPanel(form);
+    panel->SetParent(form);
+    panel->SetBounds(0, 0, 160, 24);
+    panel->SetColor(clBlack);
+    Volumebar = new TVolumebar(form);
+    Volumebar->SetParent(panel);
+    Volumebar->SetBounds(133, 4, 15, 16);
+    Volumebar->SetVolume(5);
+    Volumebar->SetHint("Volume Control");
+    Volumebar->SetShowHint(true);
+    Mychecker = new TTimer(form);
+    Mychecker->SetInterval(500);
+    CDAux1 = new TCDAux(form, *mixer);
+    MasterAux1 = new TMasterAux(form, *mixer);
+    link = std::make_unique<TVolumeLink>(*CDAux1, *MasterAux1, *Mychecker, *Volumebar);
+    Volumebar->OnClick = [this](TObject*) { link->BarClick(); };
+    Volumebar->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+      link->BarMouseDown();
+    };
+    Volumebar->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
+      link->BarMouseUp();
+    };
+    Mychecker->OnTimer = [this](TObject*) { link->CheckerTimer(); };
+    link->SetUp();
+    form->Show();
+    ProcessMessages();
+  }
+
+  void Press(TMouseButton b = TMouseButton::mbLeft, int x = 140, int y = 10) {
+    form->HostMouseDown(b, 0, x, y);
+    ProcessMessages();
+  }
+  void Release(TMouseButton b = TMouseButton::mbLeft, int x = 140, int y = 10) {
+    form->HostMouseUp(b, 0, x, y);
+    ProcessMessages();
+  }
+
+  FakeMixer fake;
+  std::shared_ptr<FakeDevice::State> cd;
+  std::shared_ptr<FakeDevice::State> master;
+  std::unique_ptr<sound::Mixer> mixer;
+  TForm* form = nullptr;
+  TVolumebar* Volumebar = nullptr;
+  TTimer* Mychecker = nullptr;
+  TCDAux* CDAux1 = nullptr;
+  TMasterAux* MasterAux1 = nullptr;
+  std::unique_ptr<TVolumeLink> link;
+};
+
+TEST_F(AudioVolume, ClickRaisesAtOnceAndWritesOnRelease) {
+  Build(true, 0x88888888);
+  ASSERT_EQ(Volumebar->Volume(), 4);
+  Press();
+  EXPECT_EQ(Volumebar->Volume(), 5);
+  EXPECT_TRUE(master->writes.empty());
+  EXPECT_FALSE(Mychecker->Enabled());
+  Release();
+  ASSERT_FALSE(master->writes.empty());
+  EXPECT_EQ(master->writes.back(), 0xAAAAAAAAu);
+  EXPECT_EQ(master->volume, 0xAAAAAAAAu);
+  EXPECT_TRUE(Mychecker->Enabled());
+}
+
+TEST_F(AudioVolume, PressesAtTheEndsAndMiddleButtonStillWriteTheLevel) {
+  struct Case {
+    std::uint32_t start;
+    TMouseButton button;
+    int presses;
+    int level;
+  };
+  const Case cases[] = {
+      {0xFFFFFFFF, TMouseButton::mbLeft, 1, 8},   // at the top already
+      {0x22222222, TMouseButton::mbRight, 2, 0},  // the second press is at the bottom
+      {0x66666666, TMouseButton::mbRight, 1, 2},
+      {0x66666666, TMouseButton::mbMiddle, 1, 3},
+  };
+  for (const auto& c : cases) {
+    fake = FakeMixer();
+    Build(true, c.start);
+    for (int i = 0; i < c.presses; ++i) {
+      Press(c.button);
+      Release(c.button);
+    }
+    EXPECT_EQ(Volumebar->Volume(), c.level) << std::hex << c.start;
+    ASSERT_EQ(master->writes.size(), std::size_t(c.presses)) << std::hex << c.start;
+    EXPECT_EQ(master->writes.back(), AuxVolumeOf(c.level, true)) << std::hex << c.start;
+    delete form;
+  }
+  form = nullptr;
+}
+
+TEST_F(AudioVolume, CheckerFollowsAnotherProgramWithin500ms) {
+  Build(true, 0x88888888);
+  Advance(130);
+  master->volume = 0x22222222;  // someone else turned it down
+  EXPECT_EQ(Volumebar->Volume(), 4);
+  Advance(500);
+  EXPECT_EQ(Volumebar->Volume(), 1);
+  // A steady volume is only read, never written.
+  Advance(2000);
+  EXPECT_TRUE(master->writes.empty());
+}
+
+TEST_F(AudioVolume, CheckerStopsWhileAButtonIsHeld) {
+  Build(true, 0x88888888);
+  Press();
+  master->volume = 0x22222222;
+  Advance(2000);
+  EXPECT_EQ(Volumebar->Volume(), 5);
+  // Released over the bar: written, and the first tick is one period later.
+  Release();
+  master->volume = 0xEEEEEEEE;
+  Advance(499);
+  EXPECT_EQ(Volumebar->Volume(), 5);
+  Advance(1);
+  EXPECT_EQ(Volumebar->Volume(), 7);
+}
+
+TEST_F(AudioVolume, ReleaseAwayFromTheBarWritesNothingAndKeepsTheCheckerStopped) {
+  Build(true, 0x88888888);
+  Press();
+  Release(TMouseButton::mbLeft, 40, 10);
+  EXPECT_EQ(Volumebar->Volume(), 5);
+  EXPECT_TRUE(master->writes.empty());
+  EXPECT_FALSE(Mychecker->Enabled());
+  Advance(2000);
+  EXPECT_EQ(Volumebar->Volume(), 5);  // not following the mixer's 4
+  Press();
+  Release();
+  EXPECT_EQ(master->writes.back(), 0xCCCCCCCCu);
+  EXPECT_TRUE(Mychecker->Enabled());
+}
+
+TEST_F(AudioVolume, StartUpLiftsLowVolumes) {
+  struct Case {
+    std::uint32_t cd, master;
+    std::uint32_t cdAfter, masterAfter;
+    int bar;
+  };
+  const Case cases[] = {
+      {0x44444444, 0x00000000, 0x66666666, 0x44444444, 2},  // CD 2 -> 3, master 0 -> 2
+      {0x66666666, 0x22222222, 0x66666666, 0x22222222, 1},  // both left alone
+      {0x00000FFF, 0x00000FFF, 0x66666666, 0x44444444, 2},  // both read as 0
+      {0xFFFFFFFF, 0xAAAAAAAA, 0xFFFFFFFF, 0xAAAAAAAA, 5},
+  };
+  for (const auto& c : cases) {
+    fake = FakeMixer();
+    Build(true, c.master, c.cd);
+    EXPECT_EQ(cd->volume, c.cdAfter) << std::hex << c.cd;
+    EXPECT_EQ(master->volume, c.masterAfter) << std::hex << c.master;
+    EXPECT_EQ(Volumebar->Volume(), c.bar);
+    EXPECT_TRUE(Volumebar->Enabled());
+    EXPECT_EQ(Volumebar->Hint(), "Volume Control");
+    delete form;
+  }
+  form = nullptr;
+}
+
+TEST_F(AudioVolume, WithoutMasterTheBarIsDarkAndDisabled) {
+  Build(false);
+  EXPECT_FALSE(MasterAux1->Active());
+  EXPECT_EQ(Volumebar->Volume(), 0);
+  EXPECT_FALSE(Volumebar->Enabled());
+  EXPECT_EQ(Volumebar->Hint(), "No Volume Control");
+  Advance(2000);
+  EXPECT_EQ(Volumebar->Volume(), 0);
+  // A disabled bar takes no presses, so nothing reaches the mixer.
+  Press();
+  Release();
+  EXPECT_EQ(Volumebar->Volume(), 0);
+  EXPECT_TRUE(cd->writes.empty());
+}
+
+}  // namespace
