@@ -28,6 +28,7 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
     : TForm(owner), drives_(services.drives), device_(*services.device) {
   CreateMainFormLayout(*this, *this, services.store);
   CDROM1->SetDrives(drives_);
+  SetIcon(TrayIcon1->Icon());
   FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
   Handle();  // the device thread posts its notices here
   BindEvents();

@@ -89,6 +89,11 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
   SetWindowStyle(StyleFor(style));
 }
 
+void TForm::SetIcon(const TBitmap& icon) {
+  icon_.Assign(icon);
+  if (host_) host_->SetIcon(icon_);
+}
+
 void TForm::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   if (host_) host_->SetCaption(caption_);
@@ -108,6 +113,7 @@ void TForm::Show() {
     host_->SetCaption(caption_);
     host_->SetWindowStyle(window_style_);
     host_->SetEnabled(Enabled());
+    if (icon_.Width() > 0) host_->SetIcon(icon_);
   }
   if (!placed_ && position_ == TPosition::poScreenCenter && Application) {
     const TRect area = Application->Desktop().WorkArea();

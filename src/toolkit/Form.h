@@ -42,6 +42,9 @@ class TFormHost {
   // Hands a drag of the window to the window manager where the form cannot
   // place itself; returns false where it can (the caller then moves it).
   virtual bool StartSystemMove() { return false; }
+  // The picture the window system shows for the window (title bars, task
+  // switchers); transparent pixels are 0x00 in their top byte.
+  virtual void SetIcon(const TBitmap&) {}
 };
 
 // A top-level window. Its client area is one bitmap that the controls paint
@@ -78,6 +81,8 @@ class TForm : public TWinControl {
   TBitmap& Picture() { return picture_; }
   const TBitmap& Picture() const { return picture_; }
   TFormHost* Host() const { return host_.get(); }
+  const TBitmap& Icon() const { return icon_; }
+  void SetIcon(const TBitmap& icon);
 
   // Called by TApplication::CreateForm once the form is fully built.
   void DoCreate();
@@ -138,6 +143,7 @@ class TForm : public TWinControl {
   bool shown_ = false;
   bool placed_ = false;
   TBitmap picture_;
+  TBitmap icon_;
   std::unique_ptr<TFormHost> host_;
   std::vector<Dirty> dirty_;
   bool composing_ = false;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
@@ -125,6 +126,16 @@ TEST_F(QtHost, AMessagePostedFromAnotherThreadWakesTheEventLoop) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   EXPECT_TRUE(handled);
   DeallocateHWnd(wnd);
+}
+
+TEST_F(QtHost, TheFormsIconBecomesTheWindowsIconWithItsTransparency) {
+  TBitmap icon(4, 4, clRed);
+  icon.SetPixelAt(0, 0, 0x00000000);  // see-through
+  form->SetIcon(icon);
+  const QImage shown = window->windowIcon().pixmap(4, 4).toImage();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+  EXPECT_EQ(shown.pixel(2, 2), qRgb(255, 0, 0));
 }
 
 TEST(QtMessageBox, ACarriageReturnStartsANewLine) {

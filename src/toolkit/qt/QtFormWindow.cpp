@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QWindow>
 
 #include "toolkit/qt/QtDesktop.h"
@@ -105,6 +107,13 @@ bool QtFormWindow::StartSystemMove() {
   // X11 lets a window place itself; elsewhere the compositor must move it.
   if (QGuiApplication::platformName() == QLatin1String("xcb")) return false;
   return windowHandle() && windowHandle()->startSystemMove();
+}
+
+void QtFormWindow::SetIcon(const TBitmap& icon) {
+  if (icon.Width() == 0 || icon.Height() == 0) return;
+  const QImage image(reinterpret_cast<const uchar*>(icon.Scanline(0)), icon.Width(), icon.Height(),
+                     icon.Width() * 4, QImage::Format_ARGB32);
+  setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
 }
 
 void QtFormWindow::paintEvent(QPaintEvent*) {

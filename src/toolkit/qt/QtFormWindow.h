@@ -25,6 +25,7 @@ class QtFormWindow final : public QWidget, public TFormHost {
   void Restore() override;
   bool IsMinimized() const override;
   bool StartSystemMove() override;
+  void SetIcon(const TBitmap& icon) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
