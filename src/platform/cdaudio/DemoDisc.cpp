@@ -152,7 +152,7 @@ class DemoDrive final : public Drive {
    public:
     explicit DemoClaim(DemoDrive& drive) : drive_(drive) { drive_.claimed_ = true; }
     ~DemoClaim() override { drive_.claimed_ = false; }
-    std::unique_ptr<Source> OpenSource(const Toc&) override { return MakeDemoSource(); }
+    std::unique_ptr<Source> OpenSource() override { return MakeDemoSource(); }
     bool OpenTray() override {
       drive_.tray_.Open();
       return true;

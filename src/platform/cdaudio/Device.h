@@ -42,7 +42,8 @@ class Device {
   virtual ~Device() = default;
 
   // Opens the drive of `letter` for this device alone; fails while another
-  // device or program holds it. An empty drive opens (and is not ready).
+  // device or program holds it, or when the drive cannot be opened at all.
+  // An empty drive opens, and is not ready.
   virtual MciError Open(char letter) = 0;
   // Non-zero while open; the notices carry it.
   virtual std::uint16_t DeviceId() const = 0;

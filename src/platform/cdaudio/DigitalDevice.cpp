@@ -58,7 +58,6 @@ MciError DigitalDevice::Close() {
   source_.reset();
   claim_.reset();
   drive_ = nullptr;
-  closed_id_ = id_;
   id_ = 0;
   media_ = Media::kNotReady;
   return 0;
@@ -82,7 +81,7 @@ MciError DigitalDevice::Play(Notify notify) {
   }
   if (!Loaded()) return MCIERR_DEVICE_NOT_READY;
   if (!toc_.HasAudio()) return MCIERR_HARDWARE;
-  if (!source_) source_ = claim_->OpenSource(toc_);
+  if (!source_) source_ = claim_->OpenSource();
   if (!source_) return MCIERR_HARDWARE;
   // A data track is not played: start at the next audio track.
   std::uint64_t from = cursor_;
@@ -309,15 +308,16 @@ void DigitalDevice::EndPlay(std::uint32_t notice) {
 
 void DigitalDevice::Send(std::uint32_t notice) {
   if (!notify_) return;
-  outbox_.emplace_back(std::move(notify_), notice);
+  outbox_.push_back({std::move(notify_), notice, id_});
   notify_ = nullptr;
 }
 
 void DigitalDevice::Deliver() {
   auto out = std::move(outbox_);
   outbox_.clear();
-  for (auto& [notify, notice] : out)
-    notify(notice, id_ != 0 ? id_ : closed_id_);
+  for (Notice& n : out) {
+    n.notify(n.code, n.id);
+  }
 }
 
 void DigitalDevice::Park(std::uint64_t frame) {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <utility>
 #include <vector>
 
 #include "platform/cdaudio/Device.h"
@@ -72,7 +70,6 @@ class DigitalDevice final : public Device {
   sound::Output& output_;
 
   std::uint16_t id_ = 0;
-  std::uint16_t closed_id_ = 0;  // the id a notice of the closing command carries
   char letter_ = 0;
   Drive* drive_ = nullptr;
   std::unique_ptr<Claim> claim_;
@@ -85,7 +82,12 @@ class DigitalDevice final : public Device {
 
   std::unique_ptr<Playback> playback_;
   Notify notify_;  // the running play's notice, until sent
-  std::vector<std::pair<Notify, std::uint32_t>> outbox_;
+  struct Notice {
+    Notify notify;
+    std::uint32_t code;
+    std::uint16_t id;
+  };
+  std::vector<Notice> outbox_;
   timing::Scheduler::TimerId watch_ = timing::Scheduler::kNoTimer;
 };
 

@@ -25,9 +25,8 @@ struct DriveStatus {
 class Claim {
  public:
   virtual ~Claim() = default;
-  // A reader for the disc now in the drive (`toc` is what Check reported),
-  // or null when it cannot be read.
-  virtual std::unique_ptr<Source> OpenSource(const Toc& toc) = 0;
+  // A reader for the disc now in the drive, or null when it cannot be read.
+  virtual std::unique_ptr<Source> OpenSource() = 0;
   virtual bool OpenTray() = 0;
   virtual bool CloseTray() = 0;
 };

@@ -71,7 +71,7 @@ class ImageDrive::ImageClaim final : public Claim {
     drive_.claimed_ = false;
   }
 
-  std::unique_ptr<Source> OpenSource(const Toc&) override {
+  std::unique_ptr<Source> OpenSource() override {
     QuietCdio();
     CdIo_t* cdio = cdio_open(drive_.path_.c_str(), DRIVER_UNKNOWN);
     TakeCdioMessage();

@@ -74,7 +74,7 @@ class PhysicalClaim final : public Claim {
   explicit PhysicalClaim(CdIo_t* cdio) : cdio_(cdio) {}
   ~PhysicalClaim() override { cdio_destroy(cdio_); }
 
-  std::unique_ptr<Source> OpenSource(const Toc&) override {
+  std::unique_ptr<Source> OpenSource() override {
     cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio_, CDDA_MESSAGE_FORGETIT, nullptr);
     if (drive == nullptr) return nullptr;
     if (cdio_cddap_open(drive) != 0) {

@@ -67,6 +67,7 @@ class AlsaSink final : public Sink {
     std::uint64_t written = 0;
     while (!stop_) {
       const Pulled got = feed.Pull(buffer_.data(), period_, kPullWait);
+      if (got.abandoned) break;
       if (got.frames > 0) {
         if (tap != nullptr) tap->Heard(buffer_.data(), got.frames);
         if (!WriteAll(got.frames)) {
@@ -79,7 +80,6 @@ class AlsaSink final : public Sink {
         played_ = written - std::min<std::uint64_t>(written, std::uint64_t(held));
       }
       if (got.ended) {
-        if (stop_) break;
         snd_pcm_drain(pcm_);
         played_ = written;
         state_ = SinkState::kDrained;

@@ -11,6 +11,8 @@ struct Pulled {
   std::size_t frames = 0;
   // The stream has finished: this pull came up short and nothing is left.
   bool ended = false;
+  // The stream was abandoned: stop at once; nothing more is to be played.
+  bool abandoned = false;
 };
 
 // What a sink plays from, seen from the consuming side.

@@ -48,6 +48,7 @@ void NullSink::Tick() {
   while (played < target) {
     const std::size_t want = std::size_t(std::min<std::uint64_t>(target - played, kChunkFrames));
     const Pulled got = feed_->Pull(scratch_.data(), want, catch_up_);
+    if (got.abandoned) return;
     if (got.frames > 0 && tap_ != nullptr) tap_->Heard(scratch_.data(), got.frames);
     played += got.frames;
     played_ = played;

@@ -52,10 +52,10 @@ void Ring::Finish(bool failed) {
 
 Pulled Ring::Pull(std::int16_t* out, std::size_t frames, timing::Duration wait) {
   std::unique_lock lock(mutex_);
-  if (closed_) return {0, true};
+  if (closed_) return {0, false, true};
   if (BufferedLocked() < frames && !finished_ && wait > timing::Duration::zero()) {
     data_.wait_for(lock, wait, [&] { return closed_ || finished_ || BufferedLocked() >= frames; });
-    if (closed_) return {0, true};
+    if (closed_) return {0, false, true};
   }
   const std::size_t n = std::min(frames, BufferedLocked());
   const std::size_t at = std::size_t(read_ % capacity_);

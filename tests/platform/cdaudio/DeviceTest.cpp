@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <thread>
 #include <utility>
 
 #include "DeviceFixture.h"
 #include "platform/cdaudio/DigitalDevice.h"
+#include "platform/sound/AlsaSink.h"
 
 namespace cdaudio::testing {
 namespace {
 
 // Three tracks: 3 s, 2 s 30 frames, 4 s; 705 sectors, 9.4 s in all.
-const std::vector<TrackSpec> kDisc = {{225}, {180}, {300}};
+const std::vector<TrackLayout> kDisc = {{225}, {180}, {300}};
 constexpr std::uint64_t kDiscFrames = 705 * 588;
 // The null sink plays 441 frames a tick; the disc's last frame goes at 9400
 // ms, the next tick finds the end (9410) and the next look at the play
@@ -367,6 +373,40 @@ TEST_F(CdDevice, ADiscWithoutAudioCannotBePlayed) {
   Advance(1000);
   EXPECT_TRUE(notices.empty());
   EXPECT_EQ(Mode(), MCI_MODE_STOP);
+}
+
+TEST_F(CdDevice, PlaysTheDiscsOwnBytesThroughAnAlsaDevice) {
+  // ALSA's file plugin keeps everything played in a file.
+  const std::string raw = dir.File("played.raw");
+  output->SetTap(nullptr);
+  output = std::make_unique<sound::Output>(
+      clock, [raw](std::string* why) { return sound::OpenAlsaSink("file:'" + raw + "',raw", why); },
+      kCatchUp);
+  output->SetTap(&heard);
+  UseDrives(WriteCueBin(dir, "disc", kDisc));
+  ASSERT_EQ(device->Open('D'), 0u);
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  EXPECT_EQ(output->SinkName(), "ALSA file:'" + raw + "',raw");
+
+  // The writer thread plays at the plugin's pace, not the clock's: wait for
+  // it to have played everything, then let the device look.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (output->State() != sound::SinkState::kDrained &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::yield();
+  }
+  Advance(DigitalDevice::kWatch.count());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(heard.runs, Whole());
+
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>{std::istreambuf_iterator<char>(in), {}};
+  };
+  const std::vector<char> played = bytes(raw);
+  EXPECT_EQ(played.size(), kDiscFrames * 4);
+  EXPECT_TRUE(played == bytes(dir.File("disc.bin")));
 }
 
 }  // namespace

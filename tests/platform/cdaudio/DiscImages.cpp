@@ -77,8 +77,8 @@ class FaultyClaim final : public Claim {
  public:
   FaultyClaim(std::unique_ptr<Claim> inner, FaultyDrive::Fault& fault)
       : inner_(std::move(inner)), fault_(fault) {}
-  std::unique_ptr<Source> OpenSource(const Toc& toc) override {
-    auto source = inner_->OpenSource(toc);
+  std::unique_ptr<Source> OpenSource() override {
+    auto source = inner_->OpenSource();
     if (!source) return nullptr;
     return std::make_unique<FaultySource>(std::move(source), fault_);
   }
@@ -108,7 +108,7 @@ std::uint64_t MarkOf(std::int16_t left, std::int16_t right) {
 }
 
 std::string WriteCueBin(const TempDir& dir, const std::string& name,
-                        const std::vector<TrackSpec>& tracks, bool sparse) {
+                        const std::vector<TrackLayout>& tracks, bool sparse) {
   std::int32_t total = 0;
   std::string cue = "FILE \"" + name + ".bin\" BINARY\n";
   for (std::size_t i = 0; i < tracks.size(); ++i) {

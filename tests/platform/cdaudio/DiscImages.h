@@ -29,7 +29,7 @@ class TempDir {
 // carries f + 1 split over its two samples, so silence (0, 0) is told apart.
 std::uint64_t MarkOf(std::int16_t left, std::int16_t right);  // 0 for silence
 
-struct TrackSpec {
+struct TrackLayout {
   std::int32_t sectors;
   bool audio = true;
 };
@@ -37,7 +37,7 @@ struct TrackSpec {
 // `name`.bin with marked sound and `name`.cue beside it; returns the .cue.
 // `sparse` leaves the .bin a hole of zeros (for big tables of contents).
 std::string WriteCueBin(const TempDir& dir, const std::string& name,
-                        const std::vector<TrackSpec>& tracks, bool sparse = false);
+                        const std::vector<TrackLayout>& tracks, bool sparse = false);
 // `name`.bin and a cdrdao `name`.toc naming it; returns the .toc.
 std::string WriteToc(const TempDir& dir, const std::string& name,
                      const std::vector<std::int32_t>& track_sectors);

@@ -103,6 +103,9 @@ TEST_F(CdDrives, ADeviceThatIsNotThereIsEmptyAndCannotBeOpened) {
   EXPECT_NE(err.find("drive D: " + path), std::string::npos) << err;
 }
 
+// Bytes that are no disc image, a NUL among them.
+constexpr char kNoise[] = "\x01\xff\x7fTRACK\0\x80 garbage";
+
 struct BadImage {
   const char* name;
   std::function<std::string(const TempDir&)> make;  // returns the path to list
@@ -129,7 +132,7 @@ TEST_F(CdDrives, AMissingTruncatedOrGarbageImageIsAnEmptyDrive) {
        "truncated"},
       {"garbage cue",
        [](const TempDir& d) {
-         return WriteFile(d, "noise.cue", std::string("\x01\xff\x7fTRACK\0\x80 garbage", 20));
+         return WriteFile(d, "noise.cue", std::string(kNoise, sizeof kNoise - 1));
        },
        "not a disc image"},
       {"empty cue", [](const TempDir& d) { return WriteFile(d, "empty.cue", ""); }, ""},

@@ -10,7 +10,7 @@
 namespace cdaudio::testing {
 namespace {
 
-const std::vector<TrackSpec> kDisc = {{225}, {180}, {300}};
+const std::vector<TrackLayout> kDisc = {{225}, {180}, {300}};
 constexpr std::uint64_t kDiscFrames = 705 * 588;
 
 int Lines(const std::string& text, const std::string& containing) {

@@ -94,7 +94,8 @@ TEST(SoundRing, ClosingReleasesBothSidesForGood) {
   std::vector<std::int16_t> out(8);
   const Pulled got = ring.Pull(out.data(), 4, seconds(30));
   EXPECT_EQ(got.frames, 0u);
-  EXPECT_TRUE(got.ended);
+  EXPECT_TRUE(got.abandoned);
+  EXPECT_FALSE(got.ended);  // abandoned is not finished: nothing is drained
   EXPECT_FALSE(ring.Push(Frames(1, 1).data(), 1));
 }
 
