@@ -8,6 +8,8 @@
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
 #include "platform/instance/Guard.h"
+#include "platform/mixer/Mixer.h"
+#include "platform/recorder/RecorderTap.h"
 #include "platform/sound/AlsaSink.h"
 #include "platform/sound/Output.h"
 #include "toolkit/Application.h"
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
 
   sound::Output output(scheduler,
                        [](std::string* why) { return sound::OpenAlsaSink("default", why); });
+  sound::RecorderTap heard;  // the level meter records what the output plays
+  output.SetTap(&heard);
+  auto mixer = sound::CreateMixer(output.SoftwareGain());
   auto drives = cdaudio::Drives::FromSystem(scheduler);
   auto device = cdaudio::MakeDevice(*drives, scheduler, output);
 
@@ -44,6 +49,8 @@ int main(int argc, char** argv) {
   services.drives = drives.get();
   services.device = device.get();
   services.store = settings;
+  services.heard = &heard;
+  services.mixer = mixer.get();
   auto* form = app.CreateForm<TMainForm>(services);
   if (form->StartFailed()) return 1;
 

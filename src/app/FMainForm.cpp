@@ -1,5 +1,6 @@
 #include "app/FMainForm.h"
 
+#include "audio/LevelMeter.h"
 #include "platform/cdaudio/Mci.h"
 #include "toolkit/Application.h"
 
@@ -26,7 +27,8 @@ void Enable(TTimer* t, bool on) {
 
 TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
     : TForm(owner), drives_(services.drives), device_(*services.device) {
-  CreateMainFormLayout(*this, *this, services.store);
+  CreateMainFormLayout(*this, *this, services);
+  FVolume = std::make_unique<TVolumeLink>(*CDAux1, *MasterAux1, *Mychecker, *Volumebar);
   CDROM1->SetDrives(drives_);
   SetIcon(TrayIcon1->Icon());
   FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
@@ -73,6 +75,14 @@ void TMainForm::BindEvents() {
   Timer->OnTimer = [this](TObject* s) { TimerTimer(s); };
   SeekDisc->OnTimer = [this](TObject* s) { SeekDiscTimer(s); };
   PreTrackTimer->OnTimer = [this](TObject* s) { PreTrackTimerTimer(s); };
+
+  AudioIn->OnBufferFilled = [this](void* buffer, std::int32_t& size) {
+    return AudioInBufferFilled(buffer, size);
+  };
+  Volumebar->OnClick = [this](TObject* s) { Volumebarclick(s); };
+  Volumebar->OnMouseDown = std::bind(&TMainForm::VolumebarMouseDown, this, _1, _2, _3, _4, _5);
+  Volumebar->OnMouseUp = std::bind(&TMainForm::VolumebarMouseUp, this, _1, _2, _3, _4, _5);
+  Mychecker->OnTimer = [this](TObject* s) { MycheckerTimer(s); };
 
   TrayIcon1->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
   ShowAndHideMenu->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
@@ -140,6 +150,7 @@ void TMainForm::FormCreate(TObject*) {
     ShowTrackButtons();
     UpdateDisplay();
   }
+  FVolume->SetUp();
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&) {
@@ -149,6 +160,7 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
     if (MciMode() == MCI_MODE_PLAY) MciStop();
     MciClose();
   }
+  if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
   FRegIni->WriteBool("", "Repeat", RepeatButton1->Continue());
   Application->Terminate();
 }
@@ -287,6 +299,7 @@ void TMainForm::UpdateDisplay() {
       SkipBackButton->SetEnabled(true);
       SkipNextButton->SetEnabled(true);
       Enable(Timer, true);
+      if (!AudioIn->Capturing()) AudioIn->StartCapture(&AudioIn);
       Enable(ModeButton1, true);
       break;
     case MCI_MODE_PAUSE:
@@ -297,6 +310,7 @@ void TMainForm::UpdateDisplay() {
       SkipBackButton->SetEnabled(true);
       SkipNextButton->SetEnabled(true);
       Enable(Timer, false);
+      if (AudioIn->Capturing()) AudioIn->StopNow();
       Enable(ModeButton1, true);
       ClearMeter();
       break;
@@ -306,6 +320,7 @@ void TMainForm::UpdateDisplay() {
       StopButton->SetMode(TMyStopButtonMode::Eject);
       Beeper->SetActive(true);
       Enable(Timer, false);
+      if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
       FPosition = MciPosition();
       FTrack = TmsfTrack(FPosition);
       ShowTrack();
@@ -322,6 +337,7 @@ void TMainForm::UpdateDisplay() {
     case MCI_MODE_NOT_READY:
     case MCI_MODE_OPEN:
       Enable(Timer, false);
+      if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
       ClearDigits();
       ClearMeter();
       FTrackCount = 0;
@@ -585,6 +601,7 @@ void TMainForm::SeekButtonDown(TMouseButton button, void (TMainForm::*step)(TObj
     MciStop();
     Timer->SetEnabled(false);
     FResumeAfterSeek = true;
+    AudioIn->StopNow();
     ClearMeter();
   }
   (this->*step)(this);
@@ -596,6 +613,7 @@ void TMainForm::SeekButtonUp() {
     MciSeekTo(FPosition);
     MciPlay();
     Timer->SetEnabled(true);
+    AudioIn->StartCapture(&AudioIn);
   } else {
     MciSeekTo(FPosition);
   }
@@ -615,6 +633,29 @@ void TMainForm::SkipBackButtonMouseUp(TObject*, TMouseButton, TShiftState, int, 
 
 void TMainForm::SkipNextButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
   SeekButtonUp();
+}
+
+// --- the level meter and the volume ----------------------------------------
+
+bool TMainForm::AudioInBufferFilled(const void* Buffer, std::int32_t& Size) {
+  ShowMeterLevels(MeterLevels(Buffer, Size), LBar, RBar);
+  return true;  // always recycled
+}
+
+void TMainForm::Volumebarclick(TObject*) {
+  FVolume->BarClick();
+}
+
+void TMainForm::VolumebarMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+  FVolume->BarMouseDown();
+}
+
+void TMainForm::VolumebarMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+  FVolume->BarMouseUp();
+}
+
+void TMainForm::MycheckerTimer(TObject*) {
+  FVolume->CheckerTimer();
 }
 
 // --- the window ------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/VolumeLink.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
 #include "platform/store/Registry.h"
@@ -10,11 +11,11 @@
 #include "toolkit/Form.h"
 
 // What the front panel works with, made by the program (or a test) before
-// the window: the drives, the CD audio device on them and the settings store.
-struct TMainFormServices {
+// the window: the drives, the CD audio device on them, the settings store,
+// what is heard and the mixer.
+struct TMainFormServices : TMainFormLayoutServices {
   cdaudio::Drives* drives = nullptr;
   cdaudio::Device* device = nullptr;
-  std::shared_ptr<store::Store> store;
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
@@ -68,6 +69,15 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void ShowAndHideMenuClick(tk::TObject* Sender);
   void HintOn1Click(tk::TObject* Sender);
   void About1Click(tk::TObject* Sender);
+  // The level meter and the volume.
+  bool AudioInBufferFilled(const void* Buffer, std::int32_t& Size);
+  void Volumebarclick(tk::TObject* Sender);
+  void VolumebarMouseDown(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
+                          int X, int Y);
+  void VolumebarMouseUp(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift, int X,
+                        int Y);
+  void MycheckerTimer(tk::TObject* Sender);
+
   // A second start asked this one to come forward.
   void ComeForward();
 
@@ -132,6 +142,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void SetTimeDigitsToZero();
   void BindEvents();
 
+  std::unique_ptr<TVolumeLink> FVolume;
   cdaudio::Drives* drives_;
   cdaudio::Device& device_;
   bool start_failed_ = false;

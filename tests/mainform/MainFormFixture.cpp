@@ -29,7 +29,19 @@ void MainFormTest::Insert(std::vector<int> trackSeconds, char letter) {
 }
 
 void MainFormTest::Start() {
+  std::vector<std::unique_ptr<sound::MixerDevice>> devices;
+  auto cd = std::make_unique<FakeMixerDevice>("Digital CD Audio", cd_start);
+  cd_volume = cd.get();
+  devices.push_back(std::move(cd));
+  if (with_master) {
+    auto master = std::make_unique<FakeMixerDevice>("default: Master", master_start);
+    master_volume = master.get();
+    devices.push_back(std::move(master));
+  }
+  mixer = std::make_unique<sound::Mixer>(std::move(devices));
   TMainFormServices services;
+  services.heard = &heard;
+  services.mixer = mixer.get();
   services.drives = drives.get();
   services.device = &device;
   services.store = store;

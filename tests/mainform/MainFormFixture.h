@@ -9,6 +9,7 @@
 #include "FakeCdDevice.h"
 #include "FakeDesktop.h"
 #include "FakeDrive.h"
+#include "FakeMixer.h"
 #include "app/FMainForm.h"
 #include "platform/store/Store.h"
 
@@ -45,5 +46,13 @@ class MainFormTest : public ::testing::Test, public tk::testing::ToolkitFixture 
   FakeCdDevice device{scheduler};
   FakeDrive* drive[3] = {};  // D, E, F
   std::unique_ptr<cdaudio::Drives> drives;
+  sound::RecorderTap heard;
+  // "Digital CD Audio" and a master volume, unless a test takes the master away.
+  FakeMixerDevice* cd_volume = nullptr;
+  FakeMixerDevice* master_volume = nullptr;
+  bool with_master = true;
+  std::uint32_t cd_start = 0xFFFFFFFF;
+  std::uint32_t master_start = 0x80008000;
+  std::unique_ptr<sound::Mixer> mixer;
   TMainForm* form = nullptr;
 };

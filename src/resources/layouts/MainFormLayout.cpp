@@ -3,7 +3,9 @@
 #include <string>
 
 #include "app/PlayerIcon.h"
+#include "platform/recorder/Recorder.h"
 #include "resources/DotFont.h"
+#include "toolkit/Application.h"
 
 using namespace tk;
 
@@ -37,7 +39,8 @@ TTimer* Timer(TForm& form, const char* name, int interval, bool enabled) {
 
 }  // namespace
 
-void CreateMainFormLayout(TForm& form, TMainFormLayout& c, std::shared_ptr<store::Store> store) {
+void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
+                          const TMainFormLayoutServices& services) {
   form.BeginLoading();
   form.SetName("MainForm");
   form.SetCaption("Quorvane CD Player");
@@ -132,6 +135,12 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c, std::shared_ptr<store
   c.Image1->SetVisible(false);
   resources::LoadDotFontPicture(c.Image1->Picture());
 
+  c.AudioIn = new TAudioIn(&form, sound::CreateRecorder(Application->Scheduler(), *services.heard));
+  c.AudioIn->SetName("AudioIn");
+  c.AudioIn->SetBufferSize(8096);
+  c.AudioIn->SetFrameRate(44100);
+  c.AudioIn->SetStereo(true);
+
   c.Timer = Timer(form, "Timer", 500, true);
   c.SeekDisc = Timer(form, "SeekDisc", 1000, false);
   c.PreTrackTimer = Timer(form, "PreTrackTimer", 500, false);
@@ -164,6 +173,12 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c, std::shared_ptr<store
   c.TrayIcon1->SetToolTip("Quorvane CD Player");
   c.TrayIcon1->SetPopupMenu(c.PopupMenu1);
 
+  // Each picks its mixer device as it is made.
+  c.CDAux1 = new TCDAux(&form, *services.mixer);
+  c.CDAux1->SetName("CDAux1");
+  c.MasterAux1 = new TMasterAux(&form, *services.mixer);
+  c.MasterAux1->SetName("MasterAux1");
+
   c.DesignApp1 = new TDesignApp(&form);
   c.DesignApp1->SetName("DesignApp1");
   c.DesignApp1->SetHintColor(clBtnFace);
@@ -178,7 +193,7 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c, std::shared_ptr<store
   c.Titlebar1->SetName("Titlebar1");
   c.Titlebar1->SetVisible(false);
 
-  c.MyDiscMan1 = new TMyDiscMan(&form, std::move(store));
+  c.MyDiscMan1 = new TMyDiscMan(&form, services.store);
   c.MyDiscMan1->SetName("MyDiscMan1");
   c.MyDiscMan1->SetArtist("Not yet set");  // stored with the form; ignored until a disc opens
   c.MyDiscMan1->SetTitle("Not yet set");

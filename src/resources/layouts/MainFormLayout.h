@@ -5,6 +5,9 @@
 #include "app/DsgnApp.h"
 #include "app/TitleBar.h"
 #include "app/TrayIcon.h"
+#include "audio/AudioIO.h"
+#include "audio/CDAux.h"
+#include "audio/masteraux.h"
 #include "catalogue/MyDiscMan.h"
 #include "controls/Beeper.h"
 #include "controls/Digit.h"
@@ -23,6 +26,8 @@
 #include "controls/minimizebuttom.h"
 #include "controls/skipnextbutton.h"
 #include "device/CDROM.h"
+#include "platform/mixer/Mixer.h"
+#include "platform/recorder/RecorderTap.h"
 #include "platform/store/Store.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Form.h"
@@ -60,6 +65,7 @@ struct TMainFormLayout {
   TTrackButton* TrackButton10Plus = nullptr;
   TTrackButton* TrackButton20Plus = nullptr;
   tk::TImage* Image1 = nullptr;
+  TAudioIn* AudioIn = nullptr;
   tk::TTimer* Timer = nullptr;
   tk::TTimer* SeekDisc = nullptr;
   tk::TTimer* PreTrackTimer = nullptr;
@@ -73,13 +79,23 @@ struct TMainFormLayout {
   tk::TMenuItem* About1 = nullptr;
   tk::TMenuItem* N1 = nullptr;
   tk::TMenuItem* Exit1 = nullptr;
+  TCDAux* CDAux1 = nullptr;
+  TMasterAux* MasterAux1 = nullptr;
   TDesignApp* DesignApp1 = nullptr;
   TCDROM* CDROM1 = nullptr;
   TTitlebar* Titlebar1 = nullptr;
   TMyDiscMan* MyDiscMan1 = nullptr;
 };
 
+// What the layout's components stand on: the catalogue's store, the
+// recording of what is played (for the meter) and the mixer (for the volumes).
+struct TMainFormLayoutServices {
+  std::shared_ptr<store::Store> store;
+  sound::RecorderTap* heard = nullptr;
+  sound::Mixer* mixer = nullptr;
+};
+
 // Builds the layout on `form` (which owns everything), then calls Loaded on
-// each component in creation order. The catalogue keeps its names in
-// `store`.
-void CreateMainFormLayout(tk::TForm& form, TMainFormLayout& c, std::shared_ptr<store::Store> store);
+// each component in creation order.
+void CreateMainFormLayout(tk::TForm& form, TMainFormLayout& c,
+                          const TMainFormLayoutServices& services);

@@ -1,0 +1,106 @@
+#include "MainFormFixture.h"
+#include "platform/cdaudio/Mci.h"
+
+using namespace tk;
+using namespace cdaudio;
+
+namespace {
+
+class MeterAndVolume : public MainFormTest {
+ protected:
+  // Plays `ms` of a loud tone through what the meter hears, as the output
+  // would while the disc plays, in 10 ms steps on the virtual clock.
+  void Hear(int ms, std::int16_t level = 25000) {
+    std::vector<std::int16_t> block(441 * 2);
+    for (std::size_t i = 0; i < block.size(); ++i)
+      block[i] = std::int16_t((i / 2) % 20 < 10 ? level : -level);
+    for (int t = 0; t < ms; t += 10) {
+      heard.Heard(block.data(), 441);
+      Advance(10);
+    }
+  }
+  int LitColumns() const {
+    int lit = 0;
+    for (TMBar* b : form->LBar)
+      lit += b->Peak() > 0;
+    for (TMBar* b : form->RBar)
+      lit += b->Peak() > 0;
+    return lit;
+  }
+};
+
+TEST_F(MeterAndVolume, TheMeterFollowsWhatIsHeardWhilePlayingAndIsClearedOtherwise) {
+  Insert({120});
+  Start();
+  EXPECT_TRUE(form->AudioIn->Capturing());
+  Hear(300);
+  EXPECT_EQ(LitColumns(), 16);
+  EXPECT_EQ(form->LBar[0]->Peak(), 5);  // a peak of 25000 lights five lines
+
+  Click(form->PlayButton);  // pause: dark at once, capture stopped
+  EXPECT_EQ(LitColumns(), 0);
+  EXPECT_FALSE(form->AudioIn->Capturing());
+  Hear(300);
+  EXPECT_EQ(LitColumns(), 0);
+
+  Click(form->PlayButton);  // resume: capture again
+  EXPECT_TRUE(form->AudioIn->Capturing());
+  Hear(300);
+  EXPECT_EQ(LitColumns(), 16);
+
+  Press(form->SkipNextButton);  // a seek press darkens it
+  EXPECT_EQ(LitColumns(), 0);
+  Hear(200);
+  EXPECT_EQ(LitColumns(), 0);
+  Release(form->SkipNextButton);
+  Hear(300);
+  EXPECT_EQ(LitColumns(), 16);
+
+  Click(form->StopButton);
+  EXPECT_EQ(LitColumns(), 0);
+  Hear(500);
+  EXPECT_EQ(LitColumns(), 0);
+  EXPECT_FALSE(form->AudioIn->Capturing());  // drained and closed
+}
+
+TEST_F(MeterAndVolume, StartUpRaisesTheVolumesFromSilenceAndTheBarShowsTheMaster) {
+  cd_start = 0;
+  master_start = 0;
+  Insert({30});
+  Start();
+  EXPECT_EQ(form->CDAux1->GetVolume(), 3);
+  EXPECT_EQ(form->MasterAux1->GetVolume(), 2);
+  EXPECT_TRUE(form->Volumebar->Enabled());
+  EXPECT_EQ(form->Volumebar->Volume(), 2);
+}
+
+TEST_F(MeterAndVolume, LoudVolumesAreLeftAlone) {
+  cd_start = 0xFFFFFFFF;
+  master_start = 0xFFFFFFFF;
+  Insert({30});
+  Start();
+  EXPECT_TRUE(cd_volume->writes.empty());
+  EXPECT_TRUE(master_volume->writes.empty());
+  EXPECT_EQ(form->Volumebar->Volume(), 8);
+}
+
+TEST_F(MeterAndVolume, TheBarFollowsAnotherProgramsChangeWithinHalfASecond) {
+  master_start = 0xFFFFFFFF;
+  Insert({30});
+  Start();
+  master_volume->volume = 0x40004000;
+  Advance(500);
+  EXPECT_EQ(form->Volumebar->Volume(), form->MasterAux1->GetVolume());
+  EXPECT_LT(form->Volumebar->Volume(), 8);
+}
+
+TEST_F(MeterAndVolume, WithoutAMasterVolumeTheBarIsDarkAndSaysSo) {
+  with_master = false;
+  Insert({30});
+  Start();
+  EXPECT_FALSE(form->Volumebar->Enabled());
+  EXPECT_EQ(form->Volumebar->Volume(), 0);
+  EXPECT_EQ(form->Volumebar->Hint(), "No Volume Control");
+}
+
+}  // namespace
