@@ -364,6 +364,26 @@ void TForm::HostMouseLeave() {
   }
 }
 
+void TForm::HostKeyDown(std::uint16_t key, TShiftState shift) {
+  if (!Enabled() || !OnKeyDown) return;
+  auto run = [&] { OnKeyDown(this, key, shift); };
+  if (Application) {
+    Application->Guard(run);
+  } else {
+    run();
+  }
+}
+
+void TForm::HostKeyUp(std::uint16_t key, TShiftState shift) {
+  if (!Enabled() || !OnKeyUp) return;
+  auto run = [&] { OnKeyUp(this, key, shift); };
+  if (Application) {
+    Application->Guard(run);
+  } else {
+    run();
+  }
+}
+
 void TForm::UpdateHot() {
   TControl* now = pointer_inside_ ? HitTest(pointer_, true) : nullptr;
   if (now == this) now = nullptr;

@@ -91,6 +91,10 @@ class TForm : public TWinControl {
   TCloseEvent OnClose;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
+  // Keys pressed while the form has the keyboard; a handler may set Key to 0
+  // to say it took it.
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
 
   // Input from the host, in client coordinates. A double press carries
   // ssDouble in `shift`.
@@ -98,6 +102,8 @@ class TForm : public TWinControl {
   void HostMouseMove(TShiftState shift, int x, int y);
   void HostMouseUp(TMouseButton button, TShiftState shift, int x, int y);
   void HostMouseLeave();
+  void HostKeyDown(std::uint16_t key, TShiftState shift);
+  void HostKeyUp(std::uint16_t key, TShiftState shift);
   void HostCloseRequest() { Close(); }
   // The desktop's colours changed: every control hears of it, then all is
   // repainted with the new colours.

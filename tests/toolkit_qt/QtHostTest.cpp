@@ -146,3 +146,31 @@ TEST(QtMessageBox, ACarriageReturnStartsANewLine) {
 
 }  // namespace
 }  // namespace tk::qt
+
+namespace tk::qt {
+namespace {
+
+TEST_F(QtHost, KeysReachTheFormAsVirtualKeys) {
+  std::vector<std::pair<std::uint16_t, TShiftState>> downs;
+  std::vector<std::uint16_t> ups;
+  form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) {
+    downs.push_back({key, shift});
+  };
+  form->OnKeyUp = [&](TObject*, std::uint16_t& key, TShiftState) { ups.push_back(key); };
+  auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods, bool repeat = false) {
+    QKeyEvent e(type, key, mods, QString(), repeat);
+    QApplication::sendEvent(window, &e);
+  };
+  send(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+  send(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+  send(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+  send(QEvent::KeyRelease, Qt::Key_Left, Qt::ShiftModifier, true);  // auto-repeat: not a release
+  send(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier);
+  send(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);  // not one of ours
+  EXPECT_EQ(downs, (std::vector<std::pair<std::uint16_t, TShiftState>>{
+                       {VK_SPACE, 0}, {VK_LEFT, ssShift}, {std::uint16_t('S'), 0}}));
+  EXPECT_EQ(ups, (std::vector<std::uint16_t>{VK_SPACE}));
+}
+
+}  // namespace
+}  // namespace tk::qt

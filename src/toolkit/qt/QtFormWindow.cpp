@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -46,6 +47,7 @@ QtFormWindow::QtFormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);  // the panel takes keys
 }
 
 QtFormWindow::~QtFormWindow() = default;
@@ -148,6 +150,66 @@ void QtFormWindow::mouseReleaseEvent(QMouseEvent* e) {
 
 void QtFormWindow::leaveEvent(QEvent*) {
   form_.HostMouseLeave();
+}
+
+std::uint16_t VirtualKeyOf(int qtKey) {
+  if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+    return std::uint16_t(qtKey);  // the same codes as the characters
+  switch (qtKey) {
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Tab:
+      return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+TShiftState KeyShiftOf(const QKeyEvent* e) {
+  TShiftState s = 0;
+  if (e->modifiers() & Qt::ShiftModifier) s |= ssShift;
+  if (e->modifiers() & Qt::AltModifier) s |= ssAlt;
+  if (e->modifiers() & Qt::ControlModifier) s |= ssCtrl;
+  return s;
+}
+}  // namespace
+
+void QtFormWindow::keyPressEvent(QKeyEvent* e) {
+  const std::uint16_t key = VirtualKeyOf(e->key());
+  if (key == 0) return QWidget::keyPressEvent(e);
+  form_.HostKeyDown(key, KeyShiftOf(e));
+}
+
+void QtFormWindow::keyReleaseEvent(QKeyEvent* e) {
+  const std::uint16_t key = VirtualKeyOf(e->key());
+  if (key == 0 || e->isAutoRepeat()) return QWidget::keyReleaseEvent(e);
+  form_.HostKeyUp(key, KeyShiftOf(e));
 }
 
 void QtFormWindow::closeEvent(QCloseEvent* e) {

@@ -9,6 +9,9 @@ namespace tk::qt {
 // Shows one form's picture and hands the mouse back to the form. Pixels stay
 // crisp on dense screens: the picture is scaled by whole factors, nearest
 // neighbour.
+// Qt's key as the toolkit's virtual-key code; 0 for keys it does not name.
+std::uint16_t VirtualKeyOf(int qtKey);
+
 class QtFormWindow final : public QWidget, public TFormHost {
  public:
   explicit QtFormWindow(TForm& form);
@@ -34,6 +37,8 @@ class QtFormWindow final : public QWidget, public TFormHost {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
