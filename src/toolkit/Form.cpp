@@ -26,6 +26,16 @@ std::uint32_t StyleFor(TFormBorderStyle b) {
   return 0;
 }
 
+// Handlers and paints run under the application's guard, so an exception in
+// one is shown and the program goes on.
+void Guarded(const std::function<void()>& f) {
+  if (Application) {
+    Application->Guard(f);
+  } else {
+    f();
+  }
+}
+
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TWinControl(owner), window_style_(StyleFor(border_style_)) {
@@ -251,11 +261,7 @@ void TForm::PaintNode(TControl* c, const TRect& formRect) {
   canvas.SetTarget(&picture_, c->FormOffset(), clip);
   c->painting_ = true;
   auto paint = [c] { c->Paint(); };
-  if (Application) {
-    Application->Guard(paint);
-  } else {
-    paint();
-  }
+  Guarded(paint);
   c->painting_ = false;
   if (auto* w = dynamic_cast<TWinControl*>(c)) {
     const std::vector<TControl*> children = w->Controls();
@@ -306,11 +312,7 @@ void TForm::HostMouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     if (TControl::IsAlive(target)) target->MouseDown(button, shift, p.X, p.Y);
     UpdateHot();
   };
-  if (Application) {
-    Application->Guard(run);
-  } else {
-    run();
-  }
+  Guarded(run);
 }
 
 void TForm::HostMouseMove(TShiftState shift, int x, int y) {
@@ -323,11 +325,7 @@ void TForm::HostMouseMove(TShiftState shift, int x, int y) {
     target->MouseMove(shift, p.X, p.Y);
     UpdateHot();
   };
-  if (Application) {
-    Application->Guard(run);
-  } else {
-    run();
-  }
+  Guarded(run);
 }
 
 void TForm::HostMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
@@ -347,41 +345,25 @@ void TForm::HostMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (TControl::IsAlive(target)) target->MouseUp(button, shift, p.X, p.Y);
     UpdateHot();
   };
-  if (Application) {
-    Application->Guard(run);
-  } else {
-    run();
-  }
+  Guarded(run);
 }
 
 void TForm::HostMouseLeave() {
   pointer_inside_ = false;
   auto run = [&] { UpdateHot(); };
-  if (Application) {
-    Application->Guard(run);
-  } else {
-    run();
-  }
+  Guarded(run);
 }
 
 void TForm::HostKeyDown(std::uint16_t key, TShiftState shift) {
   if (!Enabled() || !OnKeyDown) return;
   auto run = [&] { OnKeyDown(this, key, shift); };
-  if (Application) {
-    Application->Guard(run);
-  } else {
-    run();
-  }
+  Guarded(run);
 }
 
 void TForm::HostKeyUp(std::uint16_t key, TShiftState shift) {
   if (!Enabled() || !OnKeyUp) return;
   auto run = [&] { OnKeyUp(this, key, shift); };
-  if (Application) {
-    Application->Guard(run);
-  } else {
-    run();
-  }
+  Guarded(run);
 }
 
 void TForm::UpdateHot() {
