@@ -161,7 +161,12 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
     MciClose();
   }
   if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
-  FRegIni->WriteBool("", "Repeat", RepeatButton1->Continue());
+  try {
+    FRegIni->WriteBool("", "Repeat", RepeatButton1->Continue());
+  } catch (const std::exception& e) {
+    // The user asked to quit: say why the setting was lost, then quit.
+    Application->ShowException(e);
+  }
   Application->Terminate();
 }
 

@@ -112,3 +112,34 @@ TEST_F(MainFormTest, ClosingStopsAPlayingDiscButLeavesAPausedOnePaused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ASettingThatCannotBeSavedIsShownAndThePlayerStillCloses) {
+  Insert({30});
+  Start();
+  // Another program removes the settings while the player runs; the
+  // player's open key is gone with them.
+  store::TRegIniFile other(store, "");
+  ASSERT_TRUE(other.DeleteKey("Quorvane"));
+  form->Close();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, "Failed to set data for 'Repeat'");
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_EQ(device.log.back(), "close");
+}
+
+TEST_F(MainFormTest, SettingsRemovedWhilePlayingLeaveThePanelWorking) {
+  Insert({30, 30});
+  Start();
+  store::TRegIniFile other(store, "");
+  ASSERT_TRUE(other.DeleteKey("Quorvane"));
+  // The names read as missing; the panel and the play carry on.
+  Click(form->NextButton);
+  EXPECT_EQ(form->FTrack, 2);
+  EXPECT_EQ(form->PaintBox1->TitleText(), "Not yet set");
+  Advance(1000);
+  EXPECT_EQ(form->FPlayerMode, cdaudio::MCI_MODE_PLAY);
+}
+
+}  // namespace
