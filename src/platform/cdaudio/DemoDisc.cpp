@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/cdaudio/VirtualTray.h"
+#include "platform/cdaudio/ImageDrive.h"
 #include "platform/sound/Pcm.h"
 
 namespace cdaudio {
@@ -128,48 +128,6 @@ class DemoSource final : public Source {
   std::vector<Voice> voices_;
 };
 
-class DemoDrive final : public Drive {
- public:
-  explicit DemoDrive(timing::Scheduler& scheduler) : tray_(scheduler) {}
-
-  DriveStatus Check() override {
-    if (tray_.IsOpen()) return {Media::kTrayOpen, {}};
-    if (!tray_.IsReady()) return {Media::kNotReady, {}};
-    return {Media::kReady, DemoToc()};
-  }
-  std::unique_ptr<Claim> Acquire(MciError* error) override {
-    if (claimed_) {
-      *error = MCIERR_MUST_USE_SHAREABLE;
-      return nullptr;
-    }
-    *error = 0;
-    return std::make_unique<DemoClaim>(*this);
-  }
-  std::string Name() const override { return "demo"; }
-
- private:
-  class DemoClaim final : public Claim {
-   public:
-    explicit DemoClaim(DemoDrive& drive) : drive_(drive) { drive_.claimed_ = true; }
-    ~DemoClaim() override { drive_.claimed_ = false; }
-    std::unique_ptr<Source> OpenSource() override { return MakeDemoSource(); }
-    bool OpenTray() override {
-      drive_.tray_.Open();
-      return true;
-    }
-    bool CloseTray() override {
-      drive_.tray_.Close();
-      return true;
-    }
-
-   private:
-    DemoDrive& drive_;
-  };
-
-  VirtualTray tray_;
-  bool claimed_ = false;
-};
-
 }  // namespace
 
 Toc DemoToc() {
@@ -187,8 +145,8 @@ std::unique_ptr<Source> MakeDemoSource() {
   return std::make_unique<DemoSource>();
 }
 
-std::unique_ptr<Drive> MakeDemoDrive(timing::Scheduler& scheduler) {
-  return std::make_unique<DemoDrive>(scheduler);
+std::unique_ptr<Drive> MakeDemoDrive(timing::Scheduler& scheduler, char letter) {
+  return ImageDrive::WithDemoDisc(letter, scheduler);
 }
 
 }  // namespace cdaudio

@@ -13,6 +13,8 @@ namespace cdaudio {
 // in memory as it plays.
 Toc DemoToc();
 std::unique_ptr<Source> MakeDemoSource();
-std::unique_ptr<Drive> MakeDemoDrive(timing::Scheduler& scheduler);
+// A drive with a virtual tray and the demo disc in it; it takes disc images
+// in the demo disc's place.
+std::unique_ptr<Drive> MakeDemoDrive(timing::Scheduler& scheduler, char letter = 'D');
 
 }  // namespace cdaudio

@@ -47,6 +47,19 @@ class Drive {
   virtual void Lost() {}
   // The path or "demo", for messages.
   virtual std::string Name() const = 0;
+
+  // Drives without a disc of their own (disc images, the demo disc) take a
+  // disc image in place of what they hold; physical drives do not.
+  virtual bool TakesImages() const { return false; }
+  // Puts the disc image at `path` in the drive once it has been read and
+  // found playable; otherwise the drive keeps its disc and `why` says what is
+  // wrong. A device sees the new disc at its next look at the drive, so a
+  // player opens and closes the tray around the change.
+  virtual bool ChangeImage(const std::string& path, std::string* why) {
+    (void)path;
+    if (why != nullptr) *why = "this drive takes no disc images";
+    return false;
+  }
 };
 
 }  // namespace cdaudio

@@ -57,7 +57,7 @@ std::unique_ptr<Drives> Build(const std::vector<std::string>& items, timing::Sch
     }
     const char letter = char(Drives::kFirstLetter + drives.size());
     if (item == "demo") {
-      drives.push_back(MakeDemoDrive(scheduler));
+      drives.push_back(MakeDemoDrive(scheduler, letter));
     } else if (IsDevice(item)) {
       drives.push_back(MakePhysicalDrive(item, letter));
     } else {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/cdaudio/Cdio.h"
+#include "platform/cdaudio/DemoDisc.h"
 
 namespace cdaudio {
 
@@ -59,19 +61,66 @@ class ImageSource final : public Source {
   CdIo_t* const cdio_;
 };
 
+// Locks the image file against other programs: the descriptor, -1 where the
+// file cannot be opened (the drive is then empty anyway), or -2 while another
+// program holds it.
+int LockImage(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy ? -2 : -1;
+  }
+  return fd;
+}
+
+bool IsFileOf(int fd, const std::string& path) {
+  struct stat a {
+  }, b{};
+  return fd >= 0 && ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 }  // namespace
+
+std::string ReadDiscImage(const std::string& path, Toc* toc) {
+  if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  if (std::filesystem::is_directory(path)) return "a folder, not a disc image";
+  QuietCdio();
+  TakeCdioMessage();
+  CdIo_t* cdio = cdio_open(path.c_str(), DRIVER_UNKNOWN);
+  if (cdio == nullptr) {
+    const std::string why = TakeCdioMessage();
+    return why.empty() ? "not a disc image that can be read (cue/bin, cdrdao .toc, ...)" : why;
+  }
+  std::string problem;
+  if (!ReadCdioToc(cdio, toc)) {
+    problem = "no table of contents";
+  } else if (std::string p = toc->Problem(); !p.empty()) {
+    problem = "damaged or truncated (" + p + ")";
+  } else {
+    // The data must reach the end of the last track.
+    std::vector<std::int16_t> sector(kFramesPerSector * 2);
+    if (cdio_read_audio_sectors(cdio, sector.data(), toc->leadout - 1, 1) != DRIVER_OP_SUCCESS) {
+      problem = "truncated: the data ends before the last track does";
+    }
+  }
+  cdio_destroy(cdio);
+  TakeCdioMessage();
+  return problem;
+}
 
 class ImageDrive::ImageClaim final : public Claim {
  public:
-  ImageClaim(ImageDrive& drive, int lock_fd) : drive_(drive), lock_fd_(lock_fd) {
-    drive_.claimed_ = true;
-  }
+  explicit ImageClaim(ImageDrive& drive) : drive_(drive) { drive_.claimed_ = true; }
   ~ImageClaim() override {
-    if (lock_fd_ >= 0) ::close(lock_fd_);
+    if (drive_.lock_fd_ >= 0) ::close(drive_.lock_fd_);
+    drive_.lock_fd_ = -1;
     drive_.claimed_ = false;
   }
 
   std::unique_ptr<Source> OpenSource() override {
+    if (drive_.demo_) return MakeDemoSource();
     QuietCdio();
     CdIo_t* cdio = cdio_open(drive_.path_.c_str(), DRIVER_UNKNOWN);
     TakeCdioMessage();
@@ -91,55 +140,32 @@ class ImageDrive::ImageClaim final : public Claim {
 
  private:
   ImageDrive& drive_;
-  const int lock_fd_;
 };
 
 ImageDrive::ImageDrive(std::string path, char letter, timing::Scheduler& scheduler)
     : path_(std::move(path)), letter_(letter), tray_(scheduler) {}
+
+ImageDrive::ImageDrive(Demo, char letter, timing::Scheduler& scheduler)
+    : demo_(true), letter_(letter), tray_(scheduler) {}
+
+std::unique_ptr<ImageDrive> ImageDrive::WithDemoDisc(char letter, timing::Scheduler& scheduler) {
+  return std::unique_ptr<ImageDrive>(new ImageDrive(Demo{}, letter, scheduler));
+}
 
 ImageDrive::~ImageDrive() = default;
 
 DriveStatus ImageDrive::Check() {
   if (tray_.IsOpen()) return {Media::kTrayOpen, {}};
   if (!tray_.IsReady()) return {Media::kNotReady, {}};
+  if (demo_) return {Media::kReady, DemoToc()};
   if (!toc_) Load();
   if (!toc_) return {Media::kNotReady, {}};
   return {Media::kReady, *toc_};
 }
 
 void ImageDrive::Load() {
-  if (::access(path_.c_str(), R_OK) != 0) {
-    Report(std::strerror(errno));
-    return;
-  }
-  if (std::filesystem::is_directory(path_)) {
-    Report("a folder, not a disc image");
-    return;
-  }
-  QuietCdio();
-  TakeCdioMessage();
-  CdIo_t* cdio = cdio_open(path_.c_str(), DRIVER_UNKNOWN);
-  if (cdio == nullptr) {
-    const std::string why = TakeCdioMessage();
-    Report(why.empty() ? "not a disc image that can be read (cue/bin, cdrdao .toc, ...)" : why);
-    return;
-  }
   Toc toc;
-  std::string problem;
-  if (!ReadCdioToc(cdio, &toc)) {
-    problem = "no table of contents";
-  } else if (std::string p = toc.Problem(); !p.empty()) {
-    problem = "damaged or truncated (" + p + ")";
-  } else {
-    // The data must reach the end of the last track.
-    std::vector<std::int16_t> sector(kFramesPerSector * 2);
-    if (cdio_read_audio_sectors(cdio, sector.data(), toc.leadout - 1, 1) != DRIVER_OP_SUCCESS) {
-      problem = "truncated: the data ends before the last track does";
-    }
-  }
-  cdio_destroy(cdio);
-  TakeCdioMessage();
-  if (!problem.empty()) {
+  if (const std::string problem = ReadDiscImage(path_, &toc); !problem.empty()) {
     Report(problem);
     return;
   }
@@ -154,6 +180,31 @@ void ImageDrive::Report(const std::string& reason) {
                letter_, path_.c_str(), reason.c_str());
 }
 
+bool ImageDrive::ChangeImage(const std::string& path, std::string* why) {
+  Toc toc;
+  std::string problem = ReadDiscImage(path, &toc);
+  if (problem.empty() && !toc.HasAudio()) problem = "no audio tracks on it";
+  // Our own lock on the same file stays as it is; a second one would fail.
+  int lock = lock_fd_;
+  if (problem.empty() && claimed_ && !IsFileOf(lock_fd_, path)) {
+    lock = LockImage(path);
+    if (lock == -2) problem = "in use by another program";
+  }
+  if (!problem.empty()) {
+    if (why != nullptr) *why = problem;
+    return false;
+  }
+  if (lock != lock_fd_) {
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    lock_fd_ = lock;
+  }
+  path_ = path;
+  demo_ = false;
+  toc_.reset();  // read again once the tray has closed on it
+  reported_.clear();
+  return true;
+}
+
 std::unique_ptr<Claim> ImageDrive::Acquire(MciError* error) {
   // Within this program the flag guards the drive; between programs, a lock
   // on the image file does.
@@ -161,18 +212,14 @@ std::unique_ptr<Claim> ImageDrive::Acquire(MciError* error) {
     *error = MCIERR_MUST_USE_SHAREABLE;
     return nullptr;
   }
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const bool busy = errno == EWOULDBLOCK;
-    ::close(fd);
-    fd = -1;
-    if (busy) {
-      *error = MCIERR_MUST_USE_SHAREABLE;
-      return nullptr;
-    }
+  const int lock = demo_ ? -1 : LockImage(path_);
+  if (lock == -2) {
+    *error = MCIERR_MUST_USE_SHAREABLE;
+    return nullptr;
   }
   *error = 0;
-  return std::make_unique<ImageClaim>(*this, fd);
+  lock_fd_ = lock;
+  return std::make_unique<ImageClaim>(*this);
 }
 
 }  // namespace cdaudio
