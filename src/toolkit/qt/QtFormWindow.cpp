@@ -1,5 +1,7 @@
 #include "toolkit/qt/QtFormWindow.h"
 
+#include <time.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -10,6 +12,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "toolkit/qt/QtDesktop.h"
 
@@ -39,6 +44,28 @@ TShiftState ShiftOf(const QMouseEvent* e) {
   if (buttons & Qt::RightButton) s |= ssRight;
   if (buttons & Qt::MiddleButton) s |= ssMiddle;
   return s;
+}
+
+// With QUORVANE_TRACE=first-frame (a comma-separated list) the first picture
+// put on screen prints one line with CLOCK_MONOTONIC, so that start-up can be
+// timed from outside.
+void TraceFirstFrame() {
+  static bool pending = [] {
+    const char* trace = std::getenv("QUORVANE_TRACE");
+    std::string_view list = trace != nullptr ? trace : "";
+    while (!list.empty()) {
+      const std::size_t comma = list.find(',');
+      if (list.substr(0, comma) == "first-frame") return true;
+      if (comma == std::string_view::npos) break;
+      list.remove_prefix(comma + 1);
+    }
+    return false;
+  }();
+  if (!pending) return;
+  pending = false;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
 }  // namespace
@@ -126,6 +153,7 @@ void QtFormWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QRect(0, 0, picture.Width(), picture.Height()), image);
+  TraceFirstFrame();
 }
 
 void QtFormWindow::mousePressEvent(QMouseEvent* e) {
