@@ -10,25 +10,25 @@ namespace {
 
 std::uint32_t StyleFor(TFormBorderStyle b) {
   switch (b) {
-  case TFormBorderStyle::bsNone:
-    return 0;
-  case TFormBorderStyle::bsSingle:
-    return WS_CAPTION | WS_BORDER;
-  case TFormBorderStyle::bsSizeable:
-    return WS_CAPTION | WS_THICKFRAME;
-  case TFormBorderStyle::bsDialog:
-    return WS_CAPTION | DS_MODALFRAME | WS_DLGFRAME;
-  case TFormBorderStyle::bsToolWindow:
-    return WS_CAPTION | WS_BORDER;
-  case TFormBorderStyle::bsSizeToolWin:
-    return WS_CAPTION | WS_THICKFRAME;
+    case TFormBorderStyle::bsNone:
+      return 0;
+    case TFormBorderStyle::bsSingle:
+      return WS_CAPTION | WS_BORDER;
+    case TFormBorderStyle::bsSizeable:
+      return WS_CAPTION | WS_THICKFRAME;
+    case TFormBorderStyle::bsDialog:
+      return WS_CAPTION | DS_MODALFRAME | WS_DLGFRAME;
+    case TFormBorderStyle::bsToolWindow:
+      return WS_CAPTION | WS_BORDER;
+    case TFormBorderStyle::bsSizeToolWin:
+      return WS_CAPTION | WS_THICKFRAME;
   }
   return 0;
 }
 
 // Handlers and paints run under the application's guard, so an exception in
 // one is shown and the program goes on.
-void Guarded(const std::function<void()> &f) {
+void Guarded(const std::function<void()>& f) {
   if (Application) {
     Application->Guard(f);
   } else {
@@ -36,10 +36,9 @@ void Guarded(const std::function<void()> &f) {
   }
 }
 
-} // namespace
+}  // namespace
 
-TForm::TForm(TComponent *owner)
-    : TWinControl(owner), window_style_(StyleFor(border_style_)) {
+TForm::TForm(TComponent* owner) : TWinControl(owner), window_style_(StyleFor(border_style_)) {
   SetControlStyle(csCaptureMouse | csClickEvents | csDoubleClicks | csOpaque);
   SetVisible(false);
 }
@@ -47,25 +46,20 @@ TForm::TForm(TComponent *owner)
 TForm::~TForm() {
   MessageQueue::Instance().CancelIdle(this);
   MessageQueue::Instance().CancelIdle(&dirty_);
-  if (Application && Application->MainForm() == this)
-    Application->MainFormGone();
+  if (Application && Application->MainForm() == this) Application->MainFormGone();
 }
 
 // --- frame -----------------------------------------------------------------
 
 int TForm::FrameBorder() const {
-  if (window_style_ & WS_THICKFRAME)
-    return 4;
-  if (window_style_ & WS_DLGFRAME)
-    return 3;
-  if (window_style_ & WS_BORDER)
-    return 1;
+  if (window_style_ & WS_THICKFRAME) return 4;
+  if (window_style_ & WS_DLGFRAME) return 3;
+  if (window_style_ & WS_BORDER) return 1;
   return 0;
 }
 
 int TForm::FrameCaption() const {
-  if ((window_style_ & WS_CAPTION) != WS_CAPTION)
-    return 0;
+  if ((window_style_ & WS_CAPTION) != WS_CAPTION) return 0;
   return Application ? Application->Desktop().CaptionHeight() : 18;
 }
 
@@ -75,7 +69,9 @@ int TForm::ClientWidth() const {
 int TForm::ClientHeight() const {
   return std::max(0, Height() - 2 * FrameBorder() - FrameCaption());
 }
-void TForm::SetClientWidth(int w) { SetWidth(w + 2 * FrameBorder()); }
+void TForm::SetClientWidth(int w) {
+  SetWidth(w + 2 * FrameBorder());
+}
 void TForm::SetClientHeight(int h) {
   SetHeight(h + 2 * FrameBorder() + FrameCaption());
 }
@@ -83,15 +79,12 @@ void TForm::SetClientHeight(int h) {
 void TForm::SetBounds(int left, int top, int width, int height) {
   const bool resized = width != Width() || height != Height();
   TControl::SetBounds(left, top, width, height);
-  if (resized)
-    ResizePicture();
-  if (host_)
-    host_->SetBounds(Left(), Top(), Width(), Height());
+  if (resized) ResizePicture();
+  if (host_) host_->SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TForm::SetWindowStyle(std::uint32_t style) {
-  if (style == window_style_)
-    return;
+  if (style == window_style_) return;
   window_style_ = style;
   ResizePicture();
   if (host_) {
@@ -101,27 +94,23 @@ void TForm::SetWindowStyle(std::uint32_t style) {
 }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
-  if (style == border_style_)
-    return;
+  if (style == border_style_) return;
   border_style_ = style;
   SetWindowStyle(StyleFor(style));
 }
 
-void TForm::SetIcon(const TBitmap &icon) {
+void TForm::SetIcon(const TBitmap& icon) {
   icon_.Assign(icon);
-  if (host_)
-    host_->SetIcon(icon_);
+  if (host_) host_->SetIcon(icon_);
 }
 
 void TForm::SetCaption(std::string caption) {
   caption_ = std::move(caption);
-  if (host_)
-    host_->SetCaption(caption_);
+  if (host_) host_->SetCaption(caption_);
 }
 
 void TForm::ResizePicture() {
-  if (picture_.Width() == ClientWidth() && picture_.Height() == ClientHeight())
-    return;
+  if (picture_.Width() == ClientWidth() && picture_.Height() == ClientHeight()) return;
   picture_.SetSize(ClientWidth(), ClientHeight());
   InvalidateFrom(this, ClientRect());
 }
@@ -134,72 +123,60 @@ void TForm::Show() {
     host_->SetCaption(caption_);
     host_->SetWindowStyle(window_style_);
     host_->SetEnabled(Enabled());
-    if (icon_.Width() > 0)
-      host_->SetIcon(icon_);
+    if (icon_.Width() > 0) host_->SetIcon(icon_);
   }
   if (!placed_ && position_ == TPosition::poScreenCenter && Application) {
     const TRect area = Application->Desktop().WorkArea();
     TControl::SetBounds(area.Left + (area.Width() - Width()) / 2,
-                        area.Top + (area.Height() - Height()) / 2, Width(),
-                        Height());
+                        area.Top + (area.Height() - Height()) / 2, Width(), Height());
   }
   placed_ = true;
-  if (host_)
-    host_->SetBounds(Left(), Top(), Width(), Height());
+  if (host_) host_->SetBounds(Left(), Top(), Width(), Height());
   SetVisible(true);
   shown_ = true;
   RepaintFrom(this, ClientRect());
-  if (host_)
-    host_->SetVisible(true);
-  if (OnShow)
-    OnShow(this);
+  if (host_) host_->SetVisible(true);
+  if (OnShow) OnShow(this);
 }
 
 void TForm::Hide() {
-  if (!shown_)
-    return;
+  if (!shown_) return;
   shown_ = false;
   SetVisible(false);
-  if (host_)
-    host_->SetVisible(false);
-  if (OnHide)
-    OnHide(this);
+  if (host_) host_->SetVisible(false);
+  if (OnHide) OnHide(this);
 }
 
 void TForm::Close() {
   TCloseAction action = TCloseAction::caHide;
-  if (OnClose)
-    OnClose(this, action);
-  if (action == TCloseAction::caNone)
-    return;
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone) return;
   if (Application && Application->MainForm() == this) {
     Application->Terminate();
     return;
   }
   switch (action) {
-  case TCloseAction::caHide:
-    Hide();
-    break;
-  case TCloseAction::caMinimize:
-    if (host_)
-      host_->Minimize();
-    break;
-  case TCloseAction::caFree:
-    Hide();
-    // Freed once the handler that closed it has returned.
-    MessageQueue::Instance().DeferIdle(&dirty_, [this] { delete this; });
-    break;
-  case TCloseAction::caNone:
-    break;
+    case TCloseAction::caHide:
+      Hide();
+      break;
+    case TCloseAction::caMinimize:
+      if (host_) host_->Minimize();
+      break;
+    case TCloseAction::caFree:
+      Hide();
+      // Freed once the handler that closed it has returned.
+      MessageQueue::Instance().DeferIdle(&dirty_, [this] { delete this; });
+      break;
+    case TCloseAction::caNone:
+      break;
   }
 }
 
 void TForm::DoCreate() {
-  if (OnCreate)
-    OnCreate(this);
+  if (OnCreate) OnCreate(this);
 }
 
-void TForm::WndProc(TMessage &m) {
+void TForm::WndProc(TMessage& m) {
   if (m.Msg == WM_CLOSE) {
     Close();
     return;
@@ -215,17 +192,16 @@ void TForm::HostSystemColorsChanged() {
 // --- painting --------------------------------------------------------------
 
 void TForm::Paint() {
-  TCanvas &c = Canvas();
+  TCanvas& c = Canvas();
   c.Brush().Color = Color();
   c.Brush().Style = TBrushStyle::bsSolid;
   c.FillRect(ClientRect());
 }
 
-void TForm::InvalidateFrom(TControl *start, const TRect &formRect) {
+void TForm::InvalidateFrom(TControl* start, const TRect& formRect) {
   const TRect r = formRect.Intersect(ClientRect());
-  if (r.IsEmpty() || !start)
-    return;
-  for (Dirty &d : dirty_) {
+  if (r.IsEmpty() || !start) return;
+  for (Dirty& d : dirty_) {
     if (d.start == start) {
       d.rect = d.rect.Union(r);
       return;
@@ -238,10 +214,9 @@ void TForm::InvalidateFrom(TControl *start, const TRect &formRect) {
   });
 }
 
-void TForm::RepaintFrom(TControl *start, const TRect &formRect) {
+void TForm::RepaintFrom(TControl* start, const TRect& formRect) {
   const TRect r = formRect.Intersect(ClientRect());
-  if (r.IsEmpty() || !start)
-    return;
+  if (r.IsEmpty() || !start) return;
   Compose(start, r);
   PresentRect(r);
 }
@@ -251,119 +226,101 @@ void TForm::PaintPending() {
   for (int round = 0; round < 4 && !dirty_.empty(); ++round) {
     std::vector<Dirty> work;
     work.swap(dirty_);
-    for (const Dirty &d : work) {
+    for (const Dirty& d : work) {
       Compose(d.start, d.rect);
       PresentRect(d.rect);
     }
   }
 }
 
-void TForm::PresentRect(const TRect &r) {
-  if (host_ && shown_ && !r.IsEmpty())
-    host_->Present(r);
+void TForm::PresentRect(const TRect& r) {
+  if (host_ && shown_ && !r.IsEmpty()) host_->Present(r);
 }
 
 // Paints, clipped to `formRect`, everything that lies at or above `start` in
 // painting order: `start` with all it holds, then every later sibling of it
 // and of each of its parents.
-void TForm::Compose(TControl *start, const TRect &formRect) {
+void TForm::Compose(TControl* start, const TRect& formRect) {
   composing_ = true;
   PaintNode(start, formRect);
-  for (TControl *c = start; c->Parent(); c = c->Parent()) {
-    const auto &siblings = c->Parent()->Controls();
+  for (TControl* c = start; c->Parent(); c = c->Parent()) {
+    const auto& siblings = c->Parent()->Controls();
     auto it = std::find(siblings.begin(), siblings.end(), c);
-    if (it == siblings.end())
-      continue;
+    if (it == siblings.end()) continue;
     for (++it; it != siblings.end(); ++it)
       PaintNode(*it, formRect);
   }
   composing_ = false;
 }
 
-void TForm::PaintNode(TControl *c, const TRect &formRect) {
-  if (!c->Visible())
-    return;
+void TForm::PaintNode(TControl* c, const TRect& formRect) {
+  if (!c->Visible()) return;
   const TRect clip = c->VisibleFormRect().Intersect(formRect);
-  if (clip.IsEmpty())
-    return;
-  TCanvas &canvas = c->Canvas(); // bound before `painting_` pins it
+  if (clip.IsEmpty()) return;
+  TCanvas& canvas = c->Canvas();  // bound before `painting_` pins it
   canvas.SetTarget(&picture_, c->FormOffset(), clip);
   c->painting_ = true;
   auto paint = [c] { c->Paint(); };
   Guarded(paint);
   c->painting_ = false;
-  if (auto *w = dynamic_cast<TWinControl *>(c)) {
-    const std::vector<TControl *> children = w->Controls();
-    for (TControl *child : children)
+  if (auto* w = dynamic_cast<TWinControl*>(c)) {
+    const std::vector<TControl*> children = w->Controls();
+    for (TControl* child : children)
       PaintNode(child, formRect);
   }
 }
 
-void TForm::Forget(TControl *c) {
-  dirty_.erase(std::remove_if(dirty_.begin(), dirty_.end(),
-                              [c](const Dirty &d) { return d.start == c; }),
-               dirty_.end());
-  if (capture_ == c)
-    capture_ = nullptr;
-  if (hot_ == c)
-    hot_ = nullptr;
-  if (clicked_ == c)
-    clicked_ = nullptr;
-  if (Application)
-    Application->HintTargetChanged(nullptr);
+void TForm::Forget(TControl* c) {
+  dirty_.erase(
+      std::remove_if(dirty_.begin(), dirty_.end(), [c](const Dirty& d) { return d.start == c; }),
+      dirty_.end());
+  if (capture_ == c) capture_ = nullptr;
+  if (hot_ == c) hot_ = nullptr;
+  if (clicked_ == c) clicked_ = nullptr;
+  if (Application) Application->HintTargetChanged(nullptr);
 }
 
 // --- mouse -----------------------------------------------------------------
 
-TControl *TForm::HitTest(TPoint p, bool allowDisabled) {
-  if (!ClientRect().Contains(p))
-    return this;
+TControl* TForm::HitTest(TPoint p, bool allowDisabled) {
+  if (!ClientRect().Contains(p)) return this;
   return ControlAtPos(p, allowDisabled);
 }
 
 namespace {
-TPoint Local(const TControl *c, int x, int y) {
+TPoint Local(const TControl* c, int x, int y) {
   const TPoint o = c->FormOffset();
   return {x - o.X, y - o.Y};
 }
-} // namespace
+}  // namespace
 
-void TForm::HostMouseDown(TMouseButton button, TShiftState shift, int x,
-                          int y) {
-  if (!Enabled())
-    return;
+void TForm::HostMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (!Enabled()) return;
   auto run = [&] {
     pointer_ = {x, y};
     pointer_inside_ = ClientRect().Contains(pointer_);
-    if (Application)
-      Application->CancelHint();
-    TControl *target = capture_ ? capture_ : HitTest(pointer_, false);
+    if (Application) Application->CancelHint();
+    TControl* target = capture_ ? capture_ : HitTest(pointer_, false);
     if (button == TMouseButton::mbLeft) {
-      if (target->ControlStyle() & csCaptureMouse)
-        capture_ = target;
+      if (target->ControlStyle() & csCaptureMouse) capture_ = target;
       clicked_ = (target->ControlStyle() & csClickEvents) ? target : nullptr;
     }
-    const bool dbl =
-        (shift & ssDouble) && (target->ControlStyle() & csDoubleClicks);
-    if (!dbl)
-      shift &= ~TShiftState(ssDouble);
+    const bool dbl = (shift & ssDouble) && (target->ControlStyle() & csDoubleClicks);
+    if (!dbl) shift &= ~TShiftState(ssDouble);
     const TPoint p = Local(target, x, y);
-    if (dbl)
-      target->DblClick();
-    if (TControl::IsAlive(target))
-      target->MouseDown(button, shift, p.X, p.Y);
+    if (dbl) target->DblClick();
+    if (TControl::IsAlive(target)) target->MouseDown(button, shift, p.X, p.Y);
     UpdateHot();
   };
   Guarded(run);
 }
 
 void TForm::HostMouseMove(TShiftState shift, int x, int y) {
-  if (!Enabled())
-    return;
+  if (!Enabled()) return;
   auto run = [&] {
     pointer_ = {x, y};
     pointer_inside_ = ClientRect().Contains(pointer_);
-    TControl *target = capture_ ? capture_ : HitTest(pointer_, false);
+    TControl* target = capture_ ? capture_ : HitTest(pointer_, false);
     const TPoint p = Local(target, x, y);
     target->MouseMove(shift, p.X, p.Y);
     UpdateHot();
@@ -372,24 +329,20 @@ void TForm::HostMouseMove(TShiftState shift, int x, int y) {
 }
 
 void TForm::HostMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  if (!Enabled())
-    return;
+  if (!Enabled()) return;
   auto run = [&] {
     pointer_ = {x, y};
     pointer_inside_ = ClientRect().Contains(pointer_);
-    TControl *target = capture_ ? capture_ : HitTest(pointer_, false);
+    TControl* target = capture_ ? capture_ : HitTest(pointer_, false);
     const TPoint p = Local(target, x, y);
     bool click = false;
     if (button == TMouseButton::mbLeft) {
-      if (capture_ == target)
-        capture_ = nullptr;
+      if (capture_ == target) capture_ = nullptr;
       click = clicked_ == target && target->ClientRect().Contains(p);
       clicked_ = nullptr;
     }
-    if (click)
-      target->Click();
-    if (TControl::IsAlive(target))
-      target->MouseUp(button, shift, p.X, p.Y);
+    if (click) target->Click();
+    if (TControl::IsAlive(target)) target->MouseUp(button, shift, p.X, p.Y);
     UpdateHot();
   };
   Guarded(run);
@@ -402,40 +355,32 @@ void TForm::HostMouseLeave() {
 }
 
 void TForm::HostKeyDown(std::uint16_t key, TShiftState shift) {
-  if (!Enabled() || !OnKeyDown)
-    return;
+  if (!Enabled() || !OnKeyDown) return;
   auto run = [&] { OnKeyDown(this, key, shift); };
   Guarded(run);
 }
 
 void TForm::HostKeyUp(std::uint16_t key, TShiftState shift) {
-  if (!Enabled() || !OnKeyUp)
-    return;
+  if (!Enabled() || !OnKeyUp) return;
   auto run = [&] { OnKeyUp(this, key, shift); };
   Guarded(run);
 }
 
-void TForm::HostDropFiles(const std::vector<std::string> &paths) {
-  if (!Enabled() || !OnDropFiles || paths.empty())
-    return;
+void TForm::HostDropFiles(const std::vector<std::string>& paths) {
+  if (!Enabled() || !OnDropFiles || paths.empty()) return;
   auto run = [&] { OnDropFiles(this, paths); };
   Guarded(run);
 }
 
 void TForm::UpdateHot() {
-  TControl *now = pointer_inside_ ? HitTest(pointer_, true) : nullptr;
-  if (now == this)
-    now = nullptr;
-  if (now == hot_)
-    return;
-  TControl *old = hot_;
+  TControl* now = pointer_inside_ ? HitTest(pointer_, true) : nullptr;
+  if (now == this) now = nullptr;
+  if (now == hot_) return;
+  TControl* old = hot_;
   hot_ = now;
-  if (TControl::IsAlive(old))
-    old->Perform(CM_MOUSELEAVE);
-  if (TControl::IsAlive(now) && hot_ == now)
-    now->Perform(CM_MOUSEENTER);
-  if (Application)
-    Application->HintTargetChanged(hot_);
+  if (TControl::IsAlive(old)) old->Perform(CM_MOUSELEAVE);
+  if (TControl::IsAlive(now) && hot_ == now) now->Perform(CM_MOUSEENTER);
+  if (Application) Application->HintTargetChanged(hot_);
 }
 
-} // namespace tk
+}  // namespace tk

@@ -11,20 +11,12 @@
 
 namespace tk {
 
-enum class TFormBorderStyle {
-  bsNone,
-  bsSingle,
-  bsSizeable,
-  bsDialog,
-  bsToolWindow,
-  bsSizeToolWin
-};
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poScreenCenter };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
-using TCloseEvent = std::function<void(TObject *Sender, TCloseAction &Action)>;
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 // Files dropped on a form, as local paths.
-using TDropFilesEvent =
-    std::function<void(TObject *Sender, const std::vector<std::string> &Paths)>;
+using TDropFilesEvent = std::function<void(TObject* Sender, const std::vector<std::string>& Paths)>;
 
 // Our own window styles: what the frame around a form's client area holds.
 // The desktop host turns them into the window system's frame hints.
@@ -36,14 +28,14 @@ constexpr std::uint32_t DS_MODALFRAME = 0x80;
 
 // What a form needs from the window system; one per form, made by the desktop.
 class TFormHost {
-public:
+ public:
   virtual ~TFormHost() = default;
   // The form's picture changed in `r` (client coordinates).
-  virtual void Present(const TRect &r) = 0;
+  virtual void Present(const TRect& r) = 0;
   virtual void SetVisible(bool visible) = 0;
   // Outer position and size, as the form computes them from its style.
   virtual void SetBounds(int left, int top, int width, int height) = 0;
-  virtual void SetCaption(const std::string &caption) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
   virtual void SetWindowStyle(std::uint32_t style) = 0;
   virtual void SetEnabled(bool enabled) = 0;
   virtual void BringToFront() = 0;
@@ -55,17 +47,17 @@ public:
   virtual bool StartSystemMove() { return false; }
   // The picture the window system shows for the window (title bars, task
   // switchers); transparent pixels are 0x00 in their top byte.
-  virtual void SetIcon(const TBitmap &) {}
+  virtual void SetIcon(const TBitmap&) {}
 };
 
 // A top-level window. Its client area is one bitmap that the controls paint
 // on; the host shows that bitmap and feeds mouse input back in.
 class TForm : public TWinControl {
-public:
-  explicit TForm(TComponent *owner);
+ public:
+  explicit TForm(TComponent* owner);
   ~TForm() override;
 
-  const std::string &Caption() const { return caption_; }
+  const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
   TFormBorderStyle BorderStyle() const { return border_style_; }
   void SetBorderStyle(TFormBorderStyle style);
@@ -89,11 +81,11 @@ public:
   void Close();
   bool IsShown() const { return shown_; }
 
-  TBitmap &Picture() { return picture_; }
-  const TBitmap &Picture() const { return picture_; }
-  TFormHost *Host() const { return host_.get(); }
-  const TBitmap &Icon() const { return icon_; }
-  void SetIcon(const TBitmap &icon);
+  TBitmap& Picture() { return picture_; }
+  const TBitmap& Picture() const { return picture_; }
+  TFormHost* Host() const { return host_.get(); }
+  const TBitmap& Icon() const { return icon_; }
+  void SetIcon(const TBitmap& icon);
 
   // Called by TApplication::CreateForm once the form is fully built.
   void DoCreate();
@@ -117,7 +109,7 @@ public:
   void HostMouseLeave();
   void HostKeyDown(std::uint16_t key, TShiftState shift);
   void HostKeyUp(std::uint16_t key, TShiftState shift);
-  void HostDropFiles(const std::vector<std::string> &paths);
+  void HostDropFiles(const std::vector<std::string>& paths);
   void HostCloseRequest() { Close(); }
   // The desktop's colours changed: every control hears of it, then all is
   // repainted with the new colours.
@@ -126,32 +118,32 @@ public:
   // Where the pointer is, if it is over the client area.
   bool PointerInside() const { return pointer_inside_; }
   TPoint PointerPos() const { return pointer_; }
-  TControl *CaptureControl() const { return capture_; }
+  TControl* CaptureControl() const { return capture_; }
 
   // Painting, for controls and tests.
-  void InvalidateFrom(TControl *start, const TRect &formRect);
-  void RepaintFrom(TControl *start, const TRect &formRect);
+  void InvalidateFrom(TControl* start, const TRect& formRect);
+  void RepaintFrom(TControl* start, const TRect& formRect);
   // Paints everything scheduled so far (normally done when the queue empties).
   void PaintPending();
   bool HasPendingPaint() const { return !dirty_.empty(); }
-  void PresentRect(const TRect &r);
+  void PresentRect(const TRect& r);
   bool Composing() const { return composing_; }
 
-protected:
+ protected:
   void Paint() override;
-  void WndProc(TMessage &message) override;
+  void WndProc(TMessage& message) override;
 
-private:
+ private:
   friend class TControl;
   struct Dirty {
-    TControl *start;
+    TControl* start;
     TRect rect;
   };
-  void Compose(TControl *start, const TRect &formRect);
-  void PaintNode(TControl *c, const TRect &formRect);
-  void Forget(TControl *c);
+  void Compose(TControl* start, const TRect& formRect);
+  void PaintNode(TControl* c, const TRect& formRect);
+  void Forget(TControl* c);
   void UpdateHot();
-  TControl *HitTest(TPoint p, bool allowDisabled);
+  TControl* HitTest(TPoint p, bool allowDisabled);
   void ResizePicture();
   int FrameBorder() const;
   int FrameCaption() const;
@@ -167,11 +159,11 @@ private:
   std::unique_ptr<TFormHost> host_;
   std::vector<Dirty> dirty_;
   bool composing_ = false;
-  TControl *capture_ = nullptr;
-  TControl *hot_ = nullptr;
-  TControl *clicked_ = nullptr;
+  TControl* capture_ = nullptr;
+  TControl* hot_ = nullptr;
+  TControl* clicked_ = nullptr;
   TPoint pointer_{};
   bool pointer_inside_ = false;
 };
 
-} // namespace tk
+}  // namespace tk

@@ -29,31 +29,25 @@ namespace {
 
 TMouseButton ButtonOf(Qt::MouseButton b) {
   switch (b) {
-  case Qt::RightButton:
-    return TMouseButton::mbRight;
-  case Qt::MiddleButton:
-    return TMouseButton::mbMiddle;
-  default:
-    return TMouseButton::mbLeft;
+    case Qt::RightButton:
+      return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+      return TMouseButton::mbMiddle;
+    default:
+      return TMouseButton::mbLeft;
   }
 }
 
-TShiftState ShiftOf(const QMouseEvent *e) {
+TShiftState ShiftOf(const QMouseEvent* e) {
   TShiftState s = 0;
   const auto mods = e->modifiers();
-  if (mods & Qt::ShiftModifier)
-    s |= ssShift;
-  if (mods & Qt::AltModifier)
-    s |= ssAlt;
-  if (mods & Qt::ControlModifier)
-    s |= ssCtrl;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
   const auto buttons = e->buttons();
-  if (buttons & Qt::LeftButton)
-    s |= ssLeft;
-  if (buttons & Qt::RightButton)
-    s |= ssRight;
-  if (buttons & Qt::MiddleButton)
-    s |= ssMiddle;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
   return s;
 }
 
@@ -62,44 +56,42 @@ TShiftState ShiftOf(const QMouseEvent *e) {
 // timed from outside.
 void TraceFirstFrame() {
   static bool pending = [] {
-    const char *trace = std::getenv("QUORVANE_TRACE");
+    const char* trace = std::getenv("QUORVANE_TRACE");
     std::string_view list = trace != nullptr ? trace : "";
     while (!list.empty()) {
       const std::size_t comma = list.find(',');
-      if (list.substr(0, comma) == "first-frame")
-        return true;
-      if (comma == std::string_view::npos)
-        break;
+      if (list.substr(0, comma) == "first-frame") return true;
+      if (comma == std::string_view::npos) break;
       list.remove_prefix(comma + 1);
     }
     return false;
   }();
-  if (!pending)
-    return;
+  if (!pending) return;
   pending = false;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  std::fprintf(stderr, "first-frame %lld.%09ld\n",
-               static_cast<long long>(now.tv_sec), now.tv_nsec);
+  std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
-} // namespace
+}  // namespace
 
-QtFormWindow::QtFormWindow(TForm &form) : QWidget(nullptr), form_(form) {
+QtFormWindow::QtFormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus); // the panel takes keys
-  setAcceptDrops(true);            // files dropped from a file manager
+  setFocusPolicy(Qt::StrongFocus);  // the panel takes keys
+  setAcceptDrops(true);             // files dropped from a file manager
 }
 
 QtFormWindow::~QtFormWindow() = default;
 
-void QtFormWindow::Present(const TRect &r) {
+void QtFormWindow::Present(const TRect& r) {
   update(r.Left, r.Top, r.Width(), r.Height());
 }
 
-void QtFormWindow::SetVisible(bool visible) { QWidget::setVisible(visible); }
+void QtFormWindow::SetVisible(bool visible) {
+  QWidget::setVisible(visible);
+}
 
 void QtFormWindow::SetBounds(int left, int top, int, int) {
   // The window manager draws its own frame; the client area is what counts.
@@ -107,7 +99,7 @@ void QtFormWindow::SetBounds(int left, int top, int, int) {
   setFixedSize(form_.ClientWidth(), form_.ClientHeight());
 }
 
-void QtFormWindow::SetCaption(const std::string &caption) {
+void QtFormWindow::SetCaption(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
 }
 
@@ -115,199 +107,186 @@ void QtFormWindow::SetWindowStyle(std::uint32_t style) {
   const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
   const bool was_visible = isVisible();
   Qt::WindowFlags flags = Qt::Window;
-  if (!captioned)
-    flags |= Qt::FramelessWindowHint;
+  if (!captioned) flags |= Qt::FramelessWindowHint;
   if (flags != windowFlags()) {
     setWindowFlags(flags);
-    if (was_visible)
-      show();
+    if (was_visible) show();
   }
 }
 
-void QtFormWindow::SetEnabled(bool enabled) { QWidget::setEnabled(enabled); }
+void QtFormWindow::SetEnabled(bool enabled) {
+  QWidget::setEnabled(enabled);
+}
 
 void QtFormWindow::BringToFront() {
   show();
   raise();
   activateWindow();
   // Where the window manager refuses to hand over focus, ask for attention.
-  if (!isActiveWindow())
-    QApplication::alert(this);
+  if (!isActiveWindow()) QApplication::alert(this);
 }
 
-void QtFormWindow::Minimize() { showMinimized(); }
+void QtFormWindow::Minimize() {
+  showMinimized();
+}
 
 void QtFormWindow::Restore() {
-  if (isMinimized())
-    showNormal();
+  if (isMinimized()) showNormal();
 }
 
-bool QtFormWindow::IsMinimized() const { return isMinimized(); }
+bool QtFormWindow::IsMinimized() const {
+  return isMinimized();
+}
 
 bool QtFormWindow::StartSystemMove() {
   // X11 lets a window place itself; elsewhere the compositor must move it.
-  if (QGuiApplication::platformName() == QLatin1String("xcb"))
-    return false;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) return false;
   return windowHandle() && windowHandle()->startSystemMove();
 }
 
-void QtFormWindow::SetIcon(const TBitmap &icon) {
-  if (icon.Width() == 0 || icon.Height() == 0)
-    return;
-  const QImage image(reinterpret_cast<const uchar *>(icon.Scanline(0)),
-                     icon.Width(), icon.Height(), icon.Width() * 4,
-                     QImage::Format_ARGB32);
+void QtFormWindow::SetIcon(const TBitmap& icon) {
+  if (icon.Width() == 0 || icon.Height() == 0) return;
+  const QImage image(reinterpret_cast<const uchar*>(icon.Scanline(0)), icon.Width(), icon.Height(),
+                     icon.Width() * 4, QImage::Format_ARGB32);
   setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
 }
 
-void QtFormWindow::paintEvent(QPaintEvent *) {
-  const TBitmap &picture = form_.Picture();
-  if (picture.Width() == 0 || picture.Height() == 0)
-    return;
-  const QImage image(reinterpret_cast<const uchar *>(picture.Scanline(0)),
-                     picture.Width(), picture.Height(), picture.Width() * 4,
-                     QImage::Format_RGB32);
+void QtFormWindow::paintEvent(QPaintEvent*) {
+  const TBitmap& picture = form_.Picture();
+  if (picture.Width() == 0 || picture.Height() == 0) return;
+  const QImage image(reinterpret_cast<const uchar*>(picture.Scanline(0)), picture.Width(),
+                     picture.Height(), picture.Width() * 4, QImage::Format_RGB32);
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QRect(0, 0, picture.Width(), picture.Height()), image);
   TraceFirstFrame();
 }
 
-void QtFormWindow::mousePressEvent(QMouseEvent *e) {
+void QtFormWindow::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   form_.HostMouseDown(ButtonOf(e->button()), ShiftOf(e), p.x(), p.y());
 }
 
-void QtFormWindow::mouseDoubleClickEvent(QMouseEvent *e) {
+void QtFormWindow::mouseDoubleClickEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
-  form_.HostMouseDown(ButtonOf(e->button()), ShiftOf(e) | ssDouble, p.x(),
-                      p.y());
+  form_.HostMouseDown(ButtonOf(e->button()), ShiftOf(e) | ssDouble, p.x(), p.y());
 }
 
-void QtFormWindow::mouseMoveEvent(QMouseEvent *e) {
+void QtFormWindow::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   form_.HostMouseMove(ShiftOf(e), p.x(), p.y());
 }
 
-void QtFormWindow::mouseReleaseEvent(QMouseEvent *e) {
+void QtFormWindow::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   form_.HostMouseUp(ButtonOf(e->button()), ShiftOf(e), p.x(), p.y());
 }
 
-void QtFormWindow::leaveEvent(QEvent *) { form_.HostMouseLeave(); }
+void QtFormWindow::leaveEvent(QEvent*) {
+  form_.HostMouseLeave();
+}
 
 std::uint16_t VirtualKeyOf(int qtKey) {
-  if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) ||
-      (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
-    return std::uint16_t(qtKey); // the same codes as the characters
+  if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+    return std::uint16_t(qtKey);  // the same codes as the characters
   switch (qtKey) {
-  case Qt::Key_Backspace:
-    return VK_BACK;
-  case Qt::Key_Tab:
-    return VK_TAB;
-  case Qt::Key_Return:
-  case Qt::Key_Enter:
-    return VK_RETURN;
-  case Qt::Key_Escape:
-    return VK_ESCAPE;
-  case Qt::Key_Space:
-    return VK_SPACE;
-  case Qt::Key_PageUp:
-    return VK_PRIOR;
-  case Qt::Key_PageDown:
-    return VK_NEXT;
-  case Qt::Key_End:
-    return VK_END;
-  case Qt::Key_Home:
-    return VK_HOME;
-  case Qt::Key_Left:
-    return VK_LEFT;
-  case Qt::Key_Up:
-    return VK_UP;
-  case Qt::Key_Right:
-    return VK_RIGHT;
-  case Qt::Key_Down:
-    return VK_DOWN;
-  case Qt::Key_Delete:
-    return VK_DELETE;
-  default:
-    return 0;
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Tab:
+      return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    default:
+      return 0;
   }
 }
 
 namespace {
-TShiftState KeyShiftOf(const QKeyEvent *e) {
+TShiftState KeyShiftOf(const QKeyEvent* e) {
   TShiftState s = 0;
-  if (e->modifiers() & Qt::ShiftModifier)
-    s |= ssShift;
-  if (e->modifiers() & Qt::AltModifier)
-    s |= ssAlt;
-  if (e->modifiers() & Qt::ControlModifier)
-    s |= ssCtrl;
+  if (e->modifiers() & Qt::ShiftModifier) s |= ssShift;
+  if (e->modifiers() & Qt::AltModifier) s |= ssAlt;
+  if (e->modifiers() & Qt::ControlModifier) s |= ssCtrl;
   return s;
 }
-} // namespace
+}  // namespace
 
-void QtFormWindow::keyPressEvent(QKeyEvent *e) {
+void QtFormWindow::keyPressEvent(QKeyEvent* e) {
   const std::uint16_t key = VirtualKeyOf(e->key());
-  if (key == 0)
-    return QWidget::keyPressEvent(e);
+  if (key == 0) return QWidget::keyPressEvent(e);
   form_.HostKeyDown(key, KeyShiftOf(e));
 }
 
-void QtFormWindow::keyReleaseEvent(QKeyEvent *e) {
+void QtFormWindow::keyReleaseEvent(QKeyEvent* e) {
   const std::uint16_t key = VirtualKeyOf(e->key());
-  if (key == 0 || e->isAutoRepeat())
-    return QWidget::keyReleaseEvent(e);
+  if (key == 0 || e->isAutoRepeat()) return QWidget::keyReleaseEvent(e);
   form_.HostKeyUp(key, KeyShiftOf(e));
 }
 
 namespace {
 // The local files among what is dragged, in the file system's encoding; web
 // links and remote files are not ours to open.
-std::vector<std::string> LocalFilesOf(const QMimeData *data) {
+std::vector<std::string> LocalFilesOf(const QMimeData* data) {
   std::vector<std::string> paths;
-  if (data == nullptr || !data->hasUrls())
-    return paths;
-  for (const QUrl &url : data->urls())
-    if (url.isLocalFile())
-      paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
   return paths;
 }
-} // namespace
+}  // namespace
 
-void QtFormWindow::dragEnterEvent(QDragEnterEvent *e) {
-  if (form_.OnDropFiles && form_.Enabled() &&
-      !LocalFilesOf(e->mimeData()).empty()) {
+void QtFormWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (form_.OnDropFiles && form_.Enabled() && !LocalFilesOf(e->mimeData()).empty()) {
     e->acceptProposedAction();
   } else {
     e->ignore();
   }
 }
 
-void QtFormWindow::dropEvent(QDropEvent *e) {
+void QtFormWindow::dropEvent(QDropEvent* e) {
   std::vector<std::string> paths = LocalFilesOf(e->mimeData());
-  if (paths.empty())
-    return e->ignore();
+  if (paths.empty()) return e->ignore();
   e->acceptProposedAction();
   // The form hears of it once the drop is over, so that a message box it
   // shows does not keep the file manager waiting for the drag to finish.
   QMetaObject::invokeMethod(
-      this, [this, paths = std::move(paths)] { form_.HostDropFiles(paths); },
-      Qt::QueuedConnection);
+      this, [this, paths = std::move(paths)] { form_.HostDropFiles(paths); }, Qt::QueuedConnection);
 }
 
-void QtFormWindow::closeEvent(QCloseEvent *e) {
+void QtFormWindow::closeEvent(QCloseEvent* e) {
   // The form decides; it hides or ends the program itself.
   e->ignore();
   form_.HostCloseRequest();
 }
 
-void QtFormWindow::changeEvent(QEvent *e) {
+void QtFormWindow::changeEvent(QEvent* e) {
   if (e->type() == QEvent::PaletteChange && QtDesktop::LoadSystemPalette()) {
     form_.HostSystemColorsChanged();
   }
   QWidget::changeEvent(e);
 }
 
-} // namespace tk::qt
+}  // namespace tk::qt

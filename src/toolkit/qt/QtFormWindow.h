@@ -13,14 +13,14 @@ namespace tk::qt {
 std::uint16_t VirtualKeyOf(int qtKey);
 
 class QtFormWindow final : public QWidget, public TFormHost {
-public:
-  explicit QtFormWindow(TForm &form);
+ public:
+  explicit QtFormWindow(TForm& form);
   ~QtFormWindow() override;
 
-  void Present(const TRect &r) override;
+  void Present(const TRect& r) override;
   void SetVisible(bool visible) override;
   void SetBounds(int left, int top, int width, int height) override;
-  void SetCaption(const std::string &caption) override;
+  void SetCaption(const std::string& caption) override;
   void SetWindowStyle(std::uint32_t style) override;
   void SetEnabled(bool enabled) override;
   void BringToFront() override;
@@ -28,24 +28,24 @@ public:
   void Restore() override;
   bool IsMinimized() const override;
   bool StartSystemMove() override;
-  void SetIcon(const TBitmap &icon) override;
+  void SetIcon(const TBitmap& icon) override;
 
-protected:
-  void paintEvent(QPaintEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseDoubleClickEvent(QMouseEvent *event) override;
-  void mouseMoveEvent(QMouseEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-  void leaveEvent(QEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
-  void keyReleaseEvent(QKeyEvent *event) override;
-  void dragEnterEvent(QDragEnterEvent *event) override;
-  void dropEvent(QDropEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
-  void changeEvent(QEvent *event) override;
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
-private:
-  TForm &form_;
+ private:
+  TForm& form_;
 };
 
-} // namespace tk::qt
+}  // namespace tk::qt
