@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/Application.h"
+#include "toolkit/Native.h"
 
 namespace tk {
 
@@ -124,6 +125,7 @@ void TForm::Show() {
     host_->SetWindowStyle(window_style_);
     host_->SetEnabled(Enabled());
     if (icon_.Width() > 0) host_->SetIcon(icon_);
+    AttachNativeControls(*this);
   }
   if (!placed_ && position_ == TPosition::poScreenCenter && Application) {
     const TRect area = Application->Desktop().WorkArea();

@@ -11,6 +11,9 @@
 
 namespace tk {
 
+class TNativeControl;
+class TNativeHost;
+
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TPosition { poDesigned, poScreenCenter };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -48,6 +51,9 @@ class TFormHost {
   // The picture the window system shows for the window (title bars, task
   // switchers); transparent pixels are 0x00 in their top byte.
   virtual void SetIcon(const TBitmap&) {}
+  // A native widget for `control` in this window (toolkit/Native.h); null
+  // where the window system has none, and the control then shows nothing.
+  virtual std::unique_ptr<TNativeHost> CreateNative(TNativeControl& control);
 };
 
 // A top-level window. Its client area is one bitmap that the controls paint

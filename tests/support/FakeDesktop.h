@@ -8,6 +8,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/Menus.h"
+#include "toolkit/Native.h"
 #include "toolkit/Tray.h"
 
 namespace tk::testing {
@@ -87,6 +88,58 @@ class FakeDesktop : public TDesktop {
   // Runs while a menu is open: the line the user picks, or -1 for none.
   std::function<int(const MenuPopup&)> menu_choice;
   TPoint cursor{};
+
+  // A native widget as the user sees it: what it was last told to show.
+  struct NativeLog {
+    TNativeControl* control = nullptr;  // null once the widget is gone
+    const TForm* form = nullptr;
+    std::string name;  // the control's name when the widget was made
+    std::string text;  // a caption, or an edit's text
+    bool visible = false;
+    bool enabled = false;
+    bool focused = false;
+    TRect bounds{};  // on the form's client area
+    TFont font{};
+    int tab_order = 0;
+    bool tab_stop = false;
+    TAlignment alignment = TAlignment::taLeftJustify;  // labels
+    int max_length = 0;                                // edits
+    bool is_default = false;                           // buttons
+    bool is_cancel = false;
+    bool read_only = false;  // list views
+    bool hide_selection = false;
+    std::vector<std::string> items;
+    std::vector<int> images;    // each item's picture, -1 for none
+    bool images_known = false;  // whether the view has an image list
+    int selected = -1;
+    int focused_item = -1;
+    int editing = -1;  // the item whose editor is open
+    std::string editor;
+  };
+  // One log per native widget made, in order.
+  std::vector<std::shared_ptr<NativeLog>> natives;
+  // The live widget of the control named `name`, or null.
+  NativeLog* Native(const std::string& name);
+
+  // The user's hands on native widgets. Nothing happens where a user could
+  // not act: on a widget that is gone, hidden or disabled. Taking the focus
+  // away from a list view closes its editor as Enter does.
+  //
+  // Clicks into an edit box and types `utf8`, one key press per character;
+  // "\b" is Backspace, other control characters type nothing.
+  void Type(const std::string& name, std::string_view utf8);
+  void Click(const std::string& name);
+  // Clicks an item of a list view: it becomes selected and focused.
+  void ClickItem(const std::string& name, int index);
+  // Clicks the label of the selected item; true when an editor opened.
+  bool StartEdit(const std::string& name);
+  // Puts `text` into the open editor and presses Enter.
+  void FinishEdit(const std::string& name, const std::string& text);
+  // Presses Escape in the open editor.
+  void CancelEdit(const std::string& name);
+  void RightClick(const std::string& name, TPoint screen);
+  // Gives a widget the keyboard, as Tab or a click would.
+  void Focus(NativeLog& log);
 };
 
 // A desktop, a virtual clock and an application, torn down in order.
