@@ -2,10 +2,14 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "app/FMainForm.h"
 #include "app/Settings.h"
 #include "platform/cdaudio/Device.h"
+#include "platform/cdaudio/DigitalDevice.h"
 #include "platform/cdaudio/Drives.h"
 #include "platform/instance/Guard.h"
 #include "platform/mixer/Mixer.h"
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
   output.SetTap(&heard);
   auto mixer = sound::CreateMixer(output.SoftwareGain());
   auto drives = cdaudio::Drives::FromSystem(scheduler);
-  auto device = cdaudio::MakeDevice(*drives, scheduler, output);
+  auto device = std::make_unique<cdaudio::DigitalDevice>(*drives, scheduler, output);
 
   TMainFormServices services;
   services.drives = drives.get();
@@ -62,5 +66,14 @@ int main(int argc, char** argv) {
   }
   tk::qt::InstallTerminationHandler([form] { form->Close(); });
   app.Run();
+
+  // QUORVANE_REPORT names a file for an account of the run's playing, for
+  // measurements from outside.
+  if (const char* path = std::getenv("QUORVANE_REPORT"); path != nullptr && *path != '\0') {
+    std::string why;
+    if (!cdaudio::WritePlayReport(path, device->Report(), &why))
+      std::fprintf(stderr, "quorvane-cdplayer: cannot write the report %s: %s\n", path,
+                   why.c_str());
+  }
   return 0;
 }

@@ -236,6 +236,10 @@ Status DigitalDevice::Ready() {
   return {0, Loaded() ? 1u : 0u};
 }
 
+PlayReport DigitalDevice::Report() const {
+  return {Frame(), output_.TotalPlayed(), output_.TotalUnderruns()};
+}
+
 void DigitalDevice::Update() {
   if (playback_) {
     switch (playback_->Poll()) {

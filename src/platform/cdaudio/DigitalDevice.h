@@ -5,6 +5,7 @@
 
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drive.h"
+#include "platform/cdaudio/PlayReport.h"
 #include "platform/cdaudio/Playback.h"
 #include "platform/time/Scheduler.h"
 
@@ -39,6 +40,10 @@ class DigitalDevice final : public Device {
   Status TrackLength(int track) override;
   Status Mode() override;
   Status Ready() override;
+
+  // Where the disc is, or was when the device closed, and what the output
+  // played and lost over the run.
+  PlayReport Report() const;
 
  private:
   enum class State { kStopped, kPlaying, kPaused };

@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <mutex>
 #include <thread>
@@ -45,6 +46,7 @@ class AlsaSink final : public Sink {
     Stop();
     stop_ = false;
     played_ = 0;
+    underruns_ = 0;
     state_ = SinkState::kPlaying;
     snd_pcm_prepare(pcm_);
     writer_ = std::thread([this, &feed, tap] { Write(feed, tap); });
@@ -59,6 +61,7 @@ class AlsaSink final : public Sink {
 
   std::uint64_t Played() const override { return played_.load(); }
   SinkState State() const override { return state_.load(); }
+  std::uint64_t Underruns() const override { return underruns_.load(); }
 
  private:
   // The writer thread: feed -> tap -> PCM until the feed ends, the sink is
@@ -96,6 +99,7 @@ class AlsaSink final : public Sink {
       if (n < 0) {
         // An underrun or a suspend is ordinary; anything else is a device
         // that has gone away.
+        if (n == -EPIPE) ++underruns_;
         if (snd_pcm_recover(pcm_, int(n), 1) < 0) return false;
         continue;
       }
@@ -112,6 +116,7 @@ class AlsaSink final : public Sink {
   std::thread writer_;
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> played_{0};
+  std::atomic<std::uint64_t> underruns_{0};
   std::atomic<SinkState> state_{SinkState::kIdle};
 };
 

@@ -30,6 +30,8 @@ void NullSink::Start(Feed& feed, Tap* tap) {
   base_time_ = scheduler_.Now();
   base_frames_ = 0;
   played_ = 0;
+  underruns_ = 0;
+  starved_ = false;
   state_ = SinkState::kPlaying;
   timer_ = scheduler_.StartTimer(kTick, [this] { Tick(); });
 }
@@ -59,11 +61,14 @@ void NullSink::Tick() {
       return;
     }
     if (got.frames < want) {
+      if (!starved_ && played > 0) ++underruns_;
+      starved_ = true;
       base_time_ = scheduler_.Now();
       base_frames_ = played;
       return;
     }
   }
+  starved_ = false;
 }
 
 std::unique_ptr<Sink> MakeNullSink(timing::Scheduler& scheduler, timing::Duration catch_up) {

@@ -14,7 +14,9 @@ namespace sound {
 //
 // It consumes on a scheduler timer. When the feed has not delivered what a
 // tick is due, the tick waits up to `catch_up` for it before counting an
-// underrun (lost time, as on a real card). The program passes zero; tests
+// underrun (lost time, as on a real card; counted once for each stretch of
+// ticks left short, and only once the first frames came, as a card starts
+// with its first frames). The program passes zero; tests
 // pass a generous bound, so that on a virtual clock the sink and the worker
 // thread move in step and every run plays the same frames at the same times.
 class NullSink final : public Sink {
@@ -29,6 +31,7 @@ class NullSink final : public Sink {
   void Stop() override;
   std::uint64_t Played() const override { return played_.load(); }
   SinkState State() const override { return state_.load(); }
+  std::uint64_t Underruns() const override { return underruns_.load(); }
 
  private:
   void Tick();
@@ -43,6 +46,8 @@ class NullSink final : public Sink {
   timing::Duration base_time_{};
   std::uint64_t base_frames_ = 0;
   std::atomic<std::uint64_t> played_{0};
+  std::atomic<std::uint64_t> underruns_{0};
+  bool starved_ = false;  // the last tick came up short
   std::atomic<SinkState> state_{SinkState::kIdle};
   std::vector<std::int16_t> scratch_;
 };

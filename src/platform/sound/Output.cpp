@@ -35,6 +35,8 @@ void Output::Start(Feed& feed) {
 void Output::Stop() {
   if (sink_ == nullptr) return;
   sink_->Stop();
+  stopped_played_ += sink_->Played();
+  stopped_underruns_ += sink_->Underruns();
   sink_.reset();
   stage_.source = nullptr;
 }
@@ -45,6 +47,14 @@ std::uint64_t Output::Played() const {
 
 SinkState Output::State() const {
   return sink_ ? sink_->State() : SinkState::kIdle;
+}
+
+std::uint64_t Output::TotalPlayed() const {
+  return stopped_played_ + Played();
+}
+
+std::uint64_t Output::TotalUnderruns() const {
+  return stopped_underruns_ + (sink_ ? sink_->Underruns() : 0);
 }
 
 void Output::FallBackToNull() {

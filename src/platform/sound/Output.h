@@ -42,6 +42,10 @@ class Output {
   // Frames played since Start.
   std::uint64_t Played() const;
   SinkState State() const;
+  // Over the whole run, every start and every sink together: frames played,
+  // and the times the sound ran out (Sink::Underruns).
+  std::uint64_t TotalPlayed() const;
+  std::uint64_t TotalUnderruns() const;
 
   // After the sink failed: from the next Start on, the null sink plays.
   void FallBackToNull();
@@ -79,6 +83,9 @@ class Output {
   GainStage stage_{*this};
   TapRelay relay_{*this};
   std::unique_ptr<Sink> sink_;
+  // What the sinks stopped so far had played and lost.
+  std::uint64_t stopped_played_ = 0;
+  std::uint64_t stopped_underruns_ = 0;
 };
 
 // The program's output: ALSA's "default" PCM, else the null sink.

@@ -34,6 +34,10 @@ class Sink {
   // Any thread.
   virtual std::uint64_t Played() const = 0;
   virtual SinkState State() const = 0;
+  // Times since Start that the device ran out of sound after it had begun
+  // playing: each one is time lost and heard as a gap. Any thread. A sink
+  // that cannot tell reports none.
+  virtual std::uint64_t Underruns() const { return 0; }
 };
 
 }  // namespace sound
