@@ -1,5 +1,6 @@
 #include "app/FMainForm.h"
 
+#include "app/PanelKeys.h"
 #include "audio/LevelMeter.h"
 #include "platform/cdaudio/Mci.h"
 #include "toolkit/Application.h"
@@ -89,6 +90,8 @@ void TMainForm::BindEvents() {
   HintOn1->OnClick = [this](TObject* s) { HintOn1Click(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
+
+  BindPanelKeys(*this);
 }
 
 void TMainForm::WndProc(TMessage& message) {

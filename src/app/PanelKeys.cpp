@@ -1,0 +1,102 @@
+#include "app/PanelKeys.h"
+
+#include <memory>
+
+#include "app/FMainForm.h"
+
+using namespace tk;
+
+namespace {
+
+class TPanelKeys {
+ public:
+  explicit TPanelKeys(TMainForm& form) : form_(form) {}
+
+  void KeyDown(std::uint16_t& key, TShiftState shift) {
+    if (shift & (ssCtrl | ssAlt)) return;
+    TControl* button = ButtonOf(key, shift);
+    if (button == nullptr) return;
+    key = 0;
+    if (IsSeek(button)) {
+      if (button == held_) {
+        Press(button);  // the key repeats: one more step
+        return;
+      }
+      LetGo();
+      if (!Usable(button)) return;
+      held_ = button;
+      if (button->OnMouseDown) button->OnMouseDown(button, TMouseButton::mbLeft, ssLeft, 0, 0);
+      return;
+    }
+    // The mouse holds one button at a time, and so do the keys: a seek still
+    // held ends before anything else is pressed.
+    LetGo();
+    Press(button);
+  }
+
+  void KeyUp(std::uint16_t& key, TShiftState) {
+    if (held_ == nullptr || (key != VK_LEFT && key != VK_RIGHT)) return;
+    key = 0;
+    LetGo();
+  }
+
+ private:
+  // The button a key stands for in the panel's present state, or null.
+  TControl* ButtonOf(std::uint16_t key, TShiftState shift) const {
+    const bool shifted = (shift & ssShift) != 0;
+    if (key >= '1' && key <= '9') return form_.TrackButton[key - '0'];
+    switch (key) {
+      case VK_SPACE:
+        return form_.PlayButton;
+      case 'S':
+        return form_.StopButton->Mode() == TMyStopButtonMode::Stop ? form_.StopButton : nullptr;
+      case 'E':
+        return form_.StopButton->Mode() != TMyStopButtonMode::Stop ? form_.StopButton : nullptr;
+      case VK_LEFT:
+        return shifted ? static_cast<TControl*>(form_.SkipBackButton) : form_.PrevButton;
+      case VK_RIGHT:
+        return shifted ? static_cast<TControl*>(form_.SkipNextButton) : form_.NextButton;
+      case 'R':
+        return form_.RepeatButton1;
+      case 'N':
+        // Opens the naming dialog through the button's click, ModeButton1Click.
+        return form_.ModeButton1;
+      case 'M':
+        return form_.minimizeButton1;
+      default:
+        return nullptr;
+    }
+  }
+
+  bool IsSeek(const TControl* b) const {
+    return b == form_.SkipBackButton || b == form_.SkipNextButton;
+  }
+  // The button itself, not the window: keys only come while the window shows.
+  static bool Usable(const TControl* b) { return b->Enabled() && b->Visible(); }
+
+  static void Press(TControl* b) {
+    if (Usable(b) && b->OnClick) b->OnClick(b);
+  }
+
+  // Releases the seek button a key holds, as the mouse's release would.
+  void LetGo() {
+    TControl* b = held_;
+    held_ = nullptr;
+    if (b != nullptr && b->OnMouseUp) b->OnMouseUp(b, TMouseButton::mbLeft, 0, 0, 0);
+  }
+
+  TMainForm& form_;
+  TControl* held_ = nullptr;  // the seek button a Shift+arrow holds down
+};
+
+}  // namespace
+
+void BindPanelKeys(TMainForm& form) {
+  auto keys = std::make_shared<TPanelKeys>(form);
+  form.OnKeyDown = [keys](TObject*, std::uint16_t& key, TShiftState shift) {
+    keys->KeyDown(key, shift);
+  };
+  form.OnKeyUp = [keys](TObject*, std::uint16_t& key, TShiftState shift) {
+    keys->KeyUp(key, shift);
+  };
+}
