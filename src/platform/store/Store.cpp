@@ -192,22 +192,27 @@ class Store::Statement {
 };
 
 // BEGIN IMMEDIATE takes the write lock at once, so the reads inside see what
-// the writes will change; rolled back unless committed.
+// the writes will change; rolled back unless committed. Inside a Batch the
+// batch's transaction is the one that counts, so an inner one does nothing.
 class Store::Transaction {
  public:
-  explicit Transaction(Store& store) : store_(store) { store.Exec("BEGIN IMMEDIATE"); }
+  explicit Transaction(Store& store)
+      : store_(store), outermost_(sqlite3_get_autocommit(store.db_) != 0) {
+    if (outermost_) store.Exec("BEGIN IMMEDIATE");
+  }
   ~Transaction() {
-    if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (outermost_ && !done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   void Commit() {
-    store_.Exec("COMMIT");
+    if (outermost_) store_.Exec("COMMIT");
     done_ = true;
   }
 
  private:
   Store& store_;
+  const bool outermost_;
   bool done_ = false;
 };
 
@@ -393,6 +398,12 @@ std::vector<std::string> Store::ValueNames(KeyId key) {
   while (list.Step())
     names.push_back(list.Bytes(0));
   return names;
+}
+
+void Store::Batch(const std::function<void()>& work) {
+  Transaction t(*this);
+  work();
+  t.Commit();
 }
 
 std::optional<Recovery> Store::TakeRecovery() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -26,8 +27,10 @@ class Error : public std::runtime_error {
 // strings; the others can exist in a store and are reported as what they are.
 enum class ValueType : std::int32_t {
   String = 1,
+  ExpandString = 2,  // text as String, with %VARIABLE% references left in
   Binary = 3,
-  DWord = 4,
+  DWord = 4,        // 4 bytes, little-endian
+  MultiString = 7,  // text as String, each string followed by one NUL
 };
 
 struct Value {
@@ -86,6 +89,12 @@ class Store {
   // Names as first written, in alphabetical order (ignoring ASCII case).
   std::vector<std::string> SubKeyNames(KeyId key);
   std::vector<std::string> ValueNames(KeyId key);
+
+  // Runs `work` as one transaction: the keys it creates and the values it
+  // writes reach the disk together when Batch returns, or, when `work`
+  // throws, none of them do (the exception goes on to the caller). Inside,
+  // the calls above do not commit on their own. Throws Error.
+  void Batch(const std::function<void()>& work);
 
   // Set once when Open moved a damaged file aside; the first call hands it
   // over, later calls give nothing, so the program tells the user once.

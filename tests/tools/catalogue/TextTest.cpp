@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/catalogue/Text.h"
+
+namespace cattool {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Cp1252, DecodesTheCodePageIncludingItsGaps) {
+  struct Case {
+    std::string byte;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"A", "A"},           {"\x80", "\u20AC"},  // euro sign
+      {"\x81", "\xC2\x81"},                      // a gap: its C1 control, as Windows reads it
+      {"\x8A", "\u0160"},                        // S with caron
+      {"\x9F", "\u0178"},                        // Y with diaeresis
+      {"\xA0", "\u00A0"},                        // the Latin-1 half maps to itself
+      {"\xE9", "\u00E9"},   {"\xFF", "\u00FF"}, {"\0"s, "\0"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Cp1252ToUtf8(c.byte), c.utf8);
+    EXPECT_EQ(Utf8ToCp1252(c.utf8), c.byte);
+  }
+}
+
+TEST(Cp1252, EveryByteComesBackAsItWas) {
+  std::string all;
+  for (int b = 0; b < 256; ++b)
+    all += char(b);
+  EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+}
+
+TEST(Cp1252, TextOutsideTheCodePageOrNotUtf8HasNoEncoding) {
+  for (const std::string& text : {"\u65E5"s, "ok \u0100"s, "\xC3"s, "\xC0\x80"s, "\xFF"s}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Utf8ToCp1252(text));
+  }
+}
+
+TEST(Utf16, DecodesPairsAndTellsWhereItStops) {
+  std::string out;
+  std::size_t bad = 99;
+  // "a", U+00E9, U+1F600 as a surrogate pair.
+  ASSERT_TRUE(Utf16LeToUtf8("a\0\xE9\0\x3D\xD8\x00\xDE"s, out, bad));
+  EXPECT_EQ(out, "a\u00E9\U0001F600");
+
+  struct Case {
+    std::string bytes;
+    std::size_t bad;
+    std::string before;
+  };
+  const Case faults[] = {
+      {"a\0b"s, 2, "a"},             // half a unit at the end
+      {"a\0\x00\xDC"s, 2, "a"},      // a low surrogate alone
+      {"a\0\x3D\xD8"s, 2, "a"},      // a high surrogate at the end
+      {"\x3D\xD8\x41\x00"s, 0, ""},  // a high surrogate before a plain unit
+  };
+  for (const Case& f : faults) {
+    SCOPED_TRACE(f.bad);
+    EXPECT_FALSE(Utf16LeToUtf8(f.bytes, out, bad));
+    EXPECT_EQ(bad, f.bad);
+    EXPECT_EQ(out, f.before);
+  }
+}
+
+TEST(Utf16, EncodesAndMarksBadBytes) {
+  bool lossy = false;
+  EXPECT_EQ(Utf8ToUtf16Le("a\u00E9\U0001F600", &lossy), "a\0\xE9\0\x3D\xD8\x00\xDE"s);
+  EXPECT_FALSE(lossy);
+  EXPECT_EQ(Utf8ToUtf16Le("a\xFF", &lossy), "a\0\xFD\xFF"s);
+  EXPECT_TRUE(lossy);
+}
+
+TEST(Utf8, OnlyWellFormedSequencesAreCharacters) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"\x7F", true},
+      {"\xC2\x80", true},
+      {"\xEF\xBF\xBD", true},
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xC0\x80", false},          // overlong NUL
+      {"\xE0\x80\x80", false},      // overlong
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xE2\x82", false},          // cut short
+      {"\x80", false},              // a continuation byte alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    std::size_t at = 0;
+    EXPECT_EQ(NextUtf8(c.bytes, at).has_value(), c.valid);
+    EXPECT_EQ(at, c.valid ? c.bytes.size() : 0u);
+  }
+  bool changed = false;
+  EXPECT_EQ(ToValidUtf8("ok\xE2\x82!", &changed), "ok\uFFFD\uFFFD!");
+  EXPECT_TRUE(changed);
+}
+
+}  // namespace
+}  // namespace cattool
