@@ -16,7 +16,7 @@ namespace {
 class Widgets : public ::testing::Test, public testing::ToolkitFixture {
  protected:
   Widgets() {
-    main = new TForm(app);  // so that closing `form` does not end the program
+    main = app->CreateForm<TForm>();  // so that closing `form` does not end the program
     form = new TForm(app);
     form->SetBorderStyle(TFormBorderStyle::bsNone);
     form->SetClientWidth(200);

@@ -29,6 +29,8 @@ class QtFormWindow final : public QWidget, public TFormHost {
   bool IsMinimized() const override;
   bool StartSystemMove() override;
   void SetIcon(const TBitmap& icon) override;
+  // Native controls become child widgets (QtNative.h).
+  std::unique_ptr<TNativeHost> CreateNative(TNativeControl& control) override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
