@@ -2,6 +2,7 @@
 
 TMyDiscMan::TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store)
     : tk::TComponent(owner),
+      FStore(store),
       FRegIni(store ? std::make_unique<store::TRegIniFile>(std::move(store), "Quorvane")
                     : std::make_unique<store::TRegIniFile>("Quorvane")) {
   FRegIni->OpenKey("CD Player", true);

@@ -40,7 +40,12 @@ class TMyDiscMan : public tk::TComponent {
   // The value name of a track: "Track " and the number without leading zeros.
   static std::string TrackValueName(std::uint8_t track);
 
+  // The store given at construction; null for the process-wide one. Other
+  // entries kept next to this one (the naming dialog's) use the same.
+  const std::shared_ptr<store::Store>& StoreInUse() const { return FStore; }
+
  private:
+  std::shared_ptr<store::Store> FStore;
   std::unique_ptr<store::TRegIniFile> FRegIni;
   bool FActive = false;
   std::string FSerial;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "catalogue/MyDiscMan.h"
+#include "toolkit/Bevel.h"
+#include "toolkit/ComCtrls.h"
+#include "toolkit/Form.h"
+#include "toolkit/ImgList.h"
+#include "toolkit/Menus.h"
+#include "toolkit/StdCtrls.h"
+
+// What the naming dialog takes from the main window.
+struct TSetNameSource {
+  std::string Serial;                                  // the disc's identifier (CDROM1->SerialID())
+  std::uint8_t TrackCount = 0;                         // FTrackCount
+  std::uint8_t Track = 0;                              // FTrack, whose name goes to the title strip
+  TMyDiscMan* Names = nullptr;                         // MyDiscMan1, open on the disc
+  std::function<void(std::string_view)> SetTitleText;  // PaintBox1->SetTitleText
+  std::function<void()> EnableMainWindow;              // the dialog is closing
+};
+
+// The dialog that names the disc in the drive: artist, album and one name per
+// track. Track names are edited in place in the list and kept meanwhile in
+// the scratch entry "TEMPDISC" of the dialog's own store; "&Okey" copies
+// everything to the disc's entry, "Cancel" drops it, and either removes the
+// scratch entry, re-enables the main window and closes the dialog, which is
+// then destroyed. Made fresh for each opening, from the main window:
+//
+//   SetEnabled(false);
+//   tk::Application->CreateForm<TSetNameForm>(TSetNameSource{...})->Show();
+class TSetNameForm : public tk::TForm {
+ public:
+  static constexpr char kScratch[] = "TEMPDISC";
+
+  TSetNameForm(tk::TComponent* owner, TSetNameSource source);
+  ~TSetNameForm() override;
+
+  void FormCreate(tk::TObject* Sender);
+  void FormClose(tk::TObject* Sender, tk::TCloseAction& Action);
+  void Edit2KeyPress(tk::TObject* Sender, char32_t& Key);
+  void ListView1Edited(tk::TObject* Sender, tk::TListItem* Item, std::string& S);
+  void Edit3Click(tk::TObject* Sender);
+  void Button1Click(tk::TObject* Sender);
+
+  // The caption of track `track` in the list: "[" number "]", a carriage
+  // return, the name.
+  static std::string ItemCaption(unsigned track, const std::string& name);
+  // The name in an edited caption: what follows a leading "[...]" and one
+  // carriage return after it; the whole text when it has no such start.
+  static std::string NameFromCaption(const std::string& caption);
+
+  tk::TLabel* Label1 = nullptr;
+  tk::TLabel* Label2 = nullptr;
+  tk::TEdit* Edit1 = nullptr;
+  tk::TEdit* Edit2 = nullptr;
+  tk::TImageList* ImageList1 = nullptr;
+  tk::TPopupMenu* PopupMenu1 = nullptr;
+  tk::TMenuItem* Edit3 = nullptr;
+  tk::TListView* ListView1 = nullptr;
+  tk::TBevel* Bevel1 = nullptr;
+  tk::TButton* Button1 = nullptr;
+  tk::TButton* Button2 = nullptr;
+  TMyDiscMan* MyDiscMan1 = nullptr;
+
+ private:
+  void DeleteScratch();
+  void Finish();
+
+  TSetNameSource source_;
+  bool finished_ = false;
+};
