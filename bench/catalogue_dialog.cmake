@@ -1,0 +1,2 @@
+qv_add_bench(catalogue_dialog_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/catalogue_dialog_bench.cpp
+             LIBS qv_catalogue qv_testsupport)

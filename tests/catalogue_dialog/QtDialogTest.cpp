@@ -1,0 +1,179 @@
+// The naming dialog on real Qt widgets, offscreen: what a user does with the
+// keyboard and the mouse reaches the disc's entry.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <filesystem>
+
+#include "catalogue/FSetName.h"
+#include "platform/store/Store.h"
+#include "platform/time/VirtualScheduler.h"
+#include "toolkit/Messages.h"
+#include "toolkit/qt/QtDesktop.h"
+#include "toolkit/qt/QtFormWindow.h"
+#include "toolkit/qt/QtNative.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "catalogue_dialog_qt_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+class QtDialog : public ::testing::Test {
+ protected:
+  QtDialog() {
+    App();
+    tk::MessageQueue::Instance().Reset();
+    char pattern[] = "/tmp/qv-qt-dialog-XXXXXX";
+    dir = mkdtemp(pattern);
+    store = store::Store::Open(dir + "/registry.sqlite3");
+    desktop = std::make_unique<tk::qt::QtDesktop>();
+    app = std::make_unique<tk::TApplication>(*desktop, scheduler);
+    main = app->CreateForm<tk::TForm>();
+    names = new TMyDiscMan(main, store);
+    names->OpenDisc("0012AB9F", 3);
+    main->SetEnabled(false);
+    TSetNameSource source{"0012AB9F",
+                          3,
+                          2,
+                          names,
+                          [this](std::string_view t) { strip.emplace_back(t); },
+                          [this] { main->SetEnabled(true); }};
+    dialog = app->CreateForm<TSetNameForm>(std::move(source));
+    dialog->Show();
+    window = dynamic_cast<tk::qt::QtFormWindow*>(dialog->Host());
+    window->activateWindow();
+    QApplication::processEvents();
+  }
+  ~QtDialog() override {
+    app.reset();
+    desktop.reset();
+    QApplication::processEvents();
+    tk::MessageQueue::Instance().Reset();
+    std::filesystem::remove_all(dir);
+  }
+  template <class W>
+  W* Widget(const tk::TNativeControl* c) {
+    return qobject_cast<W*>(tk::qt::NativeWidget(*c));
+  }
+  static void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &press);
+    }
+  }
+  static void Key(QWidget* w, int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+  }
+  std::string Stored(const std::string& value) {
+    auto key = store->OpenKey(store::Store::kRoot, "Quorvane\\CD Player\\0012AB9F");
+    auto v = key ? store->GetValue(*key, value) : std::nullopt;
+    return v ? v->data : "(missing)";
+  }
+  bool HasScratch() {
+    return store->OpenKey(store::Store::kRoot, "Quorvane\\CD Player\\TEMPDISC").has_value();
+  }
+
+  std::string dir;
+  std::shared_ptr<store::Store> store;
+  timing::VirtualScheduler scheduler;
+  std::unique_ptr<tk::qt::QtDesktop> desktop;
+  std::unique_ptr<tk::TApplication> app;
+  tk::TForm* main = nullptr;
+  TMyDiscMan* names = nullptr;
+  TSetNameForm* dialog = nullptr;
+  tk::qt::QtFormWindow* window = nullptr;
+  std::vector<std::string> strip;
+};
+
+TEST_F(QtDialog, ShowsTheDiscOnItsWidgets) {
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "Disc No. 0012AB9F 3 Tracks");
+  EXPECT_EQ(window->size(), QSize(312, 288));
+  auto* artist = Widget<QLineEdit>(dialog->Edit1);
+  ASSERT_NE(artist, nullptr);
+  EXPECT_EQ(artist->text(), "Unknown");
+  EXPECT_EQ(QApplication::focusWidget(), artist);
+  EXPECT_EQ(Widget<QLineEdit>(dialog->Edit2)->text(), "No Title");
+  EXPECT_EQ(Widget<QLabel>(dialog->Label1)->text(), "Artist Name");
+  auto* list = Widget<QListWidget>(dialog->ListView1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(2)->text(), "[3]\nNo Name");
+  EXPECT_FALSE(list->item(0)->icon().isNull());
+  EXPECT_FALSE(Widget<QPushButton>(dialog->Button1)->isEnabled());
+  EXPECT_TRUE(Widget<QPushButton>(dialog->Button2)->isEnabled());
+}
+
+TEST_F(QtDialog, TypingAndEditingALabelThenOkeyNamesTheDisc) {
+  auto* artist = Widget<QLineEdit>(dialog->Edit1);
+  ASSERT_NE(artist, nullptr);
+  artist->selectAll();
+  Type(artist, QString::fromUtf8("Ünïcödé <b>Band</b>"));
+  auto* okey = Widget<QPushButton>(dialog->Button1);
+  EXPECT_TRUE(okey->isEnabled());
+
+  auto* list = Widget<QListWidget>(dialog->ListView1);
+  list->setCurrentRow(1);
+  dialog->Edit3Click(dialog->Edit3);  // "&Edit" from the menu
+  auto* editor = list->viewport()->findChild<QPlainTextEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setPlainText("[2]\nZweites Stück");
+  Key(editor, Qt::Key_Return, "\r");
+  EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("[2]\nZweites Stück"));
+
+  okey->click();
+  EXPECT_EQ(Stored("Artist"), "Ünïcödé <b>Band</b>");
+  EXPECT_EQ(Stored("Title"), "No Title");
+  EXPECT_EQ(Stored("Track 2"), "Zweites Stück");
+  EXPECT_EQ(strip, std::vector<std::string>{"Zweites Stück"});
+  EXPECT_FALSE(HasScratch());
+  EXPECT_TRUE(main->Enabled());
+  EXPECT_FALSE(window->isVisible());
+  QApplication::processEvents();  // the dialog goes once the click is over
+  EXPECT_FALSE(tk::TControl::IsAlive(dialog));
+}
+
+TEST_F(QtDialog, EnterAndEscapeInTheBoxesPressNoButton) {
+  auto* title = Widget<QLineEdit>(dialog->Edit2);
+  ASSERT_NE(title, nullptr);
+  title->setFocus();
+  Key(title, Qt::Key_Return, "\r");
+  Key(title, Qt::Key_Escape, "\x1b");
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(HasScratch());
+  // They are keys typed all the same, and offer "&Okey".
+  EXPECT_TRUE(Widget<QPushButton>(dialog->Button1)->isEnabled());
+}
+
+TEST_F(QtDialog, TheWindowManagersCloseIsCancel) {
+  auto* list = Widget<QListWidget>(dialog->ListView1);
+  list->setCurrentRow(0);
+  dialog->Edit3Click(dialog->Edit3);
+  auto* editor = list->viewport()->findChild<QPlainTextEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setPlainText("Dropped");
+  Key(editor, Qt::Key_Return, "\r");
+  window->close();
+  EXPECT_EQ(Stored("Track 1"), "No Name");
+  EXPECT_FALSE(HasScratch());
+  EXPECT_TRUE(main->Enabled());
+}
+
+}  // namespace
