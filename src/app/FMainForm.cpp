@@ -2,6 +2,7 @@
 
 #include "app/PanelKeys.h"
 #include "audio/LevelMeter.h"
+#include "catalogue/FSetName.h"
 #include "platform/cdaudio/Mci.h"
 #include "toolkit/Application.h"
 
@@ -53,6 +54,7 @@ void TMainForm::BindEvents() {
 
   PowerButton1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
   minimizeButton1->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
+  ModeButton1->OnClick = [this](TObject* s) { ModeButton1Click(s); };
   PlayButton->OnClick = [this](TObject* s) { PlayButtonClick(s); };
   StopButton->OnClick = [this](TObject* s) { StopButtonClick(s); };
   PrevButton->OnClick = [this](TObject* s) { PositionButtonClick(s); };
@@ -715,6 +717,18 @@ void TMainForm::About1Click(TObject*) {
              "Every part of the panel is drawn by the player itself.\r"
              "It remembers the artist, the album and the track names of every disc.",
              "Quorvane CD-Player", MB_OK | MB_ICONINFORMATION);
+}
+
+void TMainForm::ModeButton1Click(TObject*) {
+  SetEnabled(false);
+  TSetNameSource source;
+  source.Serial = CDROM1->SerialID();
+  source.TrackCount = FTrackCount;
+  source.Track = FTrack;
+  source.Names = MyDiscMan1;
+  source.SetTitleText = [this](std::string_view text) { PaintBox1->SetTitleText(text); };
+  source.EnableMainWindow = [this] { SetEnabled(true); };
+  Application->CreateForm<TSetNameForm>(std::move(source))->Show();
 }
 
 void TMainForm::ComeForward() {

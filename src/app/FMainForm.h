@@ -69,6 +69,9 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void ShowAndHideMenuClick(tk::TObject* Sender);
   void HintOn1Click(tk::TObject* Sender);
   void About1Click(tk::TObject* Sender);
+  // "Set disc Name": the naming dialog, with this window disabled until it
+  // closes (its timers go on).
+  void ModeButton1Click(tk::TObject* Sender);
   // The level meter and the volume.
   bool AudioInBufferFilled(const void* Buffer, std::int32_t& Size);
   void Volumebarclick(tk::TObject* Sender);

@@ -186,6 +186,11 @@ void TForm::WndProc(TMessage& m) {
   TWinControl::WndProc(m);
 }
 
+void TForm::CMEnabledChanged(TMessage& message) {
+  if (host_) host_->SetEnabled(Enabled());
+  TWinControl::CMEnabledChanged(message);
+}
+
 void TForm::HostSystemColorsChanged() {
   Perform(CM_SYSCOLORCHANGE);
   InvalidateFrom(this, ClientRect());

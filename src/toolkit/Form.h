@@ -138,6 +138,8 @@ class TForm : public TWinControl {
  protected:
   void Paint() override;
   void WndProc(TMessage& message) override;
+  // A disabled form takes no input, in the toolkit and in the window system.
+  void CMEnabledChanged(TMessage& message) override;
 
  private:
   friend class TControl;
