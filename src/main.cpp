@@ -8,6 +8,7 @@
 
 #include "app/FMainForm.h"
 #include "app/Settings.h"
+#include "app/desktop/MprisService.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/DigitalDevice.h"
 #include "platform/cdaudio/Drives.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     QObject::connect(notifier, &QSocketNotifier::activated, [&guard] { guard.Poll(); });
   }
   tk::qt::InstallTerminationHandler([form] { form->Close(); });
+  // Media keys and the desktop's media controls; the player runs without them.
+  TMprisService mpris(*form, scheduler);
   app.Run();
 
   // QUORVANE_REPORT names a file for an account of the run's playing, for

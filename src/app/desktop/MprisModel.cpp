@@ -1,0 +1,243 @@
+#include "app/desktop/MprisModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/FMainForm.h"
+#include "platform/cdaudio/Mci.h"
+#include "toolkit/Application.h"
+
+using namespace tk;
+using namespace cdaudio;
+
+namespace {
+
+// Nobody seeks further than this; it keeps the step count sane.
+constexpr std::int64_t kLongestSeekSeconds = 100 * 60;
+
+bool Usable(const TControl* b) {
+  return b->Enabled() && b->Visible();
+}
+
+void Press(TControl* b) {
+  if (Usable(b) && b->OnClick) b->OnClick(b);
+}
+
+// Minutes, seconds and frames of a packed position or length.
+std::int64_t MicrosOf(std::uint32_t tmsf) {
+  const std::int64_t seconds = TmsfMinutes(tmsf) * 60 + TmsfSeconds(tmsf);
+  return seconds * 1'000'000 + TmsfFrames(tmsf) * 1'000'000 / 75;
+}
+
+}  // namespace
+
+TMprisModel::TMprisModel(TMainForm& form, timing::Scheduler& scheduler)
+    : form_(form), scheduler_(scheduler) {
+  last_ = State();
+  Anchor(scheduler_.Now(), Running());
+  poll_ = scheduler_.StartTimer(kPoll, [this] { Poll(); });
+}
+
+TMprisModel::~TMprisModel() {
+  scheduler_.StopTimer(poll_);
+}
+
+bool TMprisModel::Running() const {
+  return form_.FPlayerMode == MCI_MODE_PLAY && form_.Timer->Enabled();
+}
+
+void TMprisModel::Anchor(timing::Duration at, bool running) {
+  anchor_tmsf_ = form_.FPosition;
+  anchor_us_ = PanelPositionUs();
+  anchor_at_ = at;
+  anchor_running_ = running;
+}
+
+std::int64_t TMprisModel::PanelPositionUs() const {
+  return MicrosOf(form_.FPosition);
+}
+
+std::string TMprisModel::TrackId() const {
+  if (form_.FTrackCount == 0) return kNoTrack;
+  // Object path elements take letters, digits and underscores only.
+  std::string serial = form_.MyDiscMan1->Serial();
+  for (char& c : serial)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  if (serial.empty()) serial = "unknown";
+  return "/org/quorvane/cdplayer/disc_" + serial + "/track_" + std::to_string(form_.FTrack);
+}
+
+TMprisState TMprisModel::State() const {
+  TMprisState s;
+  switch (form_.FPlayerMode) {
+    case MCI_MODE_PLAY:
+      s.playback_status = "Playing";
+      break;
+    case MCI_MODE_PAUSE:
+      s.playback_status = "Paused";
+      break;
+    default:
+      s.playback_status = "Stopped";
+  }
+  s.track.id = TrackId();
+  if (form_.FTrackCount != 0) {
+    s.track.length_us = MicrosOf(form_.FTrackLength);
+    s.track.title = form_.MyDiscMan1->TrackName(form_.FTrack);
+    s.track.album = form_.MyDiscMan1->Title();
+    s.track.artist = form_.MyDiscMan1->Artist();
+    s.track.number = form_.FTrack;
+    s.position_us = PanelPositionUs();
+    // The panel reads the device twice a second; between its reads the
+    // position moves on with the clock.
+    if (form_.FPosition == anchor_tmsf_ && anchor_running_ && Running()) {
+      const auto since =
+          std::chrono::duration_cast<std::chrono::microseconds>(scheduler_.Now() - anchor_at_);
+      s.position_us = anchor_us_ + std::min<std::int64_t>(since.count(), 1'000'000);
+    }
+    if (s.track.length_us > 0) s.position_us = std::min(s.position_us, s.track.length_us);
+  }
+  if (form_.MasterAux1->Active()) {
+    s.volume = form_.Volumebar->Volume() / double(TVolumebar::kMaxVolume);
+    s.can_set_volume = form_.Volumebar->Enabled();
+  }
+  s.can_play = Usable(form_.PlayButton);
+  s.can_pause = Usable(form_.PlayButton);
+  s.can_go_next = Usable(form_.NextButton);
+  s.can_go_previous = Usable(form_.PrevButton);
+  s.can_seek = Usable(form_.SkipNextButton) && Usable(form_.SkipBackButton);
+  return s;
+}
+
+void TMprisModel::Poll() {
+  const TMprisState now = State();
+  Changes changes;
+  auto differs = [&](bool changed, const char* name) {
+    if (changed) changes.properties.push_back(name);
+  };
+  differs(now.playback_status != last_.playback_status, "PlaybackStatus");
+  differs(now.track != last_.track, "Metadata");
+  differs(now.volume != last_.volume, "Volume");
+  differs(now.can_go_next != last_.can_go_next, "CanGoNext");
+  differs(now.can_go_previous != last_.can_go_previous, "CanGoPrevious");
+  differs(now.can_play != last_.can_play, "CanPlay");
+  differs(now.can_pause != last_.can_pause, "CanPause");
+  differs(now.can_seek != last_.can_seek, "CanSeek");
+
+  const timing::Duration at = scheduler_.Now();
+  const bool running = Running();
+  if (form_.FPosition != anchor_tmsf_) {
+    // Playing moves the position on by the time gone by; anything else
+    // within the same track is a jump.
+    const std::int64_t panel = PanelPositionUs();
+    std::int64_t expected = anchor_us_;
+    if (anchor_running_) {
+      expected += std::chrono::duration_cast<std::chrono::microseconds>(at - anchor_at_).count();
+    }
+    changes.seeked = now.track.id == last_.track.id && now.track.id != kNoTrack &&
+                     std::llabs(panel - expected) > kJumpUs;
+    Anchor(at, running);
+  } else if (running != anchor_running_) {
+    Anchor(at, running);  // the play starts or stands still from here
+  }
+  changes.seeked = changes.seeked || seeked_;
+  seeked_ = false;
+  last_ = now;
+  if ((!changes.properties.empty() || changes.seeked) && OnChanged) OnChanged(State(), changes);
+}
+
+void TMprisModel::Command(const std::function<void()>& f) {
+  // While the panel is disabled (a dialog of ours is open) it takes no
+  // commands from anywhere.
+  if (!form_.Enabled()) return;
+  if (Application != nullptr) {
+    Application->Guard(f);
+  } else {
+    f();
+  }
+  Poll();
+}
+
+void TMprisModel::Raise() {
+  form_.ComeForward();
+}
+
+void TMprisModel::Quit() {
+  TControl* power = form_.PowerButton1;
+  if (power->OnClick) power->OnClick(power);
+}
+
+void TMprisModel::Play() {
+  Command([this] {
+    if (form_.PlayButton->Mode() == TMyPlayButtonMode::Play) Press(form_.PlayButton);
+  });
+}
+
+void TMprisModel::Pause() {
+  Command([this] {
+    if (form_.PlayButton->Mode() == TMyPlayButtonMode::Pause) Press(form_.PlayButton);
+  });
+}
+
+void TMprisModel::PlayPause() {
+  Command([this] { Press(form_.PlayButton); });
+}
+
+void TMprisModel::Stop() {
+  // Only a stop: the same button ejects a stopped disc.
+  Command([this] {
+    if (form_.StopButton->Mode() == TMyStopButtonMode::Stop) Press(form_.StopButton);
+  });
+}
+
+void TMprisModel::Next() {
+  Command([this] { Press(form_.NextButton); });
+}
+
+void TMprisModel::Previous() {
+  Command([this] { Press(form_.PrevButton); });
+}
+
+void TMprisModel::SeekSteps(std::int64_t seconds) {
+  seconds = std::clamp(seconds, -kLongestSeekSeconds, kLongestSeekSeconds);
+  if (seconds == 0) return;
+  TControl* b = seconds > 0 ? static_cast<TControl*>(form_.SkipNextButton) : form_.SkipBackButton;
+  if (!Usable(b) || !b->OnMouseDown || !b->OnClick || !b->OnMouseUp) return;
+  // A press (the first step), a click for each step after it, and the
+  // release, where the device is positioned and a stopped play goes on.
+  b->OnMouseDown(b, TMouseButton::mbLeft, ssLeft, 0, 0);
+  for (std::int64_t i = 1; i < std::llabs(seconds); ++i) {
+    const std::uint32_t before = form_.FPosition;
+    b->OnClick(b);
+    if (form_.FPosition == before) break;  // the start or the end of the track
+  }
+  b->OnMouseUp(b, TMouseButton::mbLeft, 0, 0, 0);
+  seeked_ = true;
+}
+
+void TMprisModel::Seek(std::int64_t offset_us) {
+  Command([this, offset_us] { SeekSteps(std::llround(double(offset_us) / 1e6)); });
+}
+
+void TMprisModel::SetPosition(const std::string& track_id, std::int64_t position_us) {
+  Command([this, &track_id, position_us] {
+    const TMprisState now = State();
+    if (track_id != now.track.id || track_id == kNoTrack) return;
+    if (position_us < 0 || position_us > now.track.length_us) return;
+    const std::int64_t from = TmsfMinutes(form_.FPosition) * 60 + TmsfSeconds(form_.FPosition);
+    SeekSteps(position_us / 1'000'000 - from);
+  });
+}
+
+bool TMprisModel::SetVolume(double volume) {
+  if (!State().can_set_volume) return false;
+  Command([this, volume] {
+    if (std::isnan(volume)) return;
+    const int level = int(std::lround(std::clamp(volume, 0.0, 1.0) * TVolumebar::kMaxVolume));
+    form_.Volumebar->SetVolume(level);
+    // The bar's click writes its level to the master volume.
+    if (form_.Volumebar->OnClick) form_.Volumebar->OnClick(form_.Volumebar);
+  });
+  return true;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/time/Scheduler.h"
+
+class TMainForm;
+
+// One track as the desktop's media controls see it.
+struct TMprisTrack {
+  std::string id;  // a D-Bus object path, TMprisModel::kNoTrack without a disc
+  std::int64_t length_us = 0;
+  std::string title;   // the track's name
+  std::string album;   // the disc's title
+  std::string artist;  // the disc's artist
+  int number = 0;
+  friend bool operator==(const TMprisTrack&, const TMprisTrack&) = default;
+};
+
+// The player in the terms of the MPRIS2 Player interface.
+struct TMprisState {
+  std::string playback_status = "Stopped";  // "Playing", "Paused" or "Stopped"
+  TMprisTrack track;
+  std::int64_t position_us = 0;  // within the track
+  double volume = 0;             // the master volume, 0.0 to 1.0
+  bool can_set_volume = false;   // false without a master volume control
+  bool can_go_next = false;
+  bool can_go_previous = false;
+  bool can_play = false;
+  bool can_pause = false;
+  bool can_seek = false;
+};
+
+// What the desktop's media controls (MPRIS2 on the session bus) see of the
+// main window and what they may ask of it. Every command presses the panel's
+// own button through its events, and only where the panel would let it be
+// pressed: a disabled or hidden button, or a panel disabled while a dialog is
+// open, makes the command do nothing.
+//
+// The state comes from the main window's fields and controls on a cheap poll;
+// each poll that finds a change reports it.
+class TMprisModel {
+ public:
+  static constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+  static constexpr timing::Millis kPoll{250};
+  // A position that moves by more than this against the clock has jumped.
+  static constexpr std::int64_t kJumpUs = 750'000;
+
+  TMprisModel(TMainForm& form, timing::Scheduler& scheduler);
+  ~TMprisModel();
+  TMprisModel(const TMprisModel&) = delete;
+  TMprisModel& operator=(const TMprisModel&) = delete;
+
+  // The state now, the position carried on from the panel's last poll of the
+  // device while it plays.
+  TMprisState State() const;
+
+  // The Player interface's properties that changed, by their names, and
+  // whether the position jumped (a seek, not the play moving on).
+  struct Changes {
+    std::vector<std::string> properties;
+    bool seeked = false;
+  };
+  std::function<void(const TMprisState& now, const Changes& changes)> OnChanged;
+
+  // The window as the tray's "Show" brings it, and the power button.
+  void Raise();
+  void Quit();
+  void Play();
+  void Pause();
+  void PlayPause();
+  void Stop();
+  void Next();
+  void Previous();
+  // Whole seconds, nearest, through the seek buttons' steps: the device is
+  // positioned once, at the end, and never beyond the track's bounds.
+  void Seek(std::int64_t offset_us);
+  // Ignored for another track or a position outside this one.
+  void SetPosition(const std::string& track_id, std::int64_t position_us);
+  // Through the volume bar; false where there is no master volume to set.
+  bool SetVolume(double volume);
+
+  // Looks for changes now (the poll timer does this on its own).
+  void Poll();
+
+ private:
+  void Command(const std::function<void()>& f);
+  void SeekSteps(std::int64_t seconds);
+  bool Running() const;  // playing, and the panel's status timer reading the device
+  void Anchor(timing::Duration at, bool running);
+  std::int64_t PanelPositionUs() const;
+  std::string TrackId() const;
+
+  TMainForm& form_;
+  timing::Scheduler& scheduler_;
+  timing::Scheduler::TimerId poll_ = timing::Scheduler::kNoTimer;
+  TMprisState last_;
+  // The panel's position, when this model first saw it and whether the
+  // play was running then: the position moves on from there while it runs.
+  std::int64_t anchor_us_ = 0;
+  timing::Duration anchor_at_{0};
+  std::uint32_t anchor_tmsf_ = 0;
+  bool anchor_running_ = false;
+  bool seeked_ = false;  // a seek command moved the position
+};

@@ -1,0 +1,321 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MainFormFixture.h"
+#include "app/desktop/MprisModel.h"
+#include "audio/AuxDevice.h"
+#include "platform/cdaudio/Mci.h"
+
+using namespace tk;
+using namespace cdaudio;
+
+namespace {
+
+// The desktop's media controls on the real form, on the virtual clock: what
+// they read must follow the panel, what they ask must go through it.
+class MprisModelTest : public MainFormTest {
+ protected:
+  ~MprisModelTest() override { model.reset(); }
+
+  // Starts the form, then the model on it; the device's log starts empty.
+  void StartModel() {
+    Start();
+    model = std::make_unique<TMprisModel>(*form, scheduler);
+    model->OnChanged = [this](const TMprisState& now, const TMprisModel::Changes& changes) {
+      reports.push_back({now, changes});
+    };
+    device.log.clear();
+  }
+  // What the polls reported over `ms`, and nothing older.
+  std::vector<std::vector<std::string>> ChangesOver(int ms) {
+    reports.clear();
+    Advance(ms);
+    std::vector<std::vector<std::string>> out;
+    for (const Report& r : reports)
+      out.push_back(r.changes.properties);
+    return out;
+  }
+  bool Seeked() const {
+    for (const Report& r : reports)
+      if (r.changes.seeked) return true;
+    return false;
+  }
+  std::string Id(int track) const {
+    return "/org/quorvane/cdplayer/disc_" + form->MyDiscMan1->Serial() + "/track_" +
+           std::to_string(track);
+  }
+  TMprisState Now() const { return model->State(); }
+
+  struct Report {
+    TMprisState state;
+    TMprisModel::Changes changes;
+  };
+  std::unique_ptr<TMprisModel> model;
+  std::vector<Report> reports;
+};
+
+using Names = std::vector<std::vector<std::string>>;
+
+TEST_F(MprisModelTest, StatusAndMetadataFollowThePanel) {
+  Insert({30, 40, 50});
+  StartModel();
+  form->MyDiscMan1->SetArtist("The Artist");
+  form->MyDiscMan1->SetTitle("The Album");
+  form->MyDiscMan1->SetTrackName(1, "First");
+  form->MyDiscMan1->SetTrackName(2, "Second");
+  TMprisState s = Now();
+  EXPECT_EQ(s.playback_status, "Playing");
+  EXPECT_EQ(form->MyDiscMan1->Serial().size(), 8u);
+  EXPECT_EQ(s.track, (TMprisTrack{Id(1), 30'000'000, "First", "The Album", "The Artist", 1}));
+  EXPECT_TRUE(s.can_play && s.can_pause && s.can_go_next && s.can_go_previous && s.can_seek);
+
+  Click(form->NextButton);
+  EXPECT_EQ(Now().track, (TMprisTrack{Id(2), 40'000'000, "Second", "The Album", "The Artist", 2}));
+  Click(form->PlayButton);
+  EXPECT_EQ(Now().playback_status, "Paused");
+  Click(form->StopButton);
+  EXPECT_EQ(Now().playback_status, "Stopped");
+  EXPECT_EQ(Now().track.number, 1);  // a stop rewinds to the start of the disc
+
+  Click(form->StopButton);  // eject: no disc, nothing to do but load
+  s = Now();
+  EXPECT_EQ(s.playback_status, "Stopped");
+  EXPECT_EQ(s.track, (TMprisTrack{TMprisModel::kNoTrack, 0, "", "", "", 0}));
+  EXPECT_EQ(s.position_us, 0);
+  EXPECT_FALSE(s.can_play || s.can_pause || s.can_go_next || s.can_go_previous || s.can_seek);
+}
+
+TEST_F(MprisModelTest, EachChangeIsReportedOnceByTheNextPoll) {
+  Insert({30, 40});
+  StartModel();
+  EXPECT_EQ(ChangesOver(3000), Names{});  // playing on is no change
+
+  Click(form->PlayButton);
+  EXPECT_EQ(ChangesOver(TMprisModel::kPoll.count()), (Names{{"PlaybackStatus"}}));
+  Click(form->NextButton);
+  EXPECT_EQ(ChangesOver(1000), (Names{{"Metadata"}}));
+  EXPECT_FALSE(Seeked());  // another track is not a seek
+  Click(form->Volumebar);  // a left press raises the level by one
+  EXPECT_EQ(ChangesOver(1000), (Names{{"Volume"}}));
+  Click(form->StopButton);
+  EXPECT_EQ(ChangesOver(1000), (Names{{"PlaybackStatus", "Metadata"}}));
+  Click(form->StopButton);
+  EXPECT_EQ(ChangesOver(1000),
+            (Names{{"Metadata", "CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}}));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().state.track.id, TMprisModel::kNoTrack);
+}
+
+TEST_F(MprisModelTest, ThePlayMovingIntoTheNextTrackChangesTheMetadataWithoutASeek) {
+  Insert({3, 30});
+  StartModel();
+  EXPECT_EQ(ChangesOver(4000), (Names{{"Metadata"}}));
+  EXPECT_FALSE(Seeked());
+  EXPECT_EQ(Now().track.number, 2);
+}
+
+TEST_F(MprisModelTest, ThePositionMovesOnBetweenThePanelsReads) {
+  Insert({60});
+  StartModel();
+  Advance(10000);
+  EXPECT_EQ(Now().position_us, 10'000'000);
+  Advance(200);
+  EXPECT_EQ(Now().position_us, 10'200'000);
+  Advance(300);  // the panel's read at 10.5 s, to the frame below it
+  EXPECT_NEAR(Now().position_us, 10'500'000, 1'000'000 / 75);
+  Click(form->PlayButton);  // pause: the position stands
+  const std::int64_t paused = Now().position_us;
+  Advance(2000);
+  EXPECT_EQ(Now().position_us, paused);
+}
+
+TEST_F(MprisModelTest, ASeekWithThePanelsButtonsIsReportedAsAJump) {
+  Insert({60});
+  StartModel();
+  Advance(10000);
+  EXPECT_FALSE(Seeked());
+  Press(form->SkipNextButton);
+  Advance(1000);
+  Release(form->SkipNextButton);
+  ChangesOver(500);
+  EXPECT_TRUE(Seeked());
+  EXPECT_GE(Now().position_us, 17'000'000);
+}
+
+enum class Before { kPlaying, kPaused, kStopped };
+
+struct CommandCase {
+  const char* name;
+  bool disc;
+  Before before;  // reached with the mouse
+  void (TMprisModel::*command)();
+  std::uint32_t mode;               // the player's mode afterwards
+  std::vector<std::string> device;  // what reached the device
+};
+
+class MprisCommand : public MprisModelTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(MprisCommand, GoesThroughThePanelOrDoesNothing) {
+  const CommandCase& c = GetParam();
+  if (c.disc) Insert({30, 30});
+  StartModel();
+  Advance(2000);
+  if (c.before == Before::kPaused) Click(form->PlayButton);
+  if (c.before == Before::kStopped) Click(form->StopButton);
+  device.log.clear();
+  ((*model).*(c.command))();
+  EXPECT_EQ(form->FPlayerMode, c.mode);
+  EXPECT_EQ(device.log, c.device);
+}
+
+using B = Before;
+const CommandCase kCommands[] = {
+    {"PlayWithoutADiscDoesNothing", false, B::kPlaying, &TMprisModel::Play, MCI_MODE_NOT_READY, {}},
+    {"PlayPauseWithoutADiscDoesNothing",
+     false,
+     B::kPlaying,
+     &TMprisModel::PlayPause,
+     MCI_MODE_NOT_READY,
+     {}},
+    {"NextWithoutADiscDoesNothing", false, B::kPlaying, &TMprisModel::Next, MCI_MODE_NOT_READY, {}},
+    {"StopWithoutADiscDoesNotOpenTheDoor",
+     false,
+     B::kPlaying,
+     &TMprisModel::Stop,
+     MCI_MODE_NOT_READY,
+     {}},
+    {"PlayWhilePlayingDoesNothing", true, B::kPlaying, &TMprisModel::Play, MCI_MODE_PLAY, {}},
+    {"PauseWhilePlayingPauses", true, B::kPlaying, &TMprisModel::Pause, MCI_MODE_PAUSE, {"pause"}},
+    {"PauseWhilePausedDoesNothing", true, B::kPaused, &TMprisModel::Pause, MCI_MODE_PAUSE, {}},
+    {"PlayWhilePausedResumes", true, B::kPaused, &TMprisModel::Play, MCI_MODE_PLAY, {"play"}},
+    {"PlayPausePauses", true, B::kPlaying, &TMprisModel::PlayPause, MCI_MODE_PAUSE, {"pause"}},
+    {"PauseWhileStoppedDoesNotPlay", true, B::kStopped, &TMprisModel::Pause, MCI_MODE_STOP, {}},
+    {"StopStops", true, B::kPlaying, &TMprisModel::Stop, MCI_MODE_STOP, {"stop", "seek start"}},
+    {"StopWhileStoppedDoesNotEject", true, B::kStopped, &TMprisModel::Stop, MCI_MODE_STOP, {}},
+    {"NextWhilePlaying",
+     true,
+     B::kPlaying,
+     &TMprisModel::Next,
+     MCI_MODE_PLAY,
+     {"stop", "seek 2 00:00", "play"}},
+    {"PreviousWhileStopped",
+     true,
+     B::kStopped,
+     &TMprisModel::Previous,
+     MCI_MODE_STOP,
+     {"seek 1 00:00"}},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, MprisCommand, ::testing::ValuesIn(kCommands),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(MprisModelTest, SeekGoesThroughTheSeekButtonsWithinTheTrack) {
+  Insert({20, 30});
+  StartModel();
+  Advance(10000);
+  reports.clear();
+  model->Seek(5'000'000);
+  EXPECT_EQ(device.log, (std::vector<std::string>{"stop", "seek 1 00:15", "play"}));
+  EXPECT_TRUE(Seeked());
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  EXPECT_TRUE(form->Timer->Enabled());
+
+  device.log.clear();
+  model->Seek(-100'000'000);  // stops at the start of the track
+  EXPECT_EQ(device.log, (std::vector<std::string>{"stop", "seek 1 00:00", "play"}));
+  device.log.clear();
+  model->Seek(3'600'000'000);  // and at its end
+  EXPECT_EQ(device.log, (std::vector<std::string>{"stop", "seek 1 00:20", "play"}));
+
+  device.log.clear();
+  model->Seek(400'000);  // less than half a step
+  EXPECT_TRUE(device.log.empty());
+}
+
+TEST_F(MprisModelTest, SeekWhilePausedPositionsOnlyAndIsReported) {
+  Insert({60});
+  StartModel();
+  Advance(10000);
+  Click(form->PlayButton);
+  device.log.clear();
+  reports.clear();
+  model->Seek(-3'000'000);
+  EXPECT_EQ(device.log, (std::vector<std::string>{"seek 1 00:07"}));
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PAUSE);
+  EXPECT_EQ(Readout().substr(3), "00:07");
+  EXPECT_TRUE(Seeked());
+  EXPECT_EQ(reports.back().state.position_us, 7'000'000);
+}
+
+TEST_F(MprisModelTest, SetPositionTakesOnlyThisTrackAndAPlaceInIt) {
+  Insert({30, 30});
+  StartModel();
+  Advance(5000);
+  model->SetPosition(Id(2), 10'000'000);  // not the track that plays
+  model->SetPosition(Id(1), -1);
+  model->SetPosition(Id(1), 31'000'000);  // beyond its end
+  model->SetPosition(TMprisModel::kNoTrack, 1'000'000);
+  EXPECT_TRUE(device.log.empty());
+  model->SetPosition(Id(1), 12'600'000);
+  EXPECT_EQ(device.log, (std::vector<std::string>{"stop", "seek 1 00:12", "play"}));
+  Advance(1000);
+  EXPECT_EQ(Shown(), "01 00.13");
+}
+
+TEST_F(MprisModelTest, TheVolumeIsTheMasterVolumesLevelSetThroughTheBar) {
+  Insert({30});
+  StartModel();
+  EXPECT_TRUE(Now().can_set_volume);
+  EXPECT_EQ(Now().volume, 0.5);  // level 4 of 8
+  ASSERT_TRUE(model->SetVolume(0.76));
+  EXPECT_EQ(form->Volumebar->Volume(), 6);
+  EXPECT_EQ(master_volume->volume, AuxVolumeOf(6, true));
+  EXPECT_EQ(Now().volume, 0.75);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().changes.properties, std::vector<std::string>{"Volume"});
+  model->SetVolume(7.0);
+  EXPECT_EQ(form->Volumebar->Volume(), 8);
+  model->SetVolume(-1.0);
+  EXPECT_EQ(form->Volumebar->Volume(), 0);
+}
+
+TEST_F(MprisModelTest, WithoutAMasterVolumeTheVolumeCannotBeSet) {
+  with_master = false;
+  Insert({30});
+  StartModel();
+  EXPECT_FALSE(Now().can_set_volume);
+  EXPECT_EQ(Now().volume, 0.0);
+  EXPECT_FALSE(model->SetVolume(0.5));
+  EXPECT_EQ(form->Volumebar->Volume(), 0);
+}
+
+TEST_F(MprisModelTest, ADisabledPanelTakesNoCommandsButCanBeRaised) {
+  Insert({30, 30});
+  StartModel();
+  Click(form->minimizeButton1);
+  ASSERT_FALSE(form->IsShown());
+  form->SetEnabled(false);  // as while the naming dialog is open
+  model->PlayPause();
+  model->Next();
+  model->Stop();
+  model->Seek(5'000'000);
+  EXPECT_TRUE(device.log.empty());
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  model->Raise();
+  EXPECT_TRUE(form->IsShown());
+  EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Hide");
+}
+
+TEST_F(MprisModelTest, CommandsWorkWhileTheWindowIsHiddenAndQuitIsThePowerButton) {
+  Insert({30, 30});
+  StartModel();
+  Click(form->minimizeButton1);
+  ASSERT_FALSE(form->IsShown());
+  model->Pause();
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PAUSE);
+  model->Quit();
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_EQ(device.log.back(), "close");
+}
+
+}  // namespace
