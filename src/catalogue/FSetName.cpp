@@ -135,6 +135,9 @@ void TSetNameForm::Edit2KeyPress(tk::TObject*, char32_t&) {
 }
 
 void TSetNameForm::ListView1Edited(tk::TObject*, tk::TListItem* Item, std::string& S) {
+  // An editor still open when the dialog closes ends as it goes; by then the
+  // scratch entry is gone and must not be made again.
+  if (finished_) return;
   const std::string name = NameFromCaption(S);
   const unsigned track = unsigned(Item->Index()) + 1;
   MyDiscMan1->SetTrackName(std::uint8_t(track), name);

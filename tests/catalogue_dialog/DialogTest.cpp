@@ -321,6 +321,16 @@ TEST_F(Dialog, ClosingTheWindowAnotherWayActsAsCancel) {
   EXPECT_TRUE(Gone());
 }
 
+TEST_F(Dialog, AnEditorStillOpenWhenTheWindowClosesLeavesNoScratchBehind) {
+  Open("0012AB9F", 2);
+  desktop.ClickItem("ListView1", 0);
+  ASSERT_TRUE(desktop.StartEdit("ListView1"));
+  dialog->HostCloseRequest();
+  desktop.FinishEdit("ListView1", "Late");  // the editor ends as its window goes
+  EXPECT_FALSE(HasScratch());
+  EXPECT_EQ(Stored("0012AB9F", "Track 1"), "No Name");
+}
+
 TEST_F(Dialog, ASecondPressWhileClosingDoesNothing) {
   Open("0012AB9F", 1);
   desktop.Type("Edit1", "!");

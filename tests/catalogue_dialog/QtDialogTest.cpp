@@ -176,4 +176,17 @@ TEST_F(QtDialog, TheWindowManagersCloseIsCancel) {
   EXPECT_TRUE(main->Enabled());
 }
 
+TEST_F(QtDialog, ClosingWithTheLabelEditorOpenLeavesNoScratchBehind) {
+  auto* list = Widget<QListWidget>(dialog->ListView1);
+  list->setCurrentRow(2);
+  dialog->Edit3Click(dialog->Edit3);
+  auto* editor = list->viewport()->findChild<QPlainTextEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setPlainText("Typed, never confirmed");
+  window->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(HasScratch());
+  EXPECT_EQ(Stored("Track 3"), "No Name");
+}
+
 }  // namespace

@@ -234,8 +234,23 @@ TEST_F(QtWidgets, ControlsAndFormsGoInEitherOrder) {
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(w.isNull());
+  list->Items()[0]->SetSelected(true);
+  ASSERT_TRUE(list->Items()[0]->EditCaption());  // even with its editor open
   delete form;  // the window takes the list's widget first
   form = nullptr;
+}
+
+TEST_F(QtWidgets, AListGoingWhileItsEditorIsOpenTellsNoOne) {
+  auto* list = Add<TListView>(0, 30, 100, 100);
+  list->Items().Add()->SetCaption("one");
+  int edits = 0;
+  list->OnEdited = [&](TObject*, TListItem*, std::string&) { ++edits; };
+  ShowActive();
+  ASSERT_TRUE(list->Items()[0]->EditCaption());
+  delete list;
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(edits, 0);
 }
 
 // --- list view ---------------------------------------------------------------
