@@ -1,5 +1,12 @@
 #include "app/FMainForm.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <algorithm>
+#include <cctype>
+
 #include "app/PanelKeys.h"
 #include "audio/LevelMeter.h"
 #include "catalogue/FSetName.h"
@@ -86,6 +93,13 @@ void TMainForm::BindEvents() {
   Volumebar->OnMouseDown = std::bind(&TMainForm::VolumebarMouseDown, this, _1, _2, _3, _4, _5);
   Volumebar->OnMouseUp = std::bind(&TMainForm::VolumebarMouseUp, this, _1, _2, _3, _4, _5);
   Mychecker->OnTimer = [this](TObject* s) { MycheckerTimer(s); };
+  // QUORVANE_TRACE=title: every text the strip is given, on stderr, so the
+  // whole-program tests can read what the dots show.
+  if (const char* trace = std::getenv("QUORVANE_TRACE"); trace && std::strstr(trace, "title")) {
+    PaintBox1->OnTitleText = [](const std::string& text) {
+      std::fprintf(stderr, "title: %s\n", text.c_str());
+    };
+  }
 
   TrayIcon1->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
   ShowAndHideMenu->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
@@ -93,6 +107,7 @@ void TMainForm::BindEvents() {
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
 
+  OnDropFiles = [this](TObject* s, const std::vector<std::string>& p) { FormDropFiles(s, p); };
   BindPanelKeys(*this);
 }
 
@@ -729,6 +744,58 @@ void TMainForm::ModeButton1Click(TObject*) {
   source.SetTitleText = [this](std::string_view text) { PaintBox1->SetTitleText(text); };
   source.EnableMainWindow = [this] { SetEnabled(true); };
   Application->CreateForm<TSetNameForm>(std::move(source))->Show();
+}
+
+namespace {
+
+bool IsDiscImageName(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string ext = path.substr(dot);
+  for (char& c : ext)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".cue" || ext == ".toc";
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr char kDropCaption[] = "Quorvane CD Player";
+
+}  // namespace
+
+void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
+  if (Paths.empty()) return;
+  // One drive holds one disc: the first image among what was dropped.
+  const auto image = std::find_if(Paths.begin(), Paths.end(), IsDiscImageName);
+  if (image == Paths.end()) {
+    MessageBox(this, FileNameOf(Paths.front()) + " is not a disc image (.cue or .toc).",
+               kDropCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const char letter = CDROM1->Drive();
+  cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(letter) : nullptr;
+  if (drive == nullptr || !drive->TakesImages()) {
+    MessageBox(this,
+               std::string("Drive ") + letter +
+                   ": is a CD drive.\rDisc images go into an image "
+                   "drive only.",
+               kDropCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  std::string why;
+  if (!drive->ChangeImage(*image, &why)) {
+    MessageBox(this, FileNameOf(*image) + " cannot be played:\r" + why, kDropCaption,
+               MB_OK | MB_ICONERROR);
+    return;
+  }
+  // As if the tray had been opened and closed with the new disc in it: the
+  // stop button's own steps from what it shows now to the wait for a disc.
+  if (StopButton->Mode() == TMyStopButtonMode::Stop) StopButtonClick(StopButton);
+  if (StopButton->Mode() == TMyStopButtonMode::Eject) StopButtonClick(StopButton);
+  StopButtonClick(StopButton);
 }
 
 void TMainForm::ComeForward() {

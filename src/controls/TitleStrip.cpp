@@ -85,6 +85,7 @@ void TTitleStrip::SetTitleText(std::string_view value) {
   } else {
     Refresh();
   }
+  if (OnTitleText) OnTitleText(FTitleText);
 }
 
 void TTitleStrip::RenderTitle() {

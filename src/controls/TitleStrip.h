@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ class TTitleStrip : public tk::TPaintBox {
 
   // The glyph (0 to 36) of one character (a Unicode code point).
   static int GlyphOf(char32_t c);
+
+  // Told each new text, as kept (cut to 255 characters).
+  std::function<void(const std::string& text)> OnTitleText;
 
   // Drives the scroll; the window disables it when it closes.
   tk::TTimer* MFTimer = nullptr;

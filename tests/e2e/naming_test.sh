@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Naming the demo disc through the dialog: the names are kept, and after a
+# restart the stopped player shows the artist and the title in its strip.
+PLAYER=$1 PROBE=$2 ARTEFACTS=$3
+source "$(dirname "$0")/lib.sh"
+mkdir -p "$ARTEFACTS"
+
+start_x
+export QUORVANE_CDROM=demo QUORVANE_TRACE=title
+start_player
+xdotool mousemove --window "$PLAYER_WID" 81 57 click 1  # "Set disc Name"
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Disc No\. [0-9A-F]{8} 12 Tracks$' | head -1) ||
+  fail "no naming dialog"
+# The artist, then the album, typed over what the boxes hold; then Okey.
+xdotool mousemove --window "$dialog" 150 18 click 1 key ctrl+a type --delay 5 "Night Ensemble"
+xdotool mousemove --window "$dialog" 150 42 click 1 key ctrl+a type --delay 5 "Blue Hour"
+import -window "$dialog" "$ARTEFACTS/naming-dialog.png"
+xdotool mousemove --window "$dialog" 116 268 click 1
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Disc No\.' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^Disc No\.' >/dev/null 2>&1 && fail "the dialog stayed open"
+stop_player
+
+start_player
+xdotool mousemove --window "$PLAYER_WID" 337 57 click 1  # stop: the strip names the disc
+for _ in $(seq 50); do
+  grep -q '^title: Night Ensemble Blue Hour$' "$E2E_TMP/player.log" && break
+  sleep 0.1
+done
+grep -q '^title: Night Ensemble Blue Hour$' "$E2E_TMP/player.log" || fail "the names did not come back"
+shot "$ARTEFACTS/named.png"
+stop_player
+echo "naming ok"
