@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "audio/VolumeLink.h"
 #include "platform/cdaudio/Device.h"
@@ -83,6 +85,9 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
 
   // A second start asked this one to come forward.
   void ComeForward();
+  // A disc image dropped on the panel goes into an image drive as if the
+  // tray had been opened and closed with it.
+  void FormDropFiles(tk::TObject* Sender, const std::vector<std::string>& Paths);
 
   // The device layer's state.
   std::uint16_t FDeviceID = 0;
