@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../platform/cdaudio/DiscImages.h"
+#include "FakeMixer.h"
+#include "MainFormFixture.h"
+#include "app/FMainForm.h"
+#include "platform/cdaudio/Device.h"
+#include "platform/cdaudio/Drives.h"
+#include "platform/cdaudio/ImageDrive.h"
+#include "platform/cdaudio/Mci.h"
+#include "platform/cdaudio/Serial.h"
+#include "platform/sound/Output.h"
+#include "platform/store/Store.h"
+
+using namespace tk;
+using namespace cdaudio;
+using cdaudio::testing::TempDir;
+using cdaudio::testing::WriteCueBin;
+using cdaudio::testing::WriteFile;
+
+namespace {
+
+// The real player on the demo drive: the CD audio device that plays digitally
+// through the null sink, all on the virtual clock.
+class DropTest : public ::testing::Test, public tk::testing::ToolkitFixture {
+ protected:
+  DropTest() {
+    store = store::Store::Open(dir.File("registry.sqlite3"));
+    drives = Drives::FromList("demo", scheduler);
+    output = std::make_unique<sound::Output>(scheduler, nullptr, std::chrono::seconds(20));
+    device = MakeDevice(*drives, scheduler, *output);
+    std::vector<std::unique_ptr<sound::MixerDevice>> mixers;
+    mixers.push_back(std::make_unique<FakeMixerDevice>("Digital CD Audio", 0xFFFFFFFF));
+    mixer = std::make_unique<sound::Mixer>(std::move(mixers));
+    TMainFormServices services;
+    services.heard = &heard;
+    services.mixer = mixer.get();
+    services.drives = drives.get();
+    services.device = device.get();
+    services.store = store;
+    form = app->CreateForm<TMainForm>(services);
+    form->Show();
+    ProcessMessages();
+  }
+  ~DropTest() override {
+    delete form;
+    device.reset();
+  }
+
+  void Drop(std::vector<std::string> paths) {
+    form->HostDropFiles(paths);
+    ProcessMessages();
+  }
+  std::string SerialOf(const std::string& image) {
+    Toc toc;
+    EXPECT_EQ(ReadDiscImage(image, &toc), "");
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", unsigned(VolumeSerial(toc)));
+    return hex;
+  }
+  std::vector<int> VisibleTrackButtons() const {
+    std::vector<int> shown;
+    for (int i = 1; i <= 9; ++i)
+      if (form->TrackButton[i]->Visible()) shown.push_back(i);
+    return shown;
+  }
+
+  TempDir dir;
+  std::shared_ptr<store::Store> store;
+  std::unique_ptr<Drives> drives;
+  std::unique_ptr<sound::Output> output;
+  std::unique_ptr<Device> device;
+  sound::RecorderTap heard;
+  std::unique_ptr<sound::Mixer> mixer;
+  TMainForm* form = nullptr;
+};
+
+TEST_F(DropTest, AnImageDroppedOnTheDemoDriveIsReadGetsItsEntryAndPlays) {
+  // Three tracks of 4, 5 and 6 seconds.
+  const std::string cue = WriteCueBin(dir, "dropped", {{300}, {375}, {450}});
+  Advance(5000);
+  ASSERT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  ASSERT_EQ(form->FTrackCount, 12);
+  const std::string demo_serial = form->MyDiscMan1->Serial();
+
+  Drop({cue});
+  // The tray went out and in: the panel waits for the disc with its
+  // door-open look, as after the load button.
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_NOT_READY);
+  EXPECT_EQ(form->StopButton->Mode(), TMyStopButtonMode::Inject);
+  EXPECT_TRUE(form->SeekDisc->Enabled());
+  EXPECT_EQ(device->Mode().value, MCI_MODE_NOT_READY);
+  EXPECT_TRUE(desktop.boxes.empty());
+
+  Advance(3000);  // the spin-up, then the wait's next poll
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  EXPECT_EQ(form->FTrackCount, 3);
+  EXPECT_EQ(VisibleTrackButtons(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(form->MyDiscMan1->Serial(), SerialOf(cue));
+  EXPECT_NE(form->MyDiscMan1->Serial(), demo_serial);
+  EXPECT_EQ(form->MyDiscMan1->Artist(), "Unknown");  // a new entry, with its defaults
+  EXPECT_EQ(form->MyDiscMan1->TrackName(3), "No Name");
+  EXPECT_EQ(form->PaintBox1->TitleText(), "No Name");
+  EXPECT_EQ(drives->Find('D')->Name(), cue);
+
+  // It plays: the device moves on through the image's own tracks.
+  Advance(5000);
+  EXPECT_EQ(device->Mode().value, MCI_MODE_PLAY);
+  EXPECT_EQ(TmsfTrack(device->Position().value), 2);
+  EXPECT_EQ(form->FTrack, 2);
+}
+
+TEST_F(DropTest, AGarbageImageIsRefusedWithItsReasonAndTheOldDiscPlaysOn) {
+  const std::string junk = WriteFile(dir, "junk.cue", "\x01\xff TRACK\x80 not a sheet at all");
+  Advance(5000);
+  ::testing::internal::CaptureStderr();
+  Drop({junk});
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].caption, "Quorvane CD Player");
+  EXPECT_EQ(desktop.boxes[0].text.rfind("junk.cue cannot be played:\r", 0), 0u)
+      << desktop.boxes[0].text;
+  EXPECT_NE(desktop.boxes[0].text.find("not a disc image"), std::string::npos)
+      << desktop.boxes[0].text;
+  EXPECT_EQ(desktop.boxes[0].type, MB_OK | MB_ICONERROR);
+
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  EXPECT_FALSE(form->SeekDisc->Enabled());
+  EXPECT_EQ(drives->Find('D')->Name(), "demo");
+  const std::uint32_t before = device->Position().value;
+  Advance(2000);
+  EXPECT_EQ(device->Mode().value, MCI_MODE_PLAY);
+  EXPECT_EQ(TmsfSeconds(device->Position().value), TmsfSeconds(before) + 2);
+  EXPECT_EQ(form->FTrackCount, 12);
+}
+
+TEST_F(DropTest, OnlyCueAndTocFilesAreTakenTheFirstOfThemWins) {
+  const std::string first = WriteCueBin(dir, "first", {{300}});
+  const std::string second = WriteCueBin(dir, "second", {{300}, {300}});
+  Drop({dir.File("notes.txt"), dir.File("song.mp3")});
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text, "notes.txt is not a disc image (.cue or .toc).");
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+
+  Drop({dir.File("cover.jpg"), first, second});
+  Advance(3000);
+  EXPECT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(drives->Find('D')->Name(), first);
+  EXPECT_EQ(form->FTrackCount, 1);
+}
+
+TEST_F(DropTest, AnImageDroppedWithTheDoorOpenLoadsAndPlays) {
+  const std::string cue = WriteCueBin(dir, "disc", {{300}, {300}});
+  form->StopButtonClick(form->StopButton);  // stop
+  form->StopButtonClick(form->StopButton);  // eject
+  ASSERT_EQ(form->FPlayerMode, MCI_MODE_OPEN);
+  Drop({cue});
+  EXPECT_TRUE(form->SeekDisc->Enabled());
+  Advance(3000);
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  EXPECT_EQ(form->FTrackCount, 2);
+}
+
+// The fixture's drives are not image drives: they stand for physical ones.
+class DropOnAPhysicalDrive : public MainFormTest {};
+
+TEST_F(DropOnAPhysicalDrive, IsRefusedWithAShortMessage) {
+  Insert({30, 30});
+  Start();
+  device.log.clear();
+  form->HostDropFiles({"/tmp/some disc.cue"});
+  ProcessMessages();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].text,
+            "Drive D: is a CD drive.\rDisc images go into an image drive only.");
+  EXPECT_EQ(desktop.boxes[0].type, MB_OK | MB_ICONWARNING);
+  EXPECT_TRUE(device.log.empty());
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+}
+
+}  // namespace
