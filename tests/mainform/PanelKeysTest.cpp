@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "MainFormFixture.h"
+#include "catalogue/FSetName.h"
 #include "platform/cdaudio/Mci.h"
 
 using namespace tk;
@@ -179,31 +180,46 @@ TEST_F(PanelKeysTest, AboveNineTheDigitsFollowTheButtonsOfAPendingEntry) {
   EXPECT_EQ(form->FTrack, 12);
 }
 
-TEST_F(PanelKeysTest, RepeatNamingAndHidingGoThroughTheirButtons) {
+TEST_F(PanelKeysTest, RepeatAndHidingGoThroughTheirButtons) {
   StartIn(From::kNoDisc);
-  int naming = 0;
-  form->ModeButton1->OnClick = [&](TObject* sender) {
-    EXPECT_EQ(sender, form->ModeButton1);
-    ++naming;
-  };
   const bool repeat = form->RepeatButton1->Continue();
   Key('R');
   EXPECT_EQ(form->RepeatButton1->Continue(), !repeat);
   Key('R');
   EXPECT_EQ(form->RepeatButton1->Continue(), repeat);
-  Key('N');  // no disc: nothing to name
-  EXPECT_EQ(naming, 0);
   Key('M');
   EXPECT_FALSE(form->IsShown());
   EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Show");
+}
 
-  form->ShowAndHideMenu->Click();
-  Insert({30});
-  Click(form->StopButton);  // eject
-  Click(form->StopButton);  // load
-  Advance(2000);
+class PanelNamingKey : public PanelKeysTest {
+ protected:
+  PanelNamingKey() { store::SetDefaultStore(store); }  // where the dialog keeps its scratch entry
+  ~PanelNamingKey() override { store::SetDefaultStore(nullptr); }
+  bool DialogOpen() const {
+    for (TComponent* c : app->Components())
+      if (dynamic_cast<TSetNameForm*>(c) != nullptr) return true;
+    return false;
+  }
+};
+
+TEST_F(PanelNamingKey, NOpensTheNamingDialogOnlyWithADisc) {
+  StartIn(From::kNoDisc);
   Key('N');
-  EXPECT_EQ(naming, 1);
+  EXPECT_FALSE(DialogOpen());
+  EXPECT_TRUE(form->Enabled());
+
+  Insert({30});
+  Key('E');  // open
+  Key('E');  // load
+  Advance(2000);
+  ASSERT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  Key('N');
+  EXPECT_TRUE(DialogOpen());
+  // While the dialog is open the panel takes no keys.
+  EXPECT_FALSE(form->Enabled());
+  Key(VK_SPACE);
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
 }
 
 }  // namespace
