@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Builds the .deb with CPack into a scratch folder and checks it without
+# installing it: its fields, its files, that every library the programs
+# link comes from a package it depends on, and that the programs unpacked
+# from it run. Exit code 77 when dpkg-deb is not installed.
+#   deb_test.sh BUILD_DIR APP_ID VERSION CPACK
+set -euo pipefail
+build=$1
+id=$2
+version=$3
+cpack=$4
+command -v dpkg-deb >/dev/null || { echo "dpkg-deb is not installed"; exit 77; }
+work=$(mktemp -d)
+player=
+cleanup() {
+  [ -z "$player" ] || kill -KILL "$player" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+deb="$work/out/quorvane-cdplayer_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || { ls "$work/out"; fail "no $deb"; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = quorvane-cdplayer ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Section)" = sound ] || fail "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+depends=$(field Depends)
+echo "Depends: $depends"
+# Depends as a list of package names, one a line.
+names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:any//; s/ //g' | grep -v '^$')
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libcdio19 libcdio-paranoia2 libasound2 \
+           libsqlite3-0; do
+  grep -qx "$pkg" <<<"$names" || fail "Depends lacks $pkg"
+done
+
+# Nothing outside /usr, and the files a desktop needs.
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+if grep -v '^\./$' <<<"$contents" | grep -qv '^\./usr/'; then fail "files outside /usr"; fi
+for f in usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue \
+         "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
+         "usr/share/icons/hicolor/16x16/apps/$id.png" "usr/share/icons/hicolor/256x256/apps/$id.png"; do
+  grep -qx "\./$f" <<<"$contents" || fail "the package lacks /$f"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+root=$work/root
+
+# Every library a program names must come from a package in Depends.
+owner() {
+  local path=$1 real
+  real=$(readlink -f "$path")
+  for p in "$path" "$real" "${path#/usr}" "/usr$path" "${real#/usr}" "/usr$real"; do
+    if out=$(dpkg -S "$p" 2>/dev/null); then
+      cut -d: -f1 <<<"$out" | head -1
+      return
+    fi
+  done
+}
+for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue"; do
+  resolved=$(ldd "$bin")
+  if grep -q 'not found' <<<"$resolved"; then fail "$(grep 'not found' <<<"$resolved")"; fi
+  for lib in $(readelf -d "$bin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
+    path=$(awk -v l="$lib" '$1 == l && $2 == "=>" {print $3}' <<<"$resolved")
+    [ -n "$path" ] || fail "$lib of $bin does not resolve"
+    pkg=$(owner "$path")
+    [ -n "$pkg" ] || fail "no package owns $path"
+    grep -qx "$pkg" <<<"$names" || fail "$(basename "$bin") links $lib from $pkg, not in Depends"
+  done
+done
+
+# The unpacked player starts on the demo disc, answers a second start, and
+# ends cleanly on SIGTERM, leaving its settings in its own store.
+export QT_QPA_PLATFORM=offscreen QUORVANE_CDROM=demo
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+mkdir -m 0700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+"$root/usr/bin/quorvane-cdplayer" >"$work/player.log" 2>&1 &
+player=$!
+# It answers once its window is up; wait for that, but not for ever.
+for _ in $(seq 150); do
+  [ -S "$XDG_RUNTIME_DIR/quorvane-cdplayer.sock" ] && break
+  kill -0 "$player" 2>/dev/null || { cat "$work/player.log"; fail "the player ended at start"; }
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/quorvane-cdplayer.sock" ] || { cat "$work/player.log"; fail "never answered"; }
+timeout 10 "$root/usr/bin/quorvane-cdplayer" || fail "a second start did not end with 0"
+kill -0 "$player" 2>/dev/null || { cat "$work/player.log"; fail "the player died"; }
+kill -TERM "$player"
+code=0
+timeout 10 tail --pid="$player" -f /dev/null || fail "the player did not end on SIGTERM"
+wait "$player" || code=$?
+player=
+[ "$code" = 0 ] || { cat "$work/player.log"; fail "the player ended with $code"; }
+
+"$root/usr/bin/quorvane-catalogue" export --regedit4 >"$work/catalogue.reg" ||
+  fail "the unpacked catalogue tool cannot export the player's store"
+grep -q '^\[HKEY_CURRENT_USER\\Quorvane\\CD Player\]' "$work/catalogue.reg" ||
+  { cat "$work/catalogue.reg"; fail "the player's key is not in the export"; }
+echo ok

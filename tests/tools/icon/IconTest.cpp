@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "IconPainter.h"
+#include "PixelGrid.h"
+#include "app/PlayerIcon.h"
+
+using namespace tk;
+
+namespace {
+
+// One character per pixel; '.' where the icon is see-through. The letters
+// are those of the 32-pixel icon's own test.
+std::string IconGrid(const TBitmap& icon) {
+  const std::pair<TColor, char> legend[] = {
+      {clYellow, 'Y'}, {0x0000A8D8, 's'}, {0x0090FFFF, 'l'}, {0x00003040, '#'},
+      {clSilver, 'o'}, {clWhite, 'w'},    {clGray, 'k'},     {clLime, 'g'},
+  };
+  std::string out;
+  for (int y = 0; y < icon.Height(); ++y) {
+    for (int x = 0; x < icon.Width(); ++x) {
+      const TPixel p = icon.PixelAt(x, y);
+      char ch = p == 0 ? '.' : '?';
+      for (const auto& [color, sym] : legend)
+        if (PixelFromColor(color) == p) ch = sym;
+      out += ch;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+TEST(IconSizes, At32ItIsTheProgramsOwnIcon) {
+  TBitmap own;
+  PaintPlayerIcon(own);
+  TBitmap icon;
+  PaintPlayerIconAt(icon, 32);
+  EXPECT_EQ(IconGrid(icon), IconGrid(own));
+}
+
+TEST(IconSizes, MultiplesOf32AreThe32IconInSquaresOfPixels) {
+  TBitmap own;
+  PaintPlayerIcon(own);
+  for (const int size : {64, 128, 256}) {
+    SCOPED_TRACE(size);
+    TBitmap icon;
+    PaintPlayerIconAt(icon, size);
+    ASSERT_EQ(icon.Width(), size);
+    ASSERT_EQ(icon.Height(), size);
+    const int f = size / 32;
+    int wrong = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        wrong += icon.PixelAt(x, y) != own.PixelAt(x / f, y / f);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The design drawn on a 16-pixel grid: the lid, the player's top with the
+// disc and its hub, the front with its keys and the lamp.
+TEST(IconSizes, At16TheDesignIsDrawnAfresh) {
+  TBitmap icon;
+  PaintPlayerIconAt(icon, 16);
+  EXPECT_EQ(IconGrid(icon), tk::testing::Rows(R"(
+      ................
+      ...###########..
+      ...#sssssssss#..
+      ..#lllllllllll#.
+      ..#lllllllllll#.
+      ..#lllllllllll#.
+      .#lllllllllllll#
+      .###############
+      .#YY##w##ww##YY#
+      .#YY#oo##ooo#YY#
+      #YYY##ooooo##YYY
+      #YYYYY#####YYYYY
+      ################
+      #skkskskkssssgs#
+      ################
+      ................
+  )"));
+}
+
+TEST(IconSizes, EverySizeIsSquareWithAClearGroundAndAnOpaquePlayer) {
+  for (const int size : kIconSizes) {
+    SCOPED_TRACE(size);
+    TBitmap icon;
+    PaintPlayerIconAt(icon, size);
+    ASSERT_EQ(icon.Width(), size);
+    ASSERT_EQ(icon.Height(), size);
+    // Corners are see-through; the hub at the disc's centre and the lamp
+    // are drawn in their colours.
+    EXPECT_EQ(icon.PixelAt(0, 0), 0u);
+    EXPECT_EQ(icon.PixelAt(size - 1, 0), 0u);
+    EXPECT_EQ(icon.PixelAt(0, size - 1), 0u);
+    const std::string grid = IconGrid(icon);
+    EXPECT_EQ(grid.find('?'), std::string::npos) << grid;
+    for (const char part : {'Y', 's', 'l', '#', 'o', 'k', 'g'})
+      EXPECT_NE(grid.find(part), std::string::npos) << part << "\n" << grid;
+  }
+}
+
+}  // namespace
