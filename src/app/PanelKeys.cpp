@@ -1,6 +1,7 @@
 #include "app/PanelKeys.h"
 
 #include <memory>
+#include <set>
 
 #include "app/FMainForm.h"
 
@@ -16,6 +17,8 @@ class TPanelKeys {
     if (shift & (ssCtrl | ssAlt)) return;
     TControl* button = ButtonOf(key, shift);
     if (button == nullptr) return;
+    // A key held down repeats its press without a release in between.
+    const bool repeat = !down_.insert(key).second;
     key = 0;
     if (IsSeek(button)) {
       if (button == held_) {
@@ -28,6 +31,9 @@ class TPanelKeys {
       if (button->OnMouseDown) button->OnMouseDown(button, TMouseButton::mbLeft, ssLeft, 0, 0);
       return;
     }
+    // Held, any other key presses its button once: a held E must not eject
+    // and load again, nor a held space pause and play.
+    if (repeat) return;
     // The mouse holds one button at a time, and so do the keys: a seek still
     // held ends before anything else is pressed.
     LetGo();
@@ -35,6 +41,7 @@ class TPanelKeys {
   }
 
   void KeyUp(std::uint16_t& key, TShiftState) {
+    down_.erase(key);
     if (held_ == nullptr || (key != VK_LEFT && key != VK_RIGHT)) return;
     key = 0;
     LetGo();
@@ -86,7 +93,8 @@ class TPanelKeys {
   }
 
   TMainForm& form_;
-  TControl* held_ = nullptr;  // the seek button a Shift+arrow holds down
+  TControl* held_ = nullptr;      // the seek button a Shift+arrow holds down
+  std::set<std::uint16_t> down_;  // keys pressed and not yet released
 };
 
 }  // namespace

@@ -20,5 +20,6 @@ class TMainForm;
 //   N            the disc's names (the "Set disc Name" button)
 //   M            hide to the notification area
 //
-// With Ctrl or Alt held a key is left to the desktop.
+// A key held down presses its button once; only the seek keys go on
+// stepping. With Ctrl or Alt held a key is left to the desktop.
 void BindPanelKeys(TMainForm& form);

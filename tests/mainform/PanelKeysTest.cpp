@@ -147,6 +147,24 @@ TEST_F(PanelKeysTest, AnotherKeyWhileASeekIsHeldReleasesTheSeekFirst) {
   EXPECT_EQ(device.log.size(), 4u);
 }
 
+TEST_F(PanelKeysTest, AHeldKeyPressesItsButtonOnce) {
+  StartIn(From::kStopped);
+  Down('E');  // eject...
+  Down('E');  // ...and the key repeats: no load yet
+  Down('E');
+  EXPECT_EQ(device.log, (std::vector<std::string>{"door open"}));
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_OPEN);
+  Up('E');
+  Key('E');  // a new press loads
+  EXPECT_EQ(device.log, (std::vector<std::string>{"door open", "door closed"}));
+  Advance(2000);
+  device.log.clear();
+  Down(VK_SPACE);
+  Down(VK_SPACE);
+  EXPECT_EQ(device.log, (std::vector<std::string>{"pause"}));
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PAUSE);
+}
+
 TEST_F(PanelKeysTest, SeekKeysDoNothingWithoutADisc) {
   StartIn(From::kNoDisc);
   Down(VK_RIGHT, ssShift);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 #include "app/FMainForm.h"
 #include "platform/cdaudio/Mci.h"
@@ -37,7 +38,13 @@ TMprisModel::TMprisModel(TMainForm& form, timing::Scheduler& scheduler)
     : form_(form), scheduler_(scheduler) {
   last_ = State();
   Anchor(scheduler_.Now(), Running());
-  poll_ = scheduler_.StartTimer(kPoll, [this] { Poll(); });
+  poll_ = scheduler_.StartTimer(kPoll, [this] {
+    try {
+      Poll();
+    } catch (const std::exception&) {
+      // The catalogue could not be read this time; the next poll tries again.
+    }
+  });
 }
 
 TMprisModel::~TMprisModel() {

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QVariantMap>
 #include <cstdio>
+#include <exception>
 
 #include "app/desktop/MprisModel.h"
 
@@ -158,16 +159,26 @@ class TMprisService::Object final : public QDBusVirtualObject {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
     // The player is not thread-safe: its calls are made on the main thread.
     if (QThread::currentThread() == thread()) {
-      Dispatch(message, connection);
+      Answer(message, connection);
     } else {
       QMetaObject::invokeMethod(
-          this, [this, message, connection] { Dispatch(message, connection); },
-          Qt::QueuedConnection);
+          this, [this, message, connection] { Answer(message, connection); }, Qt::QueuedConnection);
     }
     return true;
   }
 
  private:
+  // Nothing thrown may reach Qt's event loop: a catalogue that cannot be
+  // read fails the one call.
+  void Answer(const QDBusMessage& m, const QDBusConnection& bus) {
+    try {
+      Dispatch(m, bus);
+    } catch (const std::exception& e) {
+      bus.send(m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                  QString::fromUtf8(e.what())));
+    }
+  }
+
   void Dispatch(const QDBusMessage& m, const QDBusConnection& bus) {
     const QString iface = m.interface();
     const QString member = m.member();
