@@ -21,6 +21,11 @@
 #include "toolkit/qt/QtDesktop.h"
 
 int main(int argc, char** argv) {
+  // The panel repaints small areas many times a second (the meter, the title).
+  // Through X shared memory each repaint first waits for the server to let go
+  // of the segment, a round trip that wakes a second thread; the few
+  // kilobytes cost less sent on the socket. Qt reads this as it connects.
+  qputenv("QT_XCB_NO_MITSHM", "1");
   // Whole scale factors keep every drawn pixel a crisp square.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   QApplication qapp(argc, argv);  // the program takes no arguments; Qt's own are honoured
