@@ -1,0 +1,6 @@
+# Helpers of run-peers.sh, the whole-program runs set against other players:
+# a clock, a start stamp, a CPU spinner and the shared disc (peers_tool), and
+# the bare Qt window whose first frame the player's is measured against.
+add_executable(peers_tool ${CMAKE_CURRENT_SOURCE_DIR}/peers_tool.cpp)
+add_executable(peers_bare_window ${CMAKE_CURRENT_SOURCE_DIR}/peers_bare_window.cpp)
+target_link_libraries(peers_bare_window PRIVATE Qt6::Widgets)

@@ -1,0 +1,344 @@
+#!/usr/bin/env bash
+# Whole-program figures of the player, side by side with other programs in
+# one run, under a private Xvfb and session bus, with the null sink (no
+# sound card):
+#
+#   1. CPU seconds per second of playback and peak memory (VmHWM), against
+#      `mpv --no-video --ao=null` playing the same sound as a WAV file;
+#   2. start to the first painted frame, against a bare Qt window;
+#   3. wake-ups a second while playing, paused and stopped;
+#   4. under load (every core busy), the play position against real time and
+#      the underruns the engine counted.
+#
+#   bench/run-peers.sh [BUILD_DIR]      (default: build-bench, RelWithDebInfo)
+#
+# Environment: PEERS_SECONDS (each measured stretch, default 15),
+# PEERS_ROUNDS (turns of the player and mpv, default 3), PEERS_STARTS
+# (start-ups timed for each program, default 15),
+# PEERS_KEEP=1 keeps the work directory.
+# Every loop is bounded; every process started here is ended by its id.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${1:-build-bench}
+seconds=${PEERS_SECONDS:-15}
+starts=${PEERS_STARTS:-15}
+rounds=${PEERS_ROUNDS:-3}
+
+# --- what is needed --------------------------------------------------------
+
+bash scripts/install-deps
+if ! dpkg-query -W -f='${Status}' mpv 2>/dev/null | grep -q "install ok installed"; then
+  echo "Installing: mpv"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends mpv
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target quorvane-cdplayer peers_tool peers_bare_window png_pixels >/dev/null
+player=$root/$build/src/quorvane-cdplayer
+tool=$root/$build/bench/peers_tool
+bare=$root/$build/bench/peers_bare_window
+probe=$root/$build/tests/e2e/png_pixels
+
+# --- processes -------------------------------------------------------------
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ "${PEERS_KEEP:-}" = 1 ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "run-peers: $*" >&2
+  exit 1
+}
+
+# forget PID: it has ended and been waited for.
+forget() {
+  local kept=() p
+  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
+}
+
+# finish PID: asks it to end as a session would, waits (bounded), then
+# makes sure.
+finish() {
+  kill -TERM "$1" 2>/dev/null || true
+  timeout 20 tail --pid="$1" -f /dev/null || kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  forget "$1"
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+# A session bus of its own, as a desktop has: the player's media controls
+# take part, and nothing asks the X server to start a bus.
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$work/bus" ] && break
+  sleep 0.1
+done
+[ -s "$work/bus" ] || fail "no session bus"
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QUORVANE_TRACE QUORVANE_REPORT
+
+# Three minutes of sound in four tracks, as a disc image and as a WAV file.
+mkdir -p "$work/disc"
+"$tool" disc "$work/disc" 180 4
+export QUORVANE_CDROM=$work/disc/peers.cue
+
+# --- readings from /proc -----------------------------------------------------
+
+# CPU nanoseconds of every thread of PID (schedstat's first field).
+cpu_ns() {
+  local total=0 ns _
+  for f in /proc/"$1"/task/*/schedstat; do
+    read -r ns _ <"$f" 2>/dev/null && total=$((total + ns))
+  done
+  echo "$total"
+}
+
+# One line per thread: id, name, voluntary and involuntary context switches.
+switches() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v id="${t##*/}" -v name="$(cat "$t/comm" 2>/dev/null)" \
+      '/^voluntary_ctxt_switches/ {v = $2} /^nonvoluntary_ctxt_switches/ {n = $2}
+       END {gsub(/ /, "_", name); print id, name, v + 0, n + 0}' "$t/status" 2>/dev/null || true
+  done | sort
+}
+
+hwm_kib() { awk '/^VmHWM/ {print $2}' /proc/"$1"/status; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf (b > 0 ? "%.2f" : "-"), a / b}'; }
+
+# measure PID SECONDS: CPU seconds per second and wake-ups per second (the
+# voluntary switches of the threads alive at both ends) over SECONDS; the
+# threads' own figures go to the log.
+measure() {
+  local pid=$1 span=$2 c0 c1 s0 s1 t0 t1
+  t0=$("$tool" now)
+  c0=$(cpu_ns "$pid")
+  s0=$(switches "$pid")
+  sleep "$span"
+  t1=$("$tool" now)
+  c1=$(cpu_ns "$pid")
+  s1=$(switches "$pid")
+  join <(echo "$s0") <(echo "$s1") |
+    awk -v d="$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')" \
+      '{printf "    thread %-7s %-16s %6.1f wake-ups/s %5.1f preempted/s\n", $1, $2, ($6 - $3) / d, ($7 - $4) / d}' >&2
+  awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" \
+    -v w="$(join <(echo "$s0") <(echo "$s1") | awk '{s += $6 - $3} END {print s + 0}')" \
+    'BEGIN {d = t1 - t0; printf "%.5f %.1f\n", (c1 - c0) / 1e9 / d, w / d}'
+}
+
+# wait_line FILE PATTERN: the first line of FILE matching PATTERN, waiting up
+# to ten seconds for it.
+wait_line() {
+  local line
+  for _ in $(seq 200); do
+    line=$(grep -m1 "$2" "$1" 2>/dev/null || true)
+    [ -n "$line" ] && echo "$line" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# start_player LOG [ENV...]: starts the player with the first-frame trace and
+# waits for its first frame; sets PLAYER.
+start_player() {
+  local log=$1
+  shift
+  env QUORVANE_TRACE=first-frame "$@" "$tool" exec "$player" >"$log" 2>&1 &
+  PLAYER=$!
+  pids+=("$PLAYER")
+  wait_line "$log" '^first-frame ' >/dev/null || fail "the player painted nothing; see $log"
+}
+
+# Seconds from the exec to the first frame, from a log with both stamps.
+first_frame_delay() {
+  awk '/^start / {s = $2} /^first-frame / {f = $2} END {if (s && f) printf "%.4f\n", f - s}' "$1"
+}
+
+
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+
+table=()
+row() { table+=("$(printf '| %s | %s | %s | %s |' "$@")"); }
+
+# --- 1. CPU and memory while playing ----------------------------------------
+
+# Rounds take turns, so that whatever else the machine is doing weighs on
+# both programs alike; the medians are compared.
+echo "== CPU per second of playback and peak memory ($rounds rounds of ${seconds} s, after 2 s)" >&2
+: >"$work/ours.cpu"
+: >"$work/mpv.cpu"
+for i in $(seq "$rounds"); do
+  start_player "$work/cpu.$i.log"
+  sleep 2
+  echo "  player, round $i:" >&2
+  read -r cpu wake < <(measure "$PLAYER" "$seconds")
+  echo "$cpu $wake $(hwm_kib "$PLAYER")" >>"$work/ours.cpu"
+  finish "$PLAYER"
+
+  mpv --no-config --no-video --ao=null --really-quiet "$work/disc/peers.wav" >"$work/mpv.$i.log" 2>&1 &
+  mpv_pid=$!
+  pids+=("$mpv_pid")
+  sleep 2
+  kill -0 "$mpv_pid" 2>/dev/null || fail "mpv ended early; see $work/mpv.$i.log"
+  echo "  mpv, round $i:" >&2
+  read -r cpu wake < <(measure "$mpv_pid" "$seconds")
+  echo "$cpu $wake $(hwm_kib "$mpv_pid")" >>"$work/mpv.cpu"
+  finish "$mpv_pid"
+done
+column_median() { awk -v c="$1" '{print $c}' "$2" | median; }
+column_max() { awk -v c="$1" '$c > m {m = $c} END {print m + 0}' "$2"; }
+our_cpu=$(column_median 1 "$work/ours.cpu")
+mpv_cpu=$(column_median 1 "$work/mpv.cpu")
+mpv_wake=$(column_median 2 "$work/mpv.cpu")
+our_hwm=$(column_max 3 "$work/ours.cpu")
+mpv_hwm=$(column_max 3 "$work/mpv.cpu")
+echo "  player CPU s/s: $(awk '{printf "%s ", $1}' "$work/ours.cpu")" >&2
+echo "  mpv CPU s/s:    $(awk '{printf "%s ", $1}' "$work/mpv.cpu")" >&2
+
+row "CPU s per s of playback (median)" "$our_cpu" "mpv $mpv_cpu" \
+  "$(ratio "$our_cpu" "$mpv_cpu") x (target <= 0.25 x)"
+row "peak memory (VmHWM, highest), MiB" "$(awk -v k="$our_hwm" 'BEGIN {printf "%.1f", k / 1024}')" \
+  "mpv $(awk -v k="$mpv_hwm" 'BEGIN {printf "%.1f", k / 1024}')" \
+  "$(ratio "$our_hwm" "$mpv_hwm") x (target <= 30 MiB)"
+
+# --- 2. start to the first painted frame ------------------------------------
+
+echo "== start to first frame (median of $starts starts each)" >&2
+: >"$work/bare.delays"
+: >"$work/ours.delays"
+for i in $(seq "$starts"); do
+  env QUORVANE_TRACE=first-frame "$tool" exec "$bare" >"$work/bare.$i.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  timeout 20 tail --pid="$pid" -f /dev/null || true
+  finish "$pid"
+  first_frame_delay "$work/bare.$i.log" >>"$work/bare.delays"
+
+  start_player "$work/start.$i.log"
+  finish "$PLAYER"
+  first_frame_delay "$work/start.$i.log" >>"$work/ours.delays"
+done
+[ "$(wc -l <"$work/ours.delays")" -eq "$starts" ] || fail "a start-up was not timed"
+[ "$(wc -l <"$work/bare.delays")" -eq "$starts" ] || fail "a bare window was not timed"
+our_start=$(median <"$work/ours.delays")
+bare_start=$(median <"$work/bare.delays")
+echo "  player: $(tr '\n' ' ' <"$work/ours.delays")" >&2
+echo "  bare:   $(tr '\n' ' ' <"$work/bare.delays")" >&2
+ms() { awk -v s="$1" 'BEGIN {printf "%.1f", s * 1000}'; }
+row "start to first frame, ms (median)" "$(ms "$our_start")" "bare Qt window $(ms "$bare_start")" \
+  "$(ratio "$our_start" "$bare_start") x (target <= 100 ms)"
+
+# --- 3. wake-ups while playing, paused and stopped --------------------------
+
+echo "== wake-ups per second (${seconds} s each)" >&2
+start_player "$work/wake.log"
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane CD Player$' | head -1) ||
+  fail "no player window"
+
+# click X Y: a click on the panel, then the pointer goes off it, so that no
+# button is left showing its hover face.
+click() {
+  xdotool mousemove --window "$wid" "$1" "$2" click 1
+  xdotool mousemove 1000 700
+}
+
+# shows "X,Y=#rrggbb ...": waits (bounded) until the panel shows every pixel.
+shows() {
+  local points=() colours=() want got p
+  for p in $1; do
+    points+=("${p%%=*}")
+    colours+=("${p#*=}")
+  done
+  want=$(printf '%s\n' "${colours[@]}")
+  for _ in $(seq 50); do
+    import -window "$wid" "$work/panel.png"
+    got=$("$probe" "$work/panel.png" "${points[@]}")
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+lit=#ffffff
+# Playing: the play button shows its pause bars.
+shows "261,56=$lit 263,56=#000000" || fail "the player is not playing"
+sleep 1
+echo "  playing:" >&2
+read -r cpu_playing wake_playing < <(measure "$PLAYER" "$seconds")
+click 265 57
+# Paused: the play button shows its triangle, the stop button its square.
+shows "263,56=$lit 336,57=$lit" || fail "the player did not pause"
+sleep 1
+echo "  paused:" >&2
+read -r cpu_paused wake_paused < <(measure "$PLAYER" "$seconds")
+click 337 57
+# Stopped: the stop button shows eject, the time reads 00:00.
+shows "336,57=#000000 263,56=$lit 152,52=$lit 152,56=#000000" || fail "the player did not stop"
+sleep 1
+echo "  stopped:" >&2
+read -r cpu_stopped wake_stopped < <(measure "$PLAYER" "$seconds")
+finish "$PLAYER"
+row "wake-ups per s, playing" "$wake_playing (CPU $cpu_playing s/s)" "mpv $mpv_wake" "target <= 40"
+row "wake-ups per s, paused" "$wake_paused (CPU $cpu_paused s/s)" "" ""
+row "wake-ups per s, stopped" "$wake_stopped (CPU $cpu_stopped s/s)" "" "target <= 10"
+
+# --- 4. under load ----------------------------------------------------------
+
+cores=$(nproc)
+echo "== under load: $cores spinning processes, ${seconds} s of playing" >&2
+spinners=()
+for _ in $(seq "$cores"); do
+  "$tool" spin $((seconds + 30)) &
+  spinners+=($!)
+  pids+=($!)
+done
+started=$("$tool" now)
+start_player "$work/load.log" QUORVANE_REPORT="$work/report"
+sleep "$seconds"
+ended=$("$tool" now)
+finish "$PLAYER"
+gone=$("$tool" now)
+for pid in "${spinners[@]}"; do finish "$pid"; done
+[ -s "$work/report" ] || fail "the player wrote no report"
+sed 's/^/  report: /' "$work/report" >&2
+position=$(awk '$1 == "position" {print $2}' "$work/report")
+underruns=$(awk '$1 == "underruns" {print $2}' "$work/report")
+first=$(awk '/^first-frame / {print $2}' "$work/load.log")
+# The play starts before the first frame and ends when the player has been
+# asked to close: the position must fall between the time from the first
+# frame to the request and the time from the start to the end of the process,
+# give or take a tenth of a second.
+behind=$(awk -v p="$position" -v s="$started" -v f="$first" -v e="$ended" -v g="$gone" \
+  'BEGIN {lo = e - f - 0.1; hi = g - s + 0.1; if (p < lo) printf "%.3f", p - lo; else if (p > hi) printf "+%.3f", p - hi; else print "0"}')
+row "under load: position after ${seconds} s, s" "$position" \
+  "wall clock $(awk -v f="$first" -v e="$ended" 'BEGIN {printf "%.3f", e - f}') from first frame to close" \
+  "outside the bounds by $behind s; underruns $underruns (target 0)"
+
+# --- the table --------------------------------------------------------------
+
+echo
+echo "| figure | player | against | ratio, target |"
+echo "|---|---|---|---|"
+printf '%s\n' "${table[@]}"
