@@ -27,7 +27,7 @@ const std::string kWindowsFile =
     "\"Artist\"=\"Bj\xF6rk\"\r\n"
     "\"Track 1\"=\"J\xF3ga\"\r\n";
 
-class Cli : public ::testing::Test {
+class CatalogueCli : public ::testing::Test {
  protected:
   struct Result {
     int code;
@@ -65,7 +65,7 @@ class Cli : public ::testing::Test {
   const std::string db = dir.File("registry.sqlite3");
 };
 
-TEST_F(Cli, ImportsAFileAndExportsItAgain) {
+TEST_F(CatalogueCli, ImportsAFileAndExportsItAgain) {
   Write(dir.File("windows.reg"), kWindowsFile);
   Result r = Run({"--store", db, "import", dir.File("windows.reg")});
   EXPECT_EQ(r.code, 0) << r.err;
@@ -94,13 +94,13 @@ TEST_F(Cli, ImportsAFileAndExportsItAgain) {
   EXPECT_EQ(back.keys[1].values[0].value.data, "Bj\u00F6rk");
 }
 
-TEST_F(Cli, ImportReadsStandardInput) {
+TEST_F(CatalogueCli, ImportReadsStandardInput) {
   const Result r = Run({"--store", db, "import", "-"}, kWindowsFile);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Artist(), "Bj\u00F6rk");
 }
 
-TEST_F(Cli, AMalformedFileIsRefusedWithItsLineAndNothingIsWritten) {
+TEST_F(CatalogueCli, AMalformedFileIsRefusedWithItsLineAndNothingIsWritten) {
   Write(dir.File("bad.reg"), kWindowsFile + "\"Track 2\"=hex:zz\r\n");
   const Result r = Run({"--store", db, "import", dir.File("bad.reg")});
   EXPECT_EQ(r.code, 1);
@@ -119,7 +119,7 @@ TEST_F(Cli, AMalformedFileIsRefusedWithItsLineAndNothingIsWritten) {
   EXPECT_EQ(Artist(), "<no disc>");
 }
 
-TEST_F(Cli, FilesAndStoresThatCannotBeUsedSaySo) {
+TEST_F(CatalogueCli, FilesAndStoresThatCannotBeUsedSaySo) {
   struct Case {
     std::string name;
     std::vector<std::string> args;
@@ -151,7 +151,7 @@ TEST_F(Cli, FilesAndStoresThatCannotBeUsedSaySo) {
   }
 }
 
-TEST_F(Cli, AnExportThatCannotBeWrittenLeavesTheOldFile) {
+TEST_F(CatalogueCli, AnExportThatCannotBeWrittenLeavesTheOldFile) {
   {
     const auto s = Store::Open(db);
     s->SetValue(s->CreateKey(Store::kRoot, "Quorvane\\CD Player\\0012AB9F"), "Artist",
@@ -177,7 +177,7 @@ TEST_F(Cli, AnExportThatCannotBeWrittenLeavesTheOldFile) {
   EXPECT_EQ(files, 2u);  // the store and out.reg
 }
 
-TEST_F(Cli, UsesTheUsersStoreWithoutStore) {
+TEST_F(CatalogueCli, UsesTheUsersStoreWithoutStore) {
   const std::string config = dir.File("config");
   const char* old = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = old ? old : "";
@@ -208,7 +208,7 @@ TEST_F(Cli, UsesTheUsersStoreWithoutStore) {
   }
 }
 
-TEST_F(Cli, ADamagedStoreIsMovedAsideAndSaidSo) {
+TEST_F(CatalogueCli, ADamagedStoreIsMovedAsideAndSaidSo) {
   Write(db, std::string(4096, 'x'));
   const Result r = Run({"--store", db, "import", "-"}, kWindowsFile);
   EXPECT_EQ(r.code, 0) << r.err;
@@ -218,7 +218,7 @@ TEST_F(Cli, ADamagedStoreIsMovedAsideAndSaidSo) {
   EXPECT_EQ(Artist(), "Bj\u00F6rk");
 }
 
-TEST_F(Cli, ArgumentsThatMakeNoSenseAreUsageErrors) {
+TEST_F(CatalogueCli, ArgumentsThatMakeNoSenseAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"copy"},

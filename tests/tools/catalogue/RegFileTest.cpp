@@ -42,7 +42,7 @@ std::vector<Flat> Flatten(const RegFile& file) {
 const std::string kPlayer = "HKEY_CURRENT_USER\\Quorvane\\CD Player";
 const std::string kDisc = kPlayer + "\\0012AB9F";
 
-TEST(ReadRegFile, ReadsWhatTheRegistryEditorWrites) {
+TEST(CatalogueReadRegFile, ReadsWhatTheRegistryEditorWrites) {
   const std::string text =
       "Windows Registry Editor Version 5.00\r\n"
       "\r\n"
@@ -82,7 +82,7 @@ TEST(ReadRegFile, ReadsWhatTheRegistryEditorWrites) {
   EXPECT_EQ(file.keys[1].line, 7);
 }
 
-TEST(ReadRegFile, ReadsRegedit4AsWindows1252) {
+TEST(CatalogueReadRegFile, ReadsRegedit4AsWindows1252) {
   const std::string bytes =
       "REGEDIT4\r\n"
       "\r\n"
@@ -105,7 +105,7 @@ TEST(ReadRegFile, ReadsRegedit4AsWindows1252) {
   EXPECT_EQ(Flatten(file), expected);
 }
 
-TEST(ReadRegFile, TakesPlainLineEndsBlanksAndEitherHeaderInEitherEncoding) {
+TEST(CatalogueReadRegFile, TakesPlainLineEndsBlanksAndEitherHeaderInEitherEncoding) {
   // Hand-edited files: LF only, blanks around '=', a repeated key, lower-case
   // type words, short hex bytes and digits, a continuation without a comma.
   const std::string text =
@@ -130,7 +130,7 @@ TEST(ReadRegFile, TakesPlainLineEndsBlanksAndEitherHeaderInEitherEncoding) {
   EXPECT_EQ(Flatten(wide), expected);
 }
 
-TEST(ReadRegFile, RefusesAMalformedFileWithTheLineAtFault) {
+TEST(CatalogueReadRegFile, RefusesAMalformedFileWithTheLineAtFault) {
   const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n[" + kPlayer + "]\r\n";
   struct Case {
     std::string name;
@@ -189,7 +189,7 @@ TEST(ReadRegFile, RefusesAMalformedFileWithTheLineAtFault) {
   }
 }
 
-TEST(ReadRegFile, RefusesBrokenEncodingsWithTheirLine) {
+TEST(CatalogueReadRegFile, RefusesBrokenEncodingsWithTheirLine) {
   struct Case {
     std::string name;
     std::string bytes;
@@ -228,7 +228,7 @@ RegFile Sample() {
   return f;
 }
 
-TEST(WriteRegFile, WritesVersion5AsTheRegistryEditorDoes) {
+TEST(CatalogueWriteRegFile, WritesVersion5AsTheRegistryEditorDoes) {
   std::vector<std::string> warnings;
   const std::string bytes = WriteRegFile(Sample(), Form::kVersion5, &warnings);
   ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
@@ -250,7 +250,7 @@ TEST(WriteRegFile, WritesVersion5AsTheRegistryEditorDoes) {
   EXPECT_TRUE(warnings.empty());
 }
 
-TEST(WriteRegFile, WritesRegedit4In8BitText) {
+TEST(CatalogueWriteRegFile, WritesRegedit4In8BitText) {
   std::vector<std::string> warnings;
   EXPECT_EQ(WriteRegFile(Sample(), Form::kRegedit4, &warnings),
             "REGEDIT4\r\n"
@@ -266,7 +266,7 @@ TEST(WriteRegFile, WritesRegedit4In8BitText) {
             "\r\n");
 }
 
-TEST(WriteRegFile, EveryValueComesBackAsItWasInBothForms) {
+TEST(CatalogueWriteRegFile, EveryValueComesBackAsItWasInBothForms) {
   std::string all_bytes;
   for (int b = 0; b < 256; ++b)
     all_bytes += char(b);
@@ -303,7 +303,7 @@ TEST(WriteRegFile, EveryValueComesBackAsItWasInBothForms) {
   EXPECT_EQ(Flatten(ReadRegFile(WriteRegFile(f, Form::kVersion5, nullptr))), Flatten(f));
 }
 
-TEST(WriteRegFile, WrapsHexDataWithinEightyColumns) {
+TEST(CatalogueWriteRegFile, WrapsHexDataWithinEightyColumns) {
   RegFile f;
   f.keys.push_back({kPlayer, {{"Blob", {ValueType::Binary, std::string(200, '\x5a')}}}, 0});
   const std::string text = WriteRegFile(f, Form::kRegedit4, nullptr);
@@ -323,7 +323,7 @@ TEST(WriteRegFile, WrapsHexDataWithinEightyColumns) {
   EXPECT_EQ(ReadRegFile(text).keys[0].values[0].value.data, std::string(200, '\x5a'));
 }
 
-TEST(WriteRegFile, SaysWhatAFormCannotHold) {
+TEST(CatalogueWriteRegFile, SaysWhatAFormCannotHold) {
   RegFile wide;
   wide.keys.push_back({kDisc, {{"Artist", {ValueType::String, "\u65E5\u672C"}}}, 0});
   try {
@@ -344,7 +344,7 @@ TEST(WriteRegFile, SaysWhatAFormCannotHold) {
   EXPECT_THROW(WriteRegFile(broken_value, Form::kVersion5, nullptr), WriteError);
 }
 
-TEST(WriteRegFile, WritesTextThatIsNotUtf8WithReplacementsAndSaysSo) {
+TEST(CatalogueWriteRegFile, WritesTextThatIsNotUtf8WithReplacementsAndSaysSo) {
   RegFile f;
   f.keys.push_back({kDisc, {{"Artist", {ValueType::String, "ab\xFF"}}}, 0});
   std::vector<std::string> warnings;

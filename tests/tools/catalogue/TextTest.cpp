@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(Cp1252, DecodesTheCodePageIncludingItsGaps) {
+TEST(CatalogueCp1252, DecodesTheCodePageIncludingItsGaps) {
   struct Case {
     std::string byte;
     std::string utf8;
@@ -29,21 +29,21 @@ TEST(Cp1252, DecodesTheCodePageIncludingItsGaps) {
   }
 }
 
-TEST(Cp1252, EveryByteComesBackAsItWas) {
+TEST(CatalogueCp1252, EveryByteComesBackAsItWas) {
   std::string all;
   for (int b = 0; b < 256; ++b)
     all += char(b);
   EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
 }
 
-TEST(Cp1252, TextOutsideTheCodePageOrNotUtf8HasNoEncoding) {
+TEST(CatalogueCp1252, TextOutsideTheCodePageOrNotUtf8HasNoEncoding) {
   for (const std::string& text : {"\u65E5"s, "ok \u0100"s, "\xC3"s, "\xC0\x80"s, "\xFF"s}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(Utf8ToCp1252(text));
   }
 }
 
-TEST(Utf16, DecodesPairsAndTellsWhereItStops) {
+TEST(CatalogueUtf16, DecodesPairsAndTellsWhereItStops) {
   std::string out;
   std::size_t bad = 99;
   // "a", U+00E9, U+1F600 as a surrogate pair.
@@ -69,7 +69,7 @@ TEST(Utf16, DecodesPairsAndTellsWhereItStops) {
   }
 }
 
-TEST(Utf16, EncodesAndMarksBadBytes) {
+TEST(CatalogueUtf16, EncodesAndMarksBadBytes) {
   bool lossy = false;
   EXPECT_EQ(Utf8ToUtf16Le("a\u00E9\U0001F600", &lossy), "a\0\xE9\0\x3D\xD8\x00\xDE"s);
   EXPECT_FALSE(lossy);
@@ -77,7 +77,7 @@ TEST(Utf16, EncodesAndMarksBadBytes) {
   EXPECT_TRUE(lossy);
 }
 
-TEST(Utf8, OnlyWellFormedSequencesAreCharacters) {
+TEST(CatalogueUtf8, OnlyWellFormedSequencesAreCharacters) {
   struct Case {
     std::string bytes;
     bool valid;

@@ -25,7 +25,7 @@ std::string Version5(std::string_view text) {
   return "\xFF\xFE"s + Utf8ToUtf16Le(text);
 }
 
-class Transfer : public ::testing::Test {
+class CatalogueTransfer : public ::testing::Test {
  protected:
   store::KeyId Key(const std::string& path) { return s->CreateKey(Store::kRoot, path); }
   void Set(const std::string& key, const std::string& name, const std::string& text) {
@@ -50,7 +50,7 @@ class Transfer : public ::testing::Test {
   }
 };
 
-TEST_F(Transfer, ExportsThePlayersKeyDepthFirstAndNothingBesideIt) {
+TEST_F(CatalogueTransfer, ExportsThePlayersKeyDepthFirstAndNothingBesideIt) {
   Set("Quorvane\\CD Player", "Repeat", "1");
   Set("Quorvane\\CD Player", "Default Drive", "E");
   Set("Quorvane\\CD Player\\00ABCDEF", "Artist", "B");
@@ -82,12 +82,12 @@ TEST_F(Transfer, ExportsThePlayersKeyDepthFirstAndNothingBesideIt) {
                  }));
 }
 
-TEST_F(Transfer, AStoreWithoutThePlayersKeyExportsNoKeys) {
+TEST_F(CatalogueTransfer, AStoreWithoutThePlayersKeyExportsNoKeys) {
   Set("Quorvane", "Other", "x");
   EXPECT_TRUE(ExportCatalogue(*s).keys.empty());
 }
 
-TEST_F(Transfer, ImportAddsAndReplacesButDeletesNothing) {
+TEST_F(CatalogueTransfer, ImportAddsAndReplacesButDeletesNothing) {
   Set("Quorvane\\CD Player\\0012AB9F", "Artist", "Old");
   Set("Quorvane\\CD Player\\0012AB9F", "Track 1", "Kept");
   Set("Quorvane\\CD Player\\00ABCDEF", "Artist", "Untouched");
@@ -114,7 +114,7 @@ TEST_F(Transfer, ImportAddsAndReplacesButDeletesNothing) {
       ValueType::DWord);
 }
 
-TEST_F(Transfer, AKeyOutsideThePlayersRefusesTheWholeFile) {
+TEST_F(CatalogueTransfer, AKeyOutsideThePlayersRefusesTheWholeFile) {
   const std::string start =
       "REGEDIT4\r\n\r\n"
       "[HKEY_CURRENT_USER\\Quorvane\\CD Player\\0012AB9F]\r\n"
@@ -143,7 +143,7 @@ TEST_F(Transfer, AKeyOutsideThePlayersRefusesTheWholeFile) {
   }
 }
 
-TEST_F(Transfer, AStoreThatFailsHalfWayKeepsNoneOfTheFile) {
+TEST_F(CatalogueTransfer, AStoreThatFailsHalfWayKeepsNoneOfTheFile) {
   Set("Quorvane\\CD Player", "Repeat", "0");
   // Another program's rule makes the third value's write fail, after two
   // keys and values went in within the same import.
@@ -171,7 +171,7 @@ TEST_F(Transfer, AStoreThatFailsHalfWayKeepsNoneOfTheFile) {
   EXPECT_EQ(Dump(), std::vector<std::string>{"Quorvane\\CD Player | Repeat = 1"});
 }
 
-TEST_F(Transfer, ABatchIsOneTransaction) {
+TEST_F(CatalogueTransfer, ABatchIsOneTransaction) {
   EXPECT_THROW(s->Batch([&] {
     Set("Quorvane\\CD Player\\0012AB9F", "Artist", "A");
     throw std::runtime_error("stop");
@@ -192,7 +192,7 @@ TEST_F(Transfer, ABatchIsOneTransaction) {
 
 // A catalogue saved on Windows, in the 5.00 form, as the player there keeps
 // it: the player here finds the disc's names under the same identifier.
-TEST_F(Transfer, ACatalogueFromWindowsIsThePlayersCatalogue) {
+TEST_F(CatalogueTransfer, ACatalogueFromWindowsIsThePlayersCatalogue) {
   const RegFile file =
       ReadRegFile(Version5("Windows Registry Editor Version 5.00\r\n"
                            "\r\n"
@@ -222,7 +222,7 @@ TEST_F(Transfer, ACatalogueFromWindowsIsThePlayersCatalogue) {
 }
 
 // What the player writes goes out as the registry on Windows holds it.
-TEST_F(Transfer, ThePlayersCatalogueGoesOutAsWindowsKeepsIt) {
+TEST_F(CatalogueTransfer, ThePlayersCatalogueGoesOutAsWindowsKeepsIt) {
   {
     TMyDiscMan names(nullptr, s);
     names.OpenDisc("0012AB9F", 2);

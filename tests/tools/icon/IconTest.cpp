@@ -31,7 +31,7 @@ std::string IconGrid(const TBitmap& icon) {
   return out;
 }
 
-TEST(IconSizes, At32ItIsTheProgramsOwnIcon) {
+TEST(PlayerIconSizes, At32ItIsTheProgramsOwnIcon) {
   TBitmap own;
   PaintPlayerIcon(own);
   TBitmap icon;
@@ -39,7 +39,7 @@ TEST(IconSizes, At32ItIsTheProgramsOwnIcon) {
   EXPECT_EQ(IconGrid(icon), IconGrid(own));
 }
 
-TEST(IconSizes, MultiplesOf32AreThe32IconInSquaresOfPixels) {
+TEST(PlayerIconSizes, MultiplesOf32AreThe32IconInSquaresOfPixels) {
   TBitmap own;
   PaintPlayerIcon(own);
   for (const int size : {64, 128, 256}) {
@@ -59,7 +59,7 @@ TEST(IconSizes, MultiplesOf32AreThe32IconInSquaresOfPixels) {
 
 // The design drawn on a 16-pixel grid: the lid, the player's top with the
 // disc and its hub, the front with its keys and the lamp.
-TEST(IconSizes, At16TheDesignIsDrawnAfresh) {
+TEST(PlayerIconSizes, At16TheDesignIsDrawnAfresh) {
   TBitmap icon;
   PaintPlayerIconAt(icon, 16);
   EXPECT_EQ(IconGrid(icon), tk::testing::Rows(R"(
@@ -82,7 +82,7 @@ TEST(IconSizes, At16TheDesignIsDrawnAfresh) {
   )"));
 }
 
-TEST(IconSizes, EverySizeIsSquareWithAClearGroundAndAnOpaquePlayer) {
+TEST(PlayerIconSizes, EverySizeIsSquareWithAClearGroundAndAnOpaquePlayer) {
   for (const int size : kIconSizes) {
     SCOPED_TRACE(size);
     TBitmap icon;
