@@ -23,7 +23,7 @@ TPixel Resolve(TColor c) {
 // one span, so it is kept as spans.
 class EllipseRegion {
  public:
-  EllipseRegion(int w, int h) : w_(w), h_(h), lo_(std::size_t(h)), hi_(std::size_t(h)) {
+  EllipseRegion(int w, int h) : h_(h), lo_(std::size_t(h)), hi_(std::size_t(h)) {
     const std::int64_t w2 = std::int64_t(w) * w;
     const std::int64_t h2 = std::int64_t(h) * h;
     for (int j = 0; j < h; ++j) {
@@ -55,7 +55,6 @@ class EllipseRegion {
   }
 
  private:
-  int w_;
   int h_;
   std::vector<int> lo_;
   std::vector<int> hi_;
