@@ -47,7 +47,11 @@ timing::Duration QtScheduler::Now() const {
 QtScheduler::TimerId QtScheduler::StartTimer(timing::Millis interval, std::function<void()> fire) {
   const TimerId id = impl_->next++;
   auto* timer = new QTimer();
-  timer->setTimerType(Qt::PreciseTimer);
+  // Timers of a tenth of a second or more are the panel's own (status, title
+  // scroll, volume, media controls): Qt may move each by up to 5% so that
+  // they fall due together, one wake-up instead of several. Faster ones pace
+  // the sound and stay precise.
+  timer->setTimerType(interval >= timing::Millis(100) ? Qt::CoarseTimer : Qt::PreciseTimer);
   timer->setInterval(std::max<int>(1, int(interval.count())));
   QObject::connect(timer, &QTimer::timeout, [fire = std::move(fire)] { fire(); });
   impl_->timers[id] = timer;
