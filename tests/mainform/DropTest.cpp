@@ -9,6 +9,7 @@
 #include "../platform/cdaudio/DiscImages.h"
 #include "FakeMixer.h"
 #include "MainFormFixture.h"
+#include "RealPlayerFixture.h"
 #include "app/FMainForm.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
@@ -26,32 +27,10 @@ using cdaudio::testing::WriteFile;
 
 namespace {
 
-// The real player on the demo drive: the CD audio device that plays digitally
-// through the null sink, all on the virtual clock.
-class DropTest : public ::testing::Test, public tk::testing::ToolkitFixture {
+// The real player on the demo drive.
+class DropTest : public RealPlayerTest {
  protected:
-  DropTest() {
-    store = store::Store::Open(dir.File("registry.sqlite3"));
-    drives = Drives::FromList("demo", scheduler);
-    output = std::make_unique<sound::Output>(scheduler, nullptr, std::chrono::seconds(20));
-    device = MakeDevice(*drives, scheduler, *output);
-    std::vector<std::unique_ptr<sound::MixerDevice>> mixers;
-    mixers.push_back(std::make_unique<FakeMixerDevice>("Digital CD Audio", 0xFFFFFFFF));
-    mixer = std::make_unique<sound::Mixer>(std::move(mixers));
-    TMainFormServices services;
-    services.heard = &heard;
-    services.mixer = mixer.get();
-    services.drives = drives.get();
-    services.device = device.get();
-    services.store = store;
-    form = app->CreateForm<TMainForm>(services);
-    form->Show();
-    ProcessMessages();
-  }
-  ~DropTest() override {
-    delete form;
-    device.reset();
-  }
+  DropTest() { Start("demo"); }
 
   void Drop(std::vector<std::string> paths) {
     form->HostDropFiles(paths);
@@ -70,15 +49,6 @@ class DropTest : public ::testing::Test, public tk::testing::ToolkitFixture {
       if (form->TrackButton[i]->Visible()) shown.push_back(i);
     return shown;
   }
-
-  TempDir dir;
-  std::shared_ptr<store::Store> store;
-  std::unique_ptr<Drives> drives;
-  std::unique_ptr<sound::Output> output;
-  std::unique_ptr<Device> device;
-  sound::RecorderTap heard;
-  std::unique_ptr<sound::Mixer> mixer;
-  TMainForm* form = nullptr;
 };
 
 TEST_F(DropTest, AnImageDroppedOnTheDemoDriveIsReadGetsItsEntryAndPlays) {

@@ -6,8 +6,7 @@
 #include <chrono>
 
 #include "../platform/cdaudio/DiscImages.h"
-#include "FakeDesktop.h"
-#include "FakeMixer.h"
+#include "RealPlayerFixture.h"
 #include "app/FMainForm.h"
 #include "platform/cdaudio/Mci.h"
 #include "platform/sound/Output.h"
@@ -21,52 +20,11 @@ using cdaudio::testing::WriteFile;
 
 namespace {
 
-class ImageFault : public ::testing::Test, public tk::testing::ToolkitFixture {
+class ImageFault : public RealPlayerTest {
  protected:
-  ~ImageFault() override {
-    delete form;
-    device.reset();
-  }
-  // Starts the player on `image` as its only drive.
-  void Start(const std::string& image) {
-    store = store::Store::Open(dir.File("registry.sqlite3"));
-    drives = Drives::FromList(image, scheduler);
-    output = std::make_unique<sound::Output>(scheduler, nullptr, std::chrono::seconds(20));
-    device = MakeDevice(*drives, scheduler, *output);
-    std::vector<std::unique_ptr<sound::MixerDevice>> mixers;
-    mixers.push_back(std::make_unique<FakeMixerDevice>("Digital CD Audio", 0xFFFFFFFF));
-    mixer = std::make_unique<sound::Mixer>(std::move(mixers));
-    TMainFormServices services;
-    services.heard = &heard;
-    services.mixer = mixer.get();
-    services.drives = drives.get();
-    services.device = device.get();
-    services.store = store;
-    form = app->CreateForm<TMainForm>(services);
-    form->Show();
-    ProcessMessages();
-  }
-  void Click(TControl* c) {
-    const TPoint at = c->FormOffset();
-    const int x = at.X + c->Width() / 2;
-    const int y = at.Y + c->Height() / 2;
-    form->HostMouseMove(0, x, y);
-    form->HostMouseDown(TMouseButton::mbLeft, ssLeft, x, y);
-    form->HostMouseUp(TMouseButton::mbLeft, 0, x, y);
-    ProcessMessages();
-  }
   std::string TrackDigits() const {
     return std::string(1, char('0' + form->HTrack->Value())) + char('0' + form->LTrack->Value());
   }
-
-  TempDir dir;
-  std::shared_ptr<store::Store> store;
-  std::unique_ptr<Drives> drives;
-  std::unique_ptr<sound::Output> output;
-  std::unique_ptr<Device> device;
-  sound::RecorderTap heard;
-  std::unique_ptr<sound::Mixer> mixer;
-  TMainForm* form = nullptr;
 };
 
 TEST_F(ImageFault, ANinetyNineTrackDiscPlaysAndNextReachesTheLastTrack) {
