@@ -62,7 +62,10 @@ int main(int argc, char** argv) {
   services.heard = &heard;
   services.mixer = mixer.get();
   auto* form = app.CreateForm<TMainForm>(services);
-  if (form->StartFailed()) return 1;
+  if (form->StartFailed()) {
+    delete form;  // before the device and the mixer it holds
+    return 1;
+  }
 
   // Only now, under its final title, does the player answer later starts.
   guard.OnComeForward = [form] { form->ComeForward(); };
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
   }
   tk::qt::InstallTerminationHandler([form] { form->Close(); });
   // Media keys and the desktop's media controls; the player runs without them.
-  TMprisService mpris(*form, scheduler);
+  auto mpris = std::make_unique<TMprisService>(*form, scheduler);
   app.Run();
 
   // QUORVANE_REPORT names a file for an account of the run's playing, for
@@ -83,5 +86,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quorvane-cdplayer: cannot write the report %s: %s\n", path,
                    why.c_str());
   }
+  // The window's components hold the device, the mixer and what is heard:
+  // they go first, while those still exist.
+  mpris.reset();
+  delete form;
   return 0;
 }
