@@ -301,13 +301,17 @@ TPoint Local(const TControl* c, int x, int y) {
 }
 }  // namespace
 
+TControl* TForm::MouseTarget(int x, int y) {
+  pointer_ = {x, y};
+  pointer_inside_ = ClientRect().Contains(pointer_);
+  return capture_ ? capture_ : HitTest(pointer_, false);
+}
+
 void TForm::HostMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (!Enabled()) return;
   auto run = [&] {
-    pointer_ = {x, y};
-    pointer_inside_ = ClientRect().Contains(pointer_);
     if (Application) Application->CancelHint();
-    TControl* target = capture_ ? capture_ : HitTest(pointer_, false);
+    TControl* target = MouseTarget(x, y);
     if (button == TMouseButton::mbLeft) {
       if (target->ControlStyle() & csCaptureMouse) capture_ = target;
       clicked_ = (target->ControlStyle() & csClickEvents) ? target : nullptr;
@@ -325,9 +329,7 @@ void TForm::HostMouseDown(TMouseButton button, TShiftState shift, int x, int y) 
 void TForm::HostMouseMove(TShiftState shift, int x, int y) {
   if (!Enabled()) return;
   auto run = [&] {
-    pointer_ = {x, y};
-    pointer_inside_ = ClientRect().Contains(pointer_);
-    TControl* target = capture_ ? capture_ : HitTest(pointer_, false);
+    TControl* target = MouseTarget(x, y);
     const TPoint p = Local(target, x, y);
     target->MouseMove(shift, p.X, p.Y);
     UpdateHot();
@@ -338,9 +340,7 @@ void TForm::HostMouseMove(TShiftState shift, int x, int y) {
 void TForm::HostMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (!Enabled()) return;
   auto run = [&] {
-    pointer_ = {x, y};
-    pointer_inside_ = ClientRect().Contains(pointer_);
-    TControl* target = capture_ ? capture_ : HitTest(pointer_, false);
+    TControl* target = MouseTarget(x, y);
     const TPoint p = Local(target, x, y);
     bool click = false;
     if (button == TMouseButton::mbLeft) {

@@ -152,6 +152,9 @@ class TForm : public TWinControl {
   void Forget(TControl* c);
   void UpdateHot();
   TControl* HitTest(TPoint p, bool allowDisabled);
+  // Notes where the pointer is and gives the control the mouse goes to: the
+  // one holding the capture, else the one under the pointer.
+  TControl* MouseTarget(int x, int y);
   void ResizePicture();
   int FrameBorder() const;
   int FrameCaption() const;
