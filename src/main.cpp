@@ -16,6 +16,7 @@
 #include "platform/mixer/Mixer.h"
 #include "platform/recorder/RecorderTap.h"
 #include "platform/sound/AlsaSink.h"
+#include "platform/sound/NullSink.h"
 #include "platform/sound/Output.h"
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
@@ -47,8 +48,9 @@ int main(int argc, char** argv) {
   auto settings = OpenSettings();
   if (!settings) return 1;
 
-  sound::Output output(scheduler,
-                       [](std::string* why) { return sound::OpenAlsaSink("default", why); });
+  sound::Output output(
+      scheduler, [](std::string* why) { return sound::OpenAlsaSink("default", why); }, {},
+      sound::NullSink::kProgramTick);
   sound::RecorderTap heard;  // the level meter records what the output plays
   output.SetTap(&heard);
   auto mixer = sound::CreateMixer(output.SoftwareGain());

@@ -16,8 +16,8 @@ std::uint64_t FramesIn(timing::Duration d) {
 }
 }  // namespace
 
-NullSink::NullSink(timing::Scheduler& scheduler, timing::Duration catch_up)
-    : scheduler_(scheduler), catch_up_(catch_up), scratch_(kChunkFrames * kChannels) {}
+NullSink::NullSink(timing::Scheduler& scheduler, timing::Duration catch_up, timing::Millis tick)
+    : scheduler_(scheduler), catch_up_(catch_up), tick_(tick), scratch_(kChunkFrames * kChannels) {}
 
 NullSink::~NullSink() {
   Stop();
@@ -33,7 +33,7 @@ void NullSink::Start(Feed& feed, Tap* tap) {
   underruns_ = 0;
   starved_ = false;
   state_ = SinkState::kPlaying;
-  timer_ = scheduler_.StartTimer(kTick, [this] { Tick(); });
+  timer_ = scheduler_.StartTimer(tick_, [this] { Tick(); });
 }
 
 void NullSink::Stop() {
@@ -71,8 +71,9 @@ void NullSink::Tick() {
   starved_ = false;
 }
 
-std::unique_ptr<Sink> MakeNullSink(timing::Scheduler& scheduler, timing::Duration catch_up) {
-  return std::make_unique<NullSink>(scheduler, catch_up);
+std::unique_ptr<Sink> MakeNullSink(timing::Scheduler& scheduler, timing::Duration catch_up,
+                                   timing::Millis tick) {
+  return std::make_unique<NullSink>(scheduler, catch_up, tick);
 }
 
 }  // namespace sound

@@ -22,8 +22,11 @@ namespace sound {
 class NullSink final : public Sink {
  public:
   static constexpr timing::Millis kTick{10};
+  // The program's: a quarter of the wake-ups, and still shorter than the
+  // level meter's buffers (46 ms), so each of them hears sound.
+  static constexpr timing::Millis kProgramTick{40};
 
-  NullSink(timing::Scheduler& scheduler, timing::Duration catch_up);
+  NullSink(timing::Scheduler& scheduler, timing::Duration catch_up, timing::Millis tick = kTick);
   ~NullSink() override;
 
   std::string Name() const override { return "null"; }
@@ -38,6 +41,7 @@ class NullSink final : public Sink {
 
   timing::Scheduler& scheduler_;
   const timing::Duration catch_up_;
+  const timing::Millis tick_;
   Feed* feed_ = nullptr;
   Tap* tap_ = nullptr;
   timing::Scheduler::TimerId timer_ = timing::Scheduler::kNoTimer;
@@ -52,6 +56,7 @@ class NullSink final : public Sink {
   std::vector<std::int16_t> scratch_;
 };
 
-std::unique_ptr<Sink> MakeNullSink(timing::Scheduler& scheduler, timing::Duration catch_up = {});
+std::unique_ptr<Sink> MakeNullSink(timing::Scheduler& scheduler, timing::Duration catch_up = {},
+                                   timing::Millis tick = NullSink::kTick);
 
 }  // namespace sound

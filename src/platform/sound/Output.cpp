@@ -7,8 +7,12 @@
 
 namespace sound {
 
-Output::Output(timing::Scheduler& scheduler, SinkFactory preferred, timing::Duration catch_up)
-    : scheduler_(scheduler), preferred_(std::move(preferred)), catch_up_(catch_up) {}
+Output::Output(timing::Scheduler& scheduler, SinkFactory preferred, timing::Duration catch_up,
+               timing::Millis null_tick)
+    : scheduler_(scheduler),
+      preferred_(std::move(preferred)),
+      catch_up_(catch_up),
+      null_tick_(null_tick) {}
 
 Output::~Output() {
   Stop();
@@ -22,7 +26,7 @@ std::unique_ptr<Sink> Output::OpenSink() {
                  why.c_str());
     preferred_ = nullptr;
   }
-  return MakeNullSink(scheduler_, catch_up_);
+  return MakeNullSink(scheduler_, catch_up_, null_tick_);
 }
 
 void Output::Start(Feed& feed) {
@@ -80,8 +84,9 @@ void Output::TapRelay::Heard(const std::int16_t* interleaved, std::size_t frames
 }
 
 std::unique_ptr<Output> MakeSystemOutput(timing::Scheduler& scheduler) {
-  return std::make_unique<Output>(scheduler,
-                                  [](std::string* why) { return OpenAlsaSink("default", why); });
+  return std::make_unique<Output>(
+      scheduler, [](std::string* why) { return OpenAlsaSink("default", why); }, timing::Duration{},
+      NullSink::kProgramTick);
 }
 
 }  // namespace sound

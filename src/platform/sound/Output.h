@@ -25,8 +25,9 @@ class Output {
   using SinkFactory = std::function<std::unique_ptr<Sink>(std::string* why)>;
 
   // `preferred` may be empty: then the null sink plays from the start.
-  // `catch_up` is the null sink's (NullSink.h).
-  Output(timing::Scheduler& scheduler, SinkFactory preferred, timing::Duration catch_up = {});
+  // `catch_up` and `null_tick` are the null sink's (NullSink.h).
+  Output(timing::Scheduler& scheduler, SinkFactory preferred, timing::Duration catch_up = {},
+         timing::Millis null_tick = timing::Millis(10));
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -78,6 +79,7 @@ class Output {
   timing::Scheduler& scheduler_;
   SinkFactory preferred_;
   const timing::Duration catch_up_;
+  const timing::Millis null_tick_;
   Gain gain_;
   std::atomic<Tap*> tap_{nullptr};
   GainStage stage_{*this};

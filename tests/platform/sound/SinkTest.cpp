@@ -73,6 +73,29 @@ TEST_F(SoundNullSink, PlaysAtTheRateOfTheClock) {
   EXPECT_EQ(clock.ActiveTimers(), 0u);
 }
 
+TEST_F(SoundNullSink, ALongerTickPlaysTheSameFramesInFewerSteps) {
+  class Calls final : public Tap {
+   public:
+    void Heard(const std::int16_t*, std::size_t frames) override {
+      ++calls;
+      total += frames;
+    }
+    int calls = 0;
+    std::uint64_t total = 0;
+  } calls;
+  Counter feed;
+  NullSink sink(clock, {}, NullSink::kProgramTick);
+  sink.Start(feed, &calls);
+  Advance(1000);
+  EXPECT_EQ(sink.Played(), 44100u);
+  EXPECT_EQ(calls.calls, 25);
+  Advance(39);  // the next tick is due at 1040 ms
+  EXPECT_EQ(sink.Played(), 44100u);
+  Advance(1);
+  EXPECT_EQ(sink.Played(), 45864u);
+  EXPECT_EQ(calls.total, sink.Played());
+}
+
 TEST_F(SoundNullSink, ALateFeedCostsTimeAsOnARealCard) {
   Counter feed;
   feed.allowed = 0;
