@@ -334,7 +334,7 @@ behind=$(awk -v p="$position" -v s="$started" -v f="$first" -v e="$ended" -v g="
   'BEGIN {lo = e - f - 0.1; hi = g - s + 0.1; if (p < lo) printf "%.3f", p - lo; else if (p > hi) printf "+%.3f", p - hi; else print "0"}')
 row "under load: position after ${seconds} s, s" "$position" \
   "wall clock $(awk -v f="$first" -v e="$ended" 'BEGIN {printf "%.3f", e - f}') from first frame to close" \
-  "outside the bounds by $behind s; underruns $underruns (target 0)"
+  "$([ "$behind" = 0 ] && echo "within the bounds" || echo "outside the bounds by $behind s"); underruns $underruns (target 0)"
 
 # --- the table --------------------------------------------------------------
 
