@@ -168,3 +168,33 @@ TEST_F(Mouse, ADisabledFormTakesNoInput) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+TEST_F(Mouse, AHintShowsAfterThePauseAndGoesWhenThePointerLeaves) {
+  Recorder* a = Add("a", 10);
+  a->SetHint("Play");
+  a->SetShowHint(true);
+  Recorder* b = Add("b", 50);
+  b->SetHint("Stop");  // ShowHint off: never shown
+  form->Show();
+  form->HostMouseMove(0, 15, 15);
+  Advance(499);
+  EXPECT_TRUE(desktop.hints.empty());
+  Advance(1);
+  EXPECT_EQ(desktop.hints, std::vector<std::string>{"Play"});
+  const int hides = desktop.hint_hides;
+  form->HostMouseMove(0, 55, 15);
+  EXPECT_GT(desktop.hint_hides, hides);
+  Advance(2000);
+  EXPECT_EQ(desktop.hints.size(), 1u);
+
+  app->SetShowHint(false);  // switched off for the whole program
+  form->HostMouseMove(0, 15, 15);
+  Advance(1000);
+  EXPECT_EQ(desktop.hints.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tk
