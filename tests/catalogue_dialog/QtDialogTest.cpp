@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "QtTestApp.h"
 #include "catalogue/FSetName.h"
 #include "platform/store/Store.h"
 #include "platform/time/VirtualScheduler.h"
@@ -22,21 +23,10 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "catalogue_dialog_qt_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 class QtDialog : public ::testing::Test {
  protected:
   QtDialog() {
-    App();
+    QtTestApp();
     tk::MessageQueue::Instance().Reset();
     char pattern[] = "/tmp/qv-qt-dialog-XXXXXX";
     dir = mkdtemp(pattern);

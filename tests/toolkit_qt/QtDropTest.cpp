@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QtTestApp.h"
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/Messages.h"
@@ -17,22 +18,11 @@
 namespace tk::qt {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "toolkit_qt_drop_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 // A shown form whose drops are written down.
 class QtDrop : public ::testing::Test {
  protected:
   QtDrop() {
-    App();
+    QtTestApp();
     MessageQueue::Instance().Reset();
     desktop = std::make_unique<QtDesktop>();
     app = std::make_unique<TApplication>(*desktop, scheduler);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include "QtTestApp.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Form.h"
 #include "toolkit/Messages.h"
@@ -19,21 +20,10 @@
 namespace tk::qt {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "toolkit_qt_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 class QtHost : public ::testing::Test {
  protected:
   QtHost() {
-    App();
+    QtTestApp();
     MessageQueue::Instance().Reset();
     SystemPalette::Current().ResetToDefaults();
     QApplication::setPalette(QPalette());

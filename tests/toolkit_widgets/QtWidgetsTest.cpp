@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "QtTestApp.h"
 #include "platform/time/VirtualScheduler.h"
 #include "toolkit/ComCtrls.h"
 #include "toolkit/Form.h"
@@ -26,21 +27,10 @@
 namespace tk::qt {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "toolkit_widgets_qt_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
 class QtWidgets : public ::testing::Test {
  protected:
   QtWidgets() {
-    App();
+    QtTestApp();
     MessageQueue::Instance().Reset();
     SystemPalette::Current().ResetToDefaults();
     desktop = std::make_unique<QtDesktop>();
@@ -236,7 +226,7 @@ TEST_F(QtWidgets, ControlsAndFormsGoInEitherOrder) {
   EXPECT_TRUE(w.isNull());
   list->Items()[0]->SetSelected(true);
   ASSERT_TRUE(list->Items()[0]->EditCaption());  // even with its editor open
-  delete form;  // the window takes the list's widget first
+  delete form;                                   // the window takes the list's widget first
   form = nullptr;
 }
 

@@ -5,7 +5,7 @@
 // One offscreen QApplication for the whole test program.
 inline QApplication& QtTestApp() {
   static int argc = 1;
-  static char name[] = "toolkit_menus_qt_tests";
+  static char name[] = "qv_qt_tests";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
