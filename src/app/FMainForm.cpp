@@ -22,10 +22,8 @@ constexpr char kSettingsKey[] = "CD Player";
 constexpr std::uint8_t kDiscPolls = 21;
 constexpr std::uint8_t kEntryTicks = 15;  // the 16th tick ends a two-press entry
 
-bool Enable(TControl* c, bool on) {
-  if (c->Enabled() == on) return false;
-  c->SetEnabled(on);
-  return true;
+void Enable(TControl* c, bool on) {
+  if (c->Enabled() != on) c->SetEnabled(on);
 }
 
 void Enable(TTimer* t, bool on) {

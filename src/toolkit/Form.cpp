@@ -282,9 +282,12 @@ void TForm::Forget(TControl* c) {
       std::remove_if(dirty_.begin(), dirty_.end(), [c](const Dirty& d) { return d.start == c; }),
       dirty_.end());
   if (capture_ == c) capture_ = nullptr;
-  if (hot_ == c) hot_ = nullptr;
   if (clicked_ == c) clicked_ = nullptr;
-  if (Application) Application->HintTargetChanged(nullptr);
+  if (hot_ == c) {
+    // Its hint goes with it; any other control's hint stays up.
+    hot_ = nullptr;
+    if (Application) Application->HintTargetChanged(nullptr);
+  }
 }
 
 // --- mouse -----------------------------------------------------------------
