@@ -293,7 +293,9 @@ void DigitalDevice::StartPlayback(std::uint64_t frame) {
   playback_ = std::make_unique<Playback>(*source_, toc_, frame, toc_.AudioEnd(), output_, letter_);
   state_ = State::kPlaying;
   if (watch_ == timing::Scheduler::kNoTimer) {
-    watch_ = scheduler_.StartTimer(kWatch, [this] { Watch(); });
+    // Nothing it looks after needs the moment: it may wait for the
+    // sink's next tick.
+    watch_ = scheduler_.StartTimer(kWatch, kWatch, [this] { Watch(); });
   }
 }
 

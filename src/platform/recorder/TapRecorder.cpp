@@ -123,7 +123,11 @@ void TapRecorder::Arm() {
   const timing::Duration due = started_ + timing::Duration((last * 1'000'000 + rate - 1) / rate);
   const auto wait = std::max<timing::Duration::rep>((due - scheduler_.Now()).count(), 0);
   const timing::Millis delay(std::max<timing::Duration::rep>((wait + 999) / 1000, 1));
-  timer_ = scheduler_.SingleShot(delay, [this] {
+  // A buffer may come back up to one buffer late: the meter hardly shows it,
+  // and on a real clock it then rides on the sink's tick instead of waking
+  // the program on its own.
+  const timing::Millis slack(FramesOf(*queue_.front()) * 1000 / rate);
+  timer_ = scheduler_.SingleShot(delay, slack, [this] {
     timer_ = timing::Scheduler::kNoTimer;
     Due();
   });

@@ -33,7 +33,8 @@ void NullSink::Start(Feed& feed, Tap* tap) {
   underruns_ = 0;
   starved_ = false;
   state_ = SinkState::kPlaying;
-  timer_ = scheduler_.StartTimer(tick_, [this] { Tick(); });
+  // The tick paces the sound: on time, always.
+  timer_ = scheduler_.StartTimer(tick_, timing::Millis(0), [this] { Tick(); });
 }
 
 void NullSink::Stop() {

@@ -4,7 +4,8 @@
 
 namespace timing {
 
-Scheduler::TimerId VirtualScheduler::StartTimer(Millis interval, std::function<void()> fire) {
+Scheduler::TimerId VirtualScheduler::StartTimer(Millis interval, Millis /*slack*/,
+                                                std::function<void()> fire) {
   const Duration period = std::max<Duration>(interval, Millis(1));
   const TimerId id = next_id_++;
   timers_[id] = Timer{period, Now() + period, next_order_++, std::move(fire)};

@@ -9,11 +9,13 @@ namespace timing {
 
 // A clock that stands still until Advance() moves it. Timers fire in order of
 // their due time, each with Now() equal to that time, so a test sees exactly
-// the ticks a real run would have, in microseconds of wall time.
+// the ticks a real run would have, in microseconds of wall time. Slack is
+// not used: every timer fires on time, the earliest a real clock could.
 class VirtualScheduler final : public Scheduler {
  public:
+  using Scheduler::StartTimer;
   Duration Now() const override { return Duration(now_.load()); }
-  TimerId StartTimer(Millis interval, std::function<void()> fire) override;
+  TimerId StartTimer(Millis interval, Millis slack, std::function<void()> fire) override;
   void StopTimer(TimerId id) override;
 
   // Moves the clock forward by `by`, firing every timer that falls due on the

@@ -16,8 +16,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QToolTip>
-#include <unordered_map>
+#include <optional>
 
+#include "platform/time/TimerQueue.h"
 #include "toolkit/Messages.h"
 #include "toolkit/qt/QtFormWindow.h"
 
@@ -27,44 +28,66 @@ namespace tk::qt {
 
 struct QtScheduler::Impl {
   QElapsedTimer clock;
-  std::unordered_map<TimerId, QTimer*> timers;
-  TimerId next = 1;
+  timing::TimerQueue queue;
+  // One precise single-shot timer, set for the queue's next wake.
+  QTimer wake;
+  std::optional<timing::Duration> armed;
+  bool firing = false;
+
+  timing::Duration Now() const { return timing::Duration(clock.nsecsElapsed() / 1000); }
+
+  void Rearm() {
+    if (firing) return;  // FireDue's caller re-arms once it is done
+    const std::optional<timing::Duration> next = queue.NextWake();
+    if (next == armed) return;
+    armed = next;
+    if (!next) {
+      wake.stop();
+      return;
+    }
+    // Whole milliseconds, rounded up: Qt never fires early, so neither do we.
+    const auto ahead = std::max<timing::Duration::rep>((*next - Now()).count(), 0);
+    wake.start(int((ahead + 999) / 1000));
+  }
+
+  void Wake() {
+    armed.reset();
+    firing = true;
+    try {
+      queue.FireDue(Now());
+    } catch (...) {
+      firing = false;
+      Rearm();
+      throw;
+    }
+    firing = false;
+    Rearm();
+  }
 };
 
 QtScheduler::QtScheduler() : impl_(std::make_unique<Impl>()) {
   impl_->clock.start();
+  impl_->wake.setSingleShot(true);
+  impl_->wake.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&impl_->wake, &QTimer::timeout, [impl = impl_.get()] { impl->Wake(); });
 }
 
-QtScheduler::~QtScheduler() {
-  for (auto& [id, timer] : impl_->timers)
-    delete timer;
-}
+QtScheduler::~QtScheduler() = default;
 
 timing::Duration QtScheduler::Now() const {
-  return timing::Duration(impl_->clock.nsecsElapsed() / 1000);
+  return impl_->Now();
 }
 
-QtScheduler::TimerId QtScheduler::StartTimer(timing::Millis interval, std::function<void()> fire) {
-  const TimerId id = impl_->next++;
-  auto* timer = new QTimer();
-  // Timers of a tenth of a second or more are the panel's own (status, title
-  // scroll, volume, media controls): Qt may move each by up to 5% so that
-  // they fall due together, one wake-up instead of several. Faster ones pace
-  // the sound and stay precise.
-  timer->setTimerType(interval >= timing::Millis(100) ? Qt::CoarseTimer : Qt::PreciseTimer);
-  timer->setInterval(std::max<int>(1, int(interval.count())));
-  QObject::connect(timer, &QTimer::timeout, [fire = std::move(fire)] { fire(); });
-  impl_->timers[id] = timer;
-  timer->start();
+QtScheduler::TimerId QtScheduler::StartTimer(timing::Millis interval, timing::Millis slack,
+                                             std::function<void()> fire) {
+  const TimerId id = impl_->queue.Add(impl_->Now(), interval, slack, std::move(fire));
+  impl_->Rearm();
   return id;
 }
 
 void QtScheduler::StopTimer(TimerId id) {
-  auto it = impl_->timers.find(id);
-  if (it == impl_->timers.end()) return;
-  it->second->stop();
-  it->second->deleteLater();  // it may be the timer whose timeout is running
-  impl_->timers.erase(it);
+  impl_->queue.Remove(id);
+  impl_->Rearm();
 }
 
 // --- desktop -----------------------------------------------------------------

@@ -11,13 +11,16 @@ class QObject;
 
 namespace tk::qt {
 
-// The scheduler on the Qt event loop: one precise QTimer per running timer.
+// The scheduler on the Qt event loop: one precise Qt timer, set for the
+// moment the next of our timers must fire, serves all that are due by then.
 class QtScheduler final : public timing::Scheduler {
  public:
+  using Scheduler::StartTimer;
   QtScheduler();
   ~QtScheduler() override;
   timing::Duration Now() const override;
-  TimerId StartTimer(timing::Millis interval, std::function<void()> fire) override;
+  TimerId StartTimer(timing::Millis interval, timing::Millis slack,
+                     std::function<void()> fire) override;
   void StopTimer(TimerId id) override;
 
  private:

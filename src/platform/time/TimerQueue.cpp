@@ -1,0 +1,57 @@
+#include "platform/time/TimerQueue.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace timing {
+
+TimerQueue::TimerId TimerQueue::Add(Duration now, Duration interval, Duration slack,
+                                    std::function<void()> fire) {
+  const Duration period = std::max<Duration>(interval, Millis(1));
+  const TimerId id = next_id_++;
+  timers_[id] =
+      Timer{period, std::max(slack, Duration(0)), now + period, next_order_++, std::move(fire)};
+  return id;
+}
+
+void TimerQueue::Remove(TimerId id) {
+  timers_.erase(id);
+}
+
+std::optional<Duration> TimerQueue::NextWake() const {
+  std::optional<Duration> wake;
+  for (const auto& [id, t] : timers_)
+    if (!wake || t.due + t.slack < *wake) wake = t.due + t.slack;
+  return wake;
+}
+
+void TimerQueue::FireDue(Duration now) {
+  struct Due {
+    bool slack;
+    Duration due;
+    std::uint64_t order;
+    TimerId id;
+  };
+  std::vector<Due> due;
+  for (const auto& [id, t] : timers_)
+    if (t.due <= now) due.push_back({t.slack > Duration(0), t.due, t.order, id});
+  std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+    return std::tie(a.slack, a.due, a.order) < std::tie(b.slack, b.due, b.order);
+  });
+  for (const Due& d : due) {
+    auto it = timers_.find(d.id);
+    if (it == timers_.end()) continue;  // stopped by an earlier callback
+    Timer& t = it->second;
+    // On the grid of the first due time; calls missed by more than an
+    // interval are dropped rather than fired in a burst.
+    do {
+      t.due += t.interval;
+    } while (t.due <= now);
+    // The callback may stop this timer or start others; copy it out first.
+    auto fire = t.fire;
+    fire();
+  }
+}
+
+}  // namespace timing

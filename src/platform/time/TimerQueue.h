@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "platform/time/Scheduler.h"
+
+namespace timing {
+
+// The timers of a real clock, kept apart from the clock so that their rules
+// can be tested on their own. The owner wakes at NextWake() and calls
+// FireDue(): one wake-up serves every timer due by then.
+class TimerQueue {
+ public:
+  using TimerId = Scheduler::TimerId;
+
+  TimerId Add(Duration now, Duration interval, Duration slack, std::function<void()> fire);
+  void Remove(TimerId id);
+  bool Empty() const { return timers_.empty(); }
+
+  // The latest moment the owner may wake: the earliest due time plus slack.
+  std::optional<Duration> NextWake() const;
+
+  // Fires every timer due by `now`: those without slack first (the sound's
+  // ticks feed what the others read), then by due time, then in the order
+  // they were started. A callback may add or remove timers; one added here
+  // waits for the next wake.
+  void FireDue(Duration now);
+
+ private:
+  struct Timer {
+    Duration interval;
+    Duration slack;
+    Duration due;
+    std::uint64_t order;
+    std::function<void()> fire;
+  };
+  std::map<TimerId, Timer> timers_;
+  TimerId next_id_ = 1;
+  std::uint64_t next_order_ = 0;
+};
+
+}  // namespace timing

@@ -1,0 +1,134 @@
+#include "platform/time/TimerQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace timing {
+namespace {
+
+using std::chrono::milliseconds;
+
+Duration Ms(int ms) {
+  return milliseconds(ms);
+}
+
+// A queue that records which timer fired at which wake, as names.
+struct QueueFixture : ::testing::Test {
+  TimerQueue queue;
+  std::vector<std::string> fired;
+
+  TimerQueue::TimerId Add(const std::string& name, int interval, int slack, int at = 0) {
+    return queue.Add(Ms(at), Ms(interval), Ms(slack), [this, name] { fired.push_back(name); });
+  }
+  // Wakes when the queue asks to, as the program's event loop does.
+  Duration WakeOnce() {
+    const Duration at = *queue.NextWake();
+    queue.FireDue(at);
+    return at;
+  }
+};
+
+TEST_F(QueueFixture, WakesAtTheLatestMomentTheEarliestTimerAllows) {
+  EXPECT_FALSE(queue.NextWake().has_value());
+  Add("slow", 200, 50);
+  EXPECT_EQ(*queue.NextWake(), Ms(250));
+  Add("tick", 40, 0);
+  EXPECT_EQ(*queue.NextWake(), Ms(40));
+}
+
+// The sound's 40 ms tick, the meter's buffers of 46 ms with one buffer of
+// slack and a 200 ms panel timer: every wake is a tick, every other timer
+// fires on one of them, never before it is due and never after its slack.
+TEST_F(QueueFixture, SlowTimersRideOnTheTicks) {
+  struct Timer {
+    std::string name;
+    int interval, slack;
+  };
+  const std::vector<Timer> timers = {{"tick", 40, 0}, {"meter", 46, 46}, {"scroll", 200, 50}};
+  for (const Timer& t : timers)
+    Add(t.name, t.interval, t.slack);
+  std::vector<int> next_due = {40, 46, 200};
+  int wakes = 0;
+  std::vector<int> count(timers.size(), 0);
+  while (wakes < 250) {
+    fired.clear();
+    const Duration at = WakeOnce();
+    ++wakes;
+    ASSERT_EQ(at.count() % 40'000, 0) << "woke off the tick at " << at.count() << " us";
+    ASSERT_FALSE(fired.empty());
+    EXPECT_EQ(fired.front(), "tick") << "the tick comes first at " << at.count();
+    for (std::size_t i = 0; i < timers.size(); ++i) {
+      const bool due = Ms(next_due[i]) <= at;
+      const bool did = std::find(fired.begin(), fired.end(), timers[i].name) != fired.end();
+      ASSERT_EQ(due, did) << timers[i].name << " at " << at.count();
+      if (!did) continue;
+      EXPECT_LE(at - Ms(next_due[i]), Ms(timers[i].slack)) << timers[i].name;
+      next_due[i] += timers[i].interval;  // on its grid: lateness does not add up
+      ++count[i];
+    }
+  }
+  // 10 s of ticks: every meter buffer and every scroll step happened.
+  EXPECT_EQ(count[0], 250);
+  EXPECT_EQ(count[1], 10'000 / 46);
+  EXPECT_EQ(count[2], 10'000 / 200);
+}
+
+TEST_F(QueueFixture, TimersDueTogetherFireWithoutSlackFirstThenByDueThenByStart) {
+  Add("late-b", 30, 20);
+  Add("late-a", 30, 20);
+  Add("early", 20, 30);
+  Add("exact", 50, 0);
+  queue.FireDue(Ms(50));
+  EXPECT_EQ(fired, (std::vector<std::string>{"exact", "early", "late-b", "late-a"}));
+}
+
+TEST_F(QueueFixture, NothingFiresBeforeItIsDue) {
+  Add("t", 100, 25);
+  queue.FireDue(Ms(99));
+  EXPECT_TRUE(fired.empty());
+  queue.FireDue(Ms(100));
+  EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(QueueFixture, AWakeMuchTooLateFiresOnceAndKeepsTheGrid) {
+  Add("t", 100, 0);
+  queue.FireDue(Ms(450));  // the machine was busy: four calls were missed
+  EXPECT_EQ(fired.size(), 1u);
+  EXPECT_EQ(*queue.NextWake(), Ms(500));
+}
+
+TEST_F(QueueFixture, CallbacksMayStopAndStartTimers) {
+  TimerQueue::TimerId victim = 0;
+  TimerQueue::TimerId self = 0;
+  self = queue.Add(Ms(0), Ms(10), Ms(0), [&] {
+    fired.push_back("self");
+    queue.Remove(victim);
+    queue.Remove(self);
+    // Due at once, but waits for the next wake.
+    queue.Add(Ms(0), Ms(1), Ms(0), [&] { fired.push_back("new"); });
+  });
+  victim = Add("victim", 10, 5);
+  queue.FireDue(Ms(10));
+  EXPECT_EQ(fired, (std::vector<std::string>{"self"}));
+  queue.FireDue(Ms(10));
+  EXPECT_EQ(fired, (std::vector<std::string>{"self", "new"}));
+}
+
+TEST_F(QueueFixture, IntervalsAndSlackHaveFloors) {
+  Add("zero", 0, -5);
+  EXPECT_EQ(*queue.NextWake(), Ms(1)) << "an interval of at least 1 ms, no negative slack";
+}
+
+TEST(DefaultSlack, NoneForPacingTimersAQuarterUpToTheMostForTheRest) {
+  const struct {
+    int interval, slack;
+  } cases[] = {{10, 0}, {40, 0}, {99, 0}, {100, 25}, {200, 50}, {500, 50}, {8000, 50}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Scheduler::DefaultSlack(Millis(c.interval)), Millis(c.slack)) << c.interval;
+}
+
+}  // namespace
+}  // namespace timing
