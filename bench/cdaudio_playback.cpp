@@ -1,20 +1,23 @@
 // What playing costs: CPU time per second of audio through the null sink
 // (worker, ring, gain and sink together), set against a plain copy of the
-// same bytes, and the time from the play command to the first frame reaching
-// the sink.
+// same bytes, the time from the play command to the first frame reaching the
+// sink, and how often the worker wakes while playing.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "DiscImages.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
+#include "platform/cdaudio/Playback.h"
 #include "platform/sound/Output.h"
 #include "platform/sound/Pcm.h"
+#include "platform/sound/Ring.h"
 #include "platform/time/VirtualScheduler.h"
 
 namespace {
@@ -146,5 +149,41 @@ void BM_PlayToFirstFrame(benchmark::State& state) {
   rig.output.SetTap(nullptr);
 }
 BENCHMARK(BM_PlayToFirstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// How often the worker wakes while playing: the worker's ring, filled in the
+// worker's chunks by a producer far faster than the sound (as a disc is),
+// drained in 10 ms periods at twenty times the playing rate so that a run is
+// short. Waits per second of sound do not depend on the pace while the
+// producer stays ahead; the wall clock paces the consumer, as a card does.
+void BM_WorkerWakeupsWhilePlaying(benchmark::State& state) {
+  constexpr std::size_t kPeriod = sound::kSampleRate / 100;
+  constexpr int kSpeedUp = 20;
+  constexpr int kSoundSeconds = 30;
+  constexpr std::size_t kChunk = std::size_t(Playback::kChunkSectors) * kFramesPerSector;
+  std::uint64_t waits = 0;
+  std::uint64_t pulled = 0;
+  for (auto _ : state) {
+    sound::Ring ring(Playback::kRingFrames);
+    std::thread producer([&ring] {
+      const std::vector<std::int16_t> chunk(kChunk * sound::kChannels, 1);
+      while (ring.Push(chunk.data(), kChunk)) {
+      }
+    });
+    std::vector<std::int16_t> out(kPeriod * sound::kChannels);
+    const auto step = std::chrono::microseconds(10'000 / kSpeedUp);
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSoundSeconds * 100; ++i) {
+      next += step;
+      std::this_thread::sleep_until(next);
+      pulled += ring.Pull(out.data(), kPeriod, milliseconds(50)).frames;
+    }
+    waits += ring.ProducerWaits();
+    ring.Close();
+    producer.join();
+  }
+  state.counters["producer_waits_per_audio_s"] =
+      double(waits) / (double(pulled) / double(sound::kSampleRate));
+}
+BENCHMARK(BM_WorkerWakeupsWhilePlaying)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -9,17 +9,20 @@
 namespace sound {
 
 Ring::Ring(std::size_t capacity_frames)
-    : capacity_(std::max<std::size_t>(capacity_frames, 1)), samples_(capacity_ * kChannels) {}
+    : capacity_(std::max<std::size_t>(capacity_frames, 1)),
+      refill_((capacity_ + 3) / 4),
+      samples_(capacity_ * kChannels) {}
 
 bool Ring::Push(const std::int16_t* interleaved, std::size_t frames) {
   while (frames > 0) {
     std::unique_lock lock(mutex_);
-    // The producer waits for room for all it has (up to a full ring), so it
-    // wakes once a chunk rather than once a pull.
-    const std::size_t want = std::min(frames, capacity_);
-    if (capacity_ - BufferedLocked() < want) {
-      room_wanted_ = want;
-      room_.wait(lock, [&] { return closed_ || capacity_ - BufferedLocked() >= want; });
+    if (BufferedLocked() == capacity_) {
+      // Waiting for a quarter of the ring rather than for the next chunk's
+      // room makes the worker wake a couple of times a second, not once a
+      // chunk; a pull that comes up short lowers the bar (see Pull).
+      room_wanted_ = std::min(capacity_, std::max(refill_, frames));
+      ++producer_waits_;
+      room_.wait(lock, [&] { return closed_ || capacity_ - BufferedLocked() >= room_wanted_; });
       room_wanted_ = 0;
     }
     if (closed_) return false;
@@ -53,9 +56,21 @@ void Ring::Finish(bool failed) {
 Pulled Ring::Pull(std::int16_t* out, std::size_t frames, timing::Duration wait) {
   std::unique_lock lock(mutex_);
   if (closed_) return {0, false, true};
-  if (BufferedLocked() < frames && !finished_ && wait > timing::Duration::zero()) {
-    data_.wait_for(lock, wait, [&] { return closed_ || finished_ || BufferedLocked() >= frames; });
-    if (closed_) return {0, false, true};
+  // A full ring is all there can be: waiting for more would only time out.
+  const std::size_t enough = std::min(frames, capacity_);
+  if (BufferedLocked() < enough && !finished_) {
+    // Short while the producer waits for its quarter: it is to write what
+    // fits now, or a consumer wanting most of the ring would wait out its
+    // bound on a producer waiting for it.
+    if (room_wanted_ > capacity_ - BufferedLocked()) {
+      room_wanted_ = 1;
+      room_.notify_one();
+    }
+    if (wait > timing::Duration::zero()) {
+      data_.wait_for(lock, wait,
+                     [&] { return closed_ || finished_ || BufferedLocked() >= enough; });
+      if (closed_) return {0, false, true};
+    }
   }
   const std::size_t n = std::min(frames, BufferedLocked());
   const std::size_t at = std::size_t(read_ % capacity_);
@@ -90,6 +105,11 @@ void Ring::Close() {
 bool Ring::Failed() const {
   std::lock_guard lock(mutex_);
   return failed_;
+}
+
+std::uint64_t Ring::ProducerWaits() const {
+  std::lock_guard lock(mutex_);
+  return producer_waits_;
 }
 
 std::size_t Ring::Buffered() const {

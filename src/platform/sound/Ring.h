@@ -17,7 +17,9 @@ class Ring final : public Feed {
  public:
   explicit Ring(std::size_t capacity_frames);
 
-  // Producer side. Blocks while the ring is full; false once it is closed.
+  // Producer side. Writes what fits; once the ring is full, blocks until a
+  // quarter of it (or all of `frames`, if more) is free again, or until the
+  // consumer comes up short. False once the ring is closed.
   bool Push(const std::int16_t* interleaved, std::size_t frames);
   // No more frames will come. `failed` tells a source that went away from
   // one that reached its end; the consumer still plays what is buffered.
@@ -31,11 +33,15 @@ class Ring final : public Feed {
   bool Failed() const;
   std::size_t Buffered() const;
   std::size_t Capacity() const { return capacity_; }
+  // How many times the producer has had to wait for room: each is a wake-up
+  // of the worker.
+  std::uint64_t ProducerWaits() const;
 
  private:
   std::size_t BufferedLocked() const { return std::size_t(written_ - read_); }
 
   const std::size_t capacity_;
+  const std::size_t refill_;  // the room a producer waits for: a quarter
   std::vector<std::int16_t> samples_;
   mutable std::mutex mutex_;
   std::condition_variable data_;
@@ -43,6 +49,7 @@ class Ring final : public Feed {
   std::uint64_t written_ = 0;  // frames, since the start
   std::uint64_t read_ = 0;
   std::size_t room_wanted_ = 0;  // what a waiting producer waits for, else 0
+  std::uint64_t producer_waits_ = 0;
   bool finished_ = false;
   bool failed_ = false;
   bool closed_ = false;

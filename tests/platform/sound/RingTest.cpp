@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <numeric>
@@ -23,6 +24,38 @@ std::vector<std::int16_t> Frames(int first, int count) {
   }
   return v;
 }
+
+// Until the producer has gone to wait `n` times. Its count is taken under the
+// ring's lock, so once it shows, the producer is blocked (or past the wait).
+void UntilProducerWaits(const Ring& ring, std::uint64_t n) {
+  while (ring.ProducerWaits() < n)
+    std::this_thread::yield();
+}
+
+// A producer pushing frames first, first + 1, ... in chunks, on its own
+// thread. Going out of scope closes the ring, so a failed check cannot leave
+// the test waiting on a blocked producer.
+class Producer {
+ public:
+  Producer(Ring& ring, int first, int count, int chunk, bool finish = false)
+      : ring_(ring), done_(std::async(std::launch::async, [&ring, first, count, chunk, finish] {
+          bool all = true;
+          for (int at = 0; at < count && all; at += chunk) {
+            const int n = std::min(chunk, count - at);
+            all = ring.Push(Frames(first + at, n).data(), std::size_t(n));
+          }
+          if (finish) ring.Finish(false);
+          return all;
+        })) {}
+  ~Producer() { ring_.Close(); }
+
+  // Until the producer is through: true if every push went in.
+  bool Wait() { return done_.get(); }
+
+ private:
+  Ring& ring_;
+  std::future<bool> done_;
+};
 
 TEST(SoundRing, HandsOverFramesInOrderAcrossTheWrap) {
   Ring ring(10);
@@ -98,6 +131,150 @@ TEST(SoundRing, ClosingReleasesBothSidesForGood) {
   EXPECT_FALSE(got.ended);  // abandoned is not finished: nothing is drained
   EXPECT_FALSE(ring.Push(Frames(1, 1).data(), 1));
 }
+
+TEST(SoundRing, TheProducerWaitsForAQuarterOfTheRingThenFillsItInOneGo) {
+  Ring ring(40);  // a quarter is 10 frames
+  ASSERT_TRUE(ring.Push(Frames(1, 40).data(), 40));
+  EXPECT_EQ(ring.ProducerWaits(), 0u);  // nothing was full yet
+  // Chunks of 3: the last one of each refill fits only in part.
+  Producer produced(ring, 41, 30, 3);
+  UntilProducerWaits(ring, 1);
+
+  std::vector<std::int16_t> out(80);
+  std::vector<std::int16_t> heard;
+  const auto take = [&](std::size_t n) {
+    ASSERT_EQ(ring.Pull(out.data(), n, {}).frames, n);
+    heard.insert(heard.end(), out.begin(), out.begin() + std::ptrdiff_t(2 * n));
+  };
+  for (std::size_t k = 1; k < 10; ++k) {
+    take(1);
+    EXPECT_EQ(ring.Buffered(), 40 - k) << "the producer wrote with " << k << " frames free";
+    EXPECT_EQ(ring.ProducerWaits(), 1u);
+  }
+  take(1);  // a quarter free: the producer tops the ring up and waits again
+  UntilProducerWaits(ring, 2);
+  EXPECT_EQ(ring.Buffered(), 40u);
+
+  take(10);
+  UntilProducerWaits(ring, 3);
+  EXPECT_EQ(ring.Buffered(), 40u);
+
+  take(10);  // room for the last 10
+  EXPECT_TRUE(produced.Wait());
+  EXPECT_EQ(ring.ProducerWaits(), 3u);
+  EXPECT_EQ(ring.Buffered(), 40u);
+  take(40);
+  EXPECT_EQ(heard, Frames(1, 70));
+}
+
+// A consumer wanting more than is buffered while the producer waits for its
+// quarter (or for its whole chunk) must get it: the producer writes what
+// fits rather than leaving the consumer to wait out its bound.
+struct ShortCase {
+  std::size_t capacity;
+  int chunk;
+  std::size_t pull;
+};
+
+class SoundRingShortConsumer : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(SoundRingShortConsumer, IsServedWhileTheProducerWaits) {
+  const ShortCase c = GetParam();
+  Ring ring(c.capacity);
+  const int cap = int(c.capacity);
+  ASSERT_TRUE(ring.Push(Frames(1, cap).data(), c.capacity));
+  const int total = 4 * cap + 3;
+  Producer produced(ring, cap + 1, total - cap, c.chunk, true);
+  UntilProducerWaits(ring, 1);
+
+  std::vector<std::int16_t> out(2 * c.pull);
+  std::vector<std::int16_t> heard;
+  // Leave one frame fewer than the consumer will want; the room this frees
+  // is less than the producer waits for (a quarter of the ring, or its chunk
+  // if more), so only the short pull can wake it.
+  const std::size_t first = c.capacity - c.pull + 1;
+  ASSERT_LT(first, std::min(c.capacity, std::max((c.capacity + 3) / 4, std::size_t(c.chunk))));
+  ASSERT_EQ(ring.Pull(out.data(), first, {}).frames, first);
+  heard.insert(heard.end(), out.begin(), out.begin() + std::ptrdiff_t(2 * first));
+  EXPECT_EQ(ring.Buffered(), c.pull - 1);
+
+  const Pulled served = ring.Pull(out.data(), c.pull, seconds(30));
+  EXPECT_EQ(served.frames, c.pull);
+  heard.insert(heard.end(), out.begin(), out.begin() + std::ptrdiff_t(2 * served.frames));
+  // And so on to the end: every pull is served in full until the stream runs
+  // out.
+  for (;;) {
+    const Pulled got = ring.Pull(out.data(), c.pull, seconds(30));
+    heard.insert(heard.end(), out.begin(), out.begin() + std::ptrdiff_t(2 * got.frames));
+    if (got.frames < c.pull) {
+      EXPECT_EQ(heard.size(), 2u * std::size_t(total));
+    }
+    if (got.ended || got.abandoned) break;
+  }
+  EXPECT_TRUE(produced.Wait());
+  EXPECT_EQ(heard, Frames(1, total));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndOddRings, SoundRingShortConsumer,
+                         ::testing::Values(ShortCase{2, 2, 2}, ShortCase{3, 3, 2},
+                                           ShortCase{3, 2, 3}, ShortCase{5, 4, 3},
+                                           ShortCase{5, 1, 5}, ShortCase{7, 1, 7},
+                                           ShortCase{8, 8, 8}, ShortCase{13, 5, 11},
+                                           ShortCase{40, 3, 35}, ShortCase{41, 50, 37}));
+
+TEST(SoundRing, ClosingReleasesAProducerWaitingForItsQuarter) {
+  Ring ring(40);
+  ASSERT_TRUE(ring.Push(Frames(1, 40).data(), 40));
+  Producer produced(ring, 41, 3, 3);
+  UntilProducerWaits(ring, 1);
+  std::vector<std::int16_t> out(10);
+  ASSERT_EQ(ring.Pull(out.data(), 5, {}).frames, 5u);  // room, but not a quarter
+  ring.Close();
+  EXPECT_FALSE(produced.Wait());
+  EXPECT_EQ(ring.Buffered(), 35u);
+  EXPECT_TRUE(ring.Pull(out.data(), 5, {}).abandoned);
+}
+
+// The whole stream, through rings small and odd, chunks smaller and larger
+// than the ring, and pulls up to more than the ring holds.
+struct StreamCase {
+  std::size_t capacity;
+  int chunk;
+  std::size_t pull;
+};
+
+class SoundRingStream : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(SoundRingStream, ArrivesWholeAndInOrder) {
+  const StreamCase c = GetParam();
+  constexpr int kTotal = 6000;
+  Ring ring(c.capacity);
+  Producer produced(ring, 1, kTotal, c.chunk, true);
+  std::vector<std::int16_t> out(2 * c.pull);
+  std::vector<std::int16_t> heard;
+  const std::size_t most = std::min(c.pull, c.capacity);
+  for (;;) {
+    const Pulled got = ring.Pull(out.data(), c.pull, seconds(30));
+    ASSERT_FALSE(got.abandoned);
+    heard.insert(heard.end(), out.begin(), out.begin() + std::ptrdiff_t(2 * got.frames));
+    // Short only at the end: never left waiting on a producer that waits.
+    if (got.frames < most) {
+      ASSERT_EQ(heard.size(), 2u * kTotal);
+    }
+    if (got.ended) break;
+  }
+  EXPECT_TRUE(produced.Wait());
+  EXPECT_FALSE(ring.Failed());
+  EXPECT_EQ(heard, Frames(1, kTotal));
+}
+
+INSTANTIATE_TEST_SUITE_P(RingsChunksAndPulls, SoundRingStream,
+                         ::testing::Values(StreamCase{1, 1, 1}, StreamCase{1, 3, 2},
+                                           StreamCase{2, 1, 2}, StreamCase{3, 2, 3},
+                                           StreamCase{5, 7, 4}, StreamCase{5, 3, 9},
+                                           StreamCase{7, 3, 6}, StreamCase{8, 8, 8},
+                                           StreamCase{13, 5, 11}, StreamCase{64, 17, 50},
+                                           StreamCase{100, 1, 3}, StreamCase{4000, 588, 441}));
 
 }  // namespace
 }  // namespace sound
