@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   // of the segment, a round trip that wakes a second thread; the few
   // kilobytes cost less sent on the socket. Qt reads this as it connects.
   qputenv("QT_XCB_NO_MITSHM", "1");
+  // While playing the loop wakes for every tick of the sound; Qt's own event
+  // dispatcher does less on each wake than GLib's, and nothing here needs
+  // GLib's loop. A user's own setting wins.
+  if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   // Whole scale factors keep every drawn pixel a crisp square.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   QApplication qapp(argc, argv);  // the program takes no arguments; Qt's own are honoured
