@@ -1,6 +1,7 @@
 // The settings store on a real file: synced writes (what every setting and
-// catalogue name costs), one read, and opening a store that holds a large
-// disc catalogue (part of the program's start-up, health check included).
+// catalogue name costs), reads, what the media controls' poll asks every
+// 250 ms, and opening a store that holds a large disc catalogue (part of the
+// program's start-up, health check included).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -80,6 +81,36 @@ void BM_ReadString(benchmark::State& state) {
     benchmark::DoNotOptimize(ini.ReadString("1000ABCD", "Track 7", "?"));
 }
 BENCHMARK(BM_ReadString)->Unit(benchmark::kMicrosecond);
+
+// The track's, the album's and the artist's names of a disc in the
+// catalogue (the second FillCatalogue makes), as the media controls read
+// them when the track or the catalogue changed (and, before they asked for
+// the revision, on every poll): six statements.
+void BM_ReadTrackNames(benchmark::State& state) {
+  Scratch scratch;
+  auto s = Store::Open(scratch.File());
+  FillCatalogue(s, 50);
+  TRegIniFile ini(s, "Quorvane");
+  ini.OpenKey("CD Player", false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ini.ReadString("10001EEF", "Track 7", "?"));
+    benchmark::DoNotOptimize(ini.ReadString("10001EEF", "Title", "?"));
+    benchmark::DoNotOptimize(ini.ReadString("10001EEF", "Artist", "?"));
+  }
+  if (ini.ReadString("10001EEF", "Artist", "?") != "Some Artist")
+    state.SkipWithError("no such disc");
+}
+BENCHMARK(BM_ReadTrackNames)->Unit(benchmark::kMicrosecond);
+
+// A poll that finds nothing changed: all the store is asked (one statement).
+void BM_Revision(benchmark::State& state) {
+  Scratch scratch;
+  auto s = Store::Open(scratch.File());
+  FillCatalogue(s, 50);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(s->Revision());
+}
+BENCHMARK(BM_Revision)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenCatalogue(benchmark::State& state) {
   // The library calls this several times while it sizes the run; the

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "app/desktop/MprisModel.h"
 #include "audio/AuxDevice.h"
 #include "platform/cdaudio/Mci.h"
+#include "platform/store/Registry.h"
 
 using namespace tk;
 using namespace cdaudio;
@@ -105,6 +107,90 @@ TEST_F(MprisModelTest, EachChangeIsReportedOnceByTheNextPoll) {
             (Names{{"Metadata", "CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}}));
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().state.track.id, TMprisModel::kNoTrack);
+}
+
+// A disc's name written as the naming dialog writes it (through the
+// program's own store) or by another program (another handle on the file).
+struct Rename {
+  const char* value;  // in the disc's key
+  bool other_handle;
+  std::string TMprisTrack::*field;
+};
+
+TEST_F(MprisModelTest, ANameWrittenAnywhereIsReportedByTheNextPoll) {
+  Insert({30, 40});
+  StartModel();
+  auto other = store::Store::Open(store->Path());
+  const std::string disc = "CD Player\\" + form->MyDiscMan1->Serial();
+  const Rename renames[] = {
+      {"Track 1", true, &TMprisTrack::title}, {"Title", true, &TMprisTrack::album},
+      {"Artist", true, &TMprisTrack::artist}, {"Track 1", false, &TMprisTrack::title},
+      {"Title", false, &TMprisTrack::album},  {"Artist", false, &TMprisTrack::artist},
+  };
+  int n = 0;
+  for (const Rename& r : renames) {
+    const std::string name = "Name " + std::to_string(++n);
+    SCOPED_TRACE(std::string(r.value) + (r.other_handle ? " by another handle" : " here"));
+    store::TRegIniFile(r.other_handle ? other : store, "Quorvane").WriteString(disc, r.value, name);
+    EXPECT_EQ(ChangesOver(TMprisModel::kPoll.count()), (Names{{"Metadata"}}));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().state.track.*r.field, name);
+    EXPECT_EQ(Now().track.*r.field, name);
+  }
+  EXPECT_EQ(Now().track, (TMprisTrack{Id(1), 30'000'000, "Name 4", "Name 5", "Name 6", 1}));
+}
+
+TEST_F(MprisModelTest, ADiscTheCatalogueKnowsShowsItsOwnNames) {
+  Insert({30, 40});
+  StartModel();
+  const std::string first = form->MyDiscMan1->Serial();
+  form->MyDiscMan1->SetTrackName(1, "On the first disc");
+  EXPECT_EQ(Now().track.title, "On the first disc");
+  auto change_disc = [&](std::vector<int> tracks) {
+    Click(form->StopButton);  // stop
+    Click(form->StopButton);  // eject
+    EXPECT_EQ(Now().track.id, TMprisModel::kNoTrack);
+    Insert(std::move(tracks));
+    Click(form->StopButton);  // load
+    Advance(3000);
+  };
+  change_disc({35, 45});
+  ASSERT_NE(form->MyDiscMan1->Serial(), first);
+  form->MyDiscMan1->SetTrackName(1, "On the second disc");
+  EXPECT_EQ(Now().track.title, "On the second disc");
+  // Back to the first, which is in the catalogue already: nothing is written
+  // on the way, the track's number and the count are the same.
+  change_disc({30, 40});
+  ASSERT_EQ(form->MyDiscMan1->Serial(), first);
+  EXPECT_EQ(Now().track,
+            (TMprisTrack{Id(1), 30'000'000, "On the first disc", "No Title", "Unknown", 1}));
+}
+
+TEST_F(MprisModelTest, PollsThatFindNothingChangedDoNotReadTheCatalogue) {
+  Insert({60});
+  StartModel();
+  Advance(1000);
+  std::vector<std::string> run;
+  store->SetStepHook([&run](std::string_view sql) { run.emplace_back(sql); });
+  // Eight polls while the play moves on: each asks the store whether
+  // anything was committed, and nothing else.
+  EXPECT_EQ(ChangesOver(2000), Names{});
+  EXPECT_EQ(run, std::vector<std::string>(8, "PRAGMA data_version"));
+
+  // A rename by another handle: the next poll reads the three names, once,
+  // though it takes the state twice for its report.
+  store::TRegIniFile(store::Store::Open(store->Path()), "Quorvane")
+      .WriteString("CD Player\\" + form->MyDiscMan1->Serial(), "Track 1", "Renamed");
+  run.clear();
+  EXPECT_EQ(ChangesOver(TMprisModel::kPoll.count()), (Names{{"Metadata"}}));
+  const auto reads = std::count_if(run.begin(), run.end(), [](const std::string& sql) {
+    return sql.find("FROM reg_values") != std::string::npos;
+  });
+  EXPECT_EQ(reads, 3);
+  run.clear();
+  model->Poll();
+  EXPECT_EQ(run, std::vector<std::string>{"PRAGMA data_version"});
+  store->SetStepHook(nullptr);
 }
 
 TEST_F(MprisModelTest, ThePlayMovingIntoTheNextTrackChangesTheMetadataWithoutASeek) {

@@ -8,6 +8,7 @@
 
 #include "app/FMainForm.h"
 #include "platform/cdaudio/Mci.h"
+#include "platform/store/Store.h"
 #include "toolkit/Application.h"
 
 using namespace tk;
@@ -76,6 +77,25 @@ std::string TMprisModel::TrackId() const {
   return "/org/quorvane/cdplayer/disc_" + serial + "/track_" + std::to_string(form_.FTrack);
 }
 
+const TMprisModel::Names& TMprisModel::TrackNames() const {
+  TMyDiscMan& disc = *form_.MyDiscMan1;
+  const std::shared_ptr<store::Store> in_use =
+      disc.StoreInUse() ? disc.StoreInUse() : store::DefaultStore();
+  // Asked before the names are read: a change landing while they are read
+  // moves it again, and the next poll reads them once more.
+  const std::uint64_t revision = in_use->Revision();
+  if (names_ && names_->serial == disc.Serial() && names_->track == form_.FTrack &&
+      names_->track_count == form_.FTrackCount && names_->revision == revision &&
+      names_->store.lock() == in_use)
+    return *names_;
+  Names fresh{disc.Serial(), form_.FTrack, form_.FTrackCount, in_use, revision, {}, {}, {}};
+  fresh.title = disc.TrackName(form_.FTrack);
+  fresh.album = disc.Title();
+  fresh.artist = disc.Artist();
+  names_ = std::move(fresh);
+  return *names_;
+}
+
 TMprisState TMprisModel::State() const {
   TMprisState s;
   switch (form_.FPlayerMode) {
@@ -91,9 +111,10 @@ TMprisState TMprisModel::State() const {
   s.track.id = TrackId();
   if (form_.FTrackCount != 0) {
     s.track.length_us = MicrosOf(form_.FTrackLength);
-    s.track.title = form_.MyDiscMan1->TrackName(form_.FTrack);
-    s.track.album = form_.MyDiscMan1->Title();
-    s.track.artist = form_.MyDiscMan1->Artist();
+    const Names& names = TrackNames();
+    s.track.title = names.title;
+    s.track.album = names.album;
+    s.track.artist = names.artist;
     s.track.number = form_.FTrack;
     s.position_us = PanelPositionUs();
     // The panel reads the device twice a second; between its reads the

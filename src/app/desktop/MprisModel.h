@@ -2,12 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/time/Scheduler.h"
 
 class TMainForm;
+namespace store {
+class Store;
+}
 
 // One track as the desktop's media controls see it.
 struct TMprisTrack {
@@ -41,7 +46,8 @@ struct TMprisState {
 // open, makes the command do nothing.
 //
 // The state comes from the main window's fields and controls on a cheap poll;
-// each poll that finds a change reports it.
+// each poll that finds a change reports it. The track's names are read from
+// the catalogue only when the track or the catalogue's store changed.
 class TMprisModel {
  public:
   static constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
@@ -94,6 +100,18 @@ class TMprisModel {
   std::int64_t PanelPositionUs() const;
   std::string TrackId() const;
 
+  // The names of the track that plays, as read for this disc, track and
+  // store revision.
+  struct Names {
+    std::string serial;
+    int track = 0;
+    int track_count = 0;
+    std::weak_ptr<store::Store> store;
+    std::uint64_t revision = 0;
+    std::string title, album, artist;
+  };
+  const Names& TrackNames() const;
+
   TMainForm& form_;
   timing::Scheduler& scheduler_;
   timing::Scheduler::TimerId poll_ = timing::Scheduler::kNoTimer;
@@ -105,4 +123,5 @@ class TMprisModel {
   std::uint32_t anchor_tmsf_ = 0;
   bool anchor_running_ = false;
   bool seeked_ = false;  // a seek command moved the position
+  mutable std::optional<Names> names_;
 };

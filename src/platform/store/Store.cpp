@@ -144,13 +144,45 @@ void MakeDirectories(const std::string& dir) {
 }  // namespace
 
 // One prepared statement; values are always bound, never spliced into SQL.
+// The program runs the same few texts over and over, so the connection keeps
+// each one's statement once prepared and parses it no more. A Statement
+// borrows it and hands it back reset, with no bindings and no read lock left;
+// a text already borrowed further up the stack gets a private one.
 class Store::Statement {
  public:
   Statement(Store& store, const char* sql) : store_(store) {
+    auto kept = store.prepared_.find(std::string_view(sql));
+    if (kept == store.prepared_.end()) {
+      sqlite3_stmt* fresh = nullptr;
+      const int rc =
+          sqlite3_prepare_v3(store.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &fresh, nullptr);
+      if (rc != SQLITE_OK) store.Fail("prepare", rc);
+      try {
+        kept = store.prepared_.emplace(sql, Prepared{fresh, false}).first;
+      } catch (...) {
+        sqlite3_finalize(fresh);
+        throw;
+      }
+    }
+    if (!kept->second.in_use) {
+      slot_ = &kept->second;
+      slot_->in_use = true;
+      stmt_ = slot_->stmt;
+      return;
+    }
     const int rc = sqlite3_prepare_v2(store.db_, sql, -1, &stmt_, nullptr);
     if (rc != SQLITE_OK) store.Fail("prepare", rc);
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (!slot_) {
+      sqlite3_finalize(stmt_);
+      return;
+    }
+    // The result is the last step's error, already reported.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    slot_->in_use = false;
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -168,6 +200,7 @@ class Store::Statement {
   }
   // True while there is a row to read.
   bool Step() {
+    if (store_.step_hook_) store_.step_hook_(sqlite3_sql(stmt_));
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -188,6 +221,7 @@ class Store::Statement {
   }
 
   Store& store_;
+  Prepared* slot_ = nullptr;  // null for a private statement
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -219,7 +253,18 @@ class Store::Transaction {
 Store::Store(std::string path) : path_(std::move(path)) {}
 
 Store::~Store() {
+  Close();
+}
+
+void Store::Close() {
+  // A connection closed with statements still prepared would linger, and
+  // keep the file open, until they were finalized.
+  for (auto& [sql, kept] : prepared_)
+    sqlite3_finalize(kept.stmt);
+  prepared_.clear();
   sqlite3_close_v2(db_);
+  db_ = nullptr;
+  seen_.reset();
 }
 
 std::shared_ptr<Store> Store::Open(const std::string& path) {
@@ -230,8 +275,7 @@ std::shared_ptr<Store> Store::Open(const std::string& path) {
     // Moved while still open: closing lets SQLite tidy up its log files,
     // and those belong with the damaged file.
     const std::string moved = MoveAside(path);
-    sqlite3_close_v2(store->db_);
-    store->db_ = nullptr;
+    store->Close();
     try {
       store->Connect();
     } catch (const Damaged&) {
@@ -254,6 +298,13 @@ void Store::Connect() {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_commit_hook(
+      db_,
+      [](void* self) {
+        ++static_cast<Store*>(self)->commits_;
+        return 0;  // let it commit
+      },
+      this);
   try {
     Exec("PRAGMA foreign_keys = ON");
     Exec("PRAGMA synchronous = FULL");
@@ -404,6 +455,17 @@ void Store::Batch(const std::function<void()>& work) {
   Transaction t(*this);
   work();
   t.Commit();
+}
+
+std::uint64_t Store::Revision() {
+  // data_version moves only for other connections' commits (it compares the
+  // file's change counter when the read starts); the commit hook counts ours.
+  Statement version(*this, "PRAGMA data_version");
+  version.Step();
+  const std::pair<std::int64_t, std::uint64_t> now{version.Int(0), commits_};
+  if (seen_ && *seen_ != now) ++revision_;
+  seen_ = now;
+  return revision_;
 }
 
 std::optional<Recovery> Store::TakeRecovery() {

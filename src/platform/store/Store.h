@@ -7,9 +7,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace store {
 
@@ -100,11 +103,36 @@ class Store {
   // over, later calls give nothing, so the program tells the user once.
   std::optional<Recovery> TakeRecovery();
 
+  // A number that moves when a change was committed to the file since the
+  // last call, by this Store or by any other connection, in this process or
+  // another; cheap enough for every poll. It may also move for a transaction
+  // that changed no row. Throws Error.
+  std::uint64_t Revision();
+
+  // Tests: called with the statement's SQL before each step of a statement,
+  // so a test can see what a caller costs or act in the middle of a read.
+  // Not called for transaction control (BEGIN, COMMIT).
+  void SetStepHook(std::function<void(std::string_view sql)> hook) { step_hook_ = std::move(hook); }
+
  private:
   class Statement;
   class Transaction;
+  // A statement prepared once and kept for the connection's life; in_use
+  // while a Statement holds it, so a nested use of the same text prepares
+  // its own.
+  struct Prepared {
+    sqlite3_stmt* stmt = nullptr;
+    bool in_use = false;
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
   explicit Store(std::string path);
   void Connect();
+  // Finalizes the kept statements, then closes the connection.
+  void Close();
   bool Healthy();
   void EnsureSchema();
   void Exec(const char* sql);
@@ -113,7 +141,14 @@ class Store {
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, Prepared, TextHash, std::equal_to<>> prepared_;
   std::optional<Recovery> recovery_;
+  std::function<void(std::string_view)> step_hook_;
+  // Revision: this connection's commits (SQLite's data_version leaves them
+  // out) and what the last call saw.
+  std::uint64_t commits_ = 0;
+  std::optional<std::pair<std::int64_t, std::uint64_t>> seen_;
+  std::uint64_t revision_ = 0;
 };
 
 // `$XDG_CONFIG_HOME/quorvane-cdplayer/registry.sqlite3`, with ~/.config when

@@ -39,6 +39,30 @@ TEST(StoreProcesses, SeeEachOthersWritesAndTheLastWins) {
             std::vector<std::string>{"Repeat"});
 }
 
+TEST(StoreProcesses, TheRevisionMovesWhenAnotherProcessCommitsAndOnlyThen) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  auto store = Store::Open(path);
+  TRegIniFile ini(store, "Quorvane");
+  ini.WriteString("CD Player", "Artist", "here");
+  const std::uint64_t before = store->Revision();
+
+  EXPECT_EQ(
+      RunChild([&] {
+        return TRegIniFile(Store::Open(path), "Quorvane").ReadString("CD Player", "Artist", "?");
+      }),
+      "here");
+  EXPECT_EQ(store->Revision(), before);
+  EXPECT_EQ(
+      RunChild([&] {
+        TRegIniFile(Store::Open(path), "Quorvane").WriteString("CD Player", "Artist", "there");
+        return std::string("written");
+      }),
+      "written");
+  EXPECT_NE(store->Revision(), before);
+  EXPECT_EQ(ini.ReadString("CD Player", "Artist", "?"), "there");
+}
+
 TEST(StoreProcesses, AKilledWriterLeavesEveryAcknowledgedWrite) {
   TempDir dir;
   const std::string path = dir.File("registry.sqlite3");

@@ -156,6 +156,37 @@ TEST_P(StoreDamaged, IsMovedAsideAndAFreshStoreStarts) {
   EXPECT_EQ(TRegIniFile(reopened, "Quorvane").ReadString("CD Player", "Repeat", ""), "1");
 }
 
+// The files this process has open, by where they are now.
+std::vector<std::string> OpenFiles() {
+  std::vector<std::string> files;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    const fs::path target = fs::read_symlink(fd.path(), ignored);
+    if (!target.empty()) files.push_back(target.string());
+  }
+  return files;
+}
+
+TEST_P(StoreDamaged, TheDamagedFileIsLetGoAndTheFreshOneServesAsItsOwn) {
+  GetParam().apply(path);
+  auto store = Store::Open(path);
+  const auto recovery = store->TakeRecovery();
+  ASSERT_TRUE(recovery);
+  // Nothing of the first connection lingers on the damaged file, not even a
+  // statement it prepared.
+  for (const std::string& file : OpenFiles())
+    EXPECT_EQ(file.rfind(recovery->moved_to, 0), std::string::npos) << file;
+
+  const KeyId key = store->CreateKey(Store::kRoot, "Quorvane\\CD Player");
+  store->SetValue(key, "Artist", {ValueType::String, "fresh"});
+  EXPECT_EQ(store->GetValue(key, "Artist")->data, "fresh");
+  EXPECT_EQ(store->SubKeyNames(Store::kRoot), std::vector<std::string>{"Quorvane"});
+  const std::uint64_t revision = store->Revision();
+  Store::Open(path)->SetValue(key, "Artist", {ValueType::String, "other"});
+  EXPECT_NE(store->Revision(), revision);
+  EXPECT_EQ(store->GetValue(key, "Artist")->data, "other");
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, StoreDamaged,
                          ::testing::Values(Damage{"NotADatabase", WriteGarbage},
                                            Damage{"OverwrittenPages", OverwritePages}),

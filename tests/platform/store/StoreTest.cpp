@@ -130,5 +130,81 @@ TEST_F(StoreKeys, TwoStoresOnOneFileSeeEachOthersWrites) {
   EXPECT_FALSE(store->KeyExists(here));
 }
 
+// What each handle's Revision says after one thing happened to the file.
+struct RevisionCase {
+  const char* name;
+  bool by_other;                        // done through the second handle
+  bool changes;                         // commits a change
+  void (*act)(Store& s, KeyId player);  // the CD Player key, with an Artist
+};
+
+class StoreRevision : public StoreKeys, public ::testing::WithParamInterface<RevisionCase> {};
+
+TEST_P(StoreRevision, MovesForEveryHandleWhenAnyOfThemCommits) {
+  const RevisionCase& c = GetParam();
+  const KeyId key = store->CreateKey(Store::kRoot, "Quorvane\\CD Player");
+  store->SetValue(key, "Artist", {ValueType::String, "A"});
+  auto other = Store::Open(store->Path());
+  const std::uint64_t here = store->Revision();
+  const std::uint64_t there = other->Revision();
+  EXPECT_EQ(store->Revision(), here);  // nothing happened in between
+  EXPECT_EQ(other->Revision(), there);
+
+  c.act(c.by_other ? *other : *store, key);
+
+  EXPECT_EQ(store->Revision() != here, c.changes);
+  EXPECT_EQ(other->Revision() != there, c.changes);
+  // Seen once, it stays until the next commit.
+  const std::uint64_t seen = store->Revision();
+  EXPECT_EQ(store->Revision(), seen);
+  other->SetValue(Store::kRoot, "Title", {ValueType::String, "T"});
+  EXPECT_NE(store->Revision(), seen);
+}
+
+const RevisionCase kRevisionCases[] = {
+    {"ReadsHere", false, false,
+     [](Store& s, KeyId player) {
+       s.GetValue(player, "Artist");
+       s.SubKeyNames(Store::kRoot);
+       s.OpenKey(Store::kRoot, "Quorvane\\CD Player\\Missing");
+     }},
+    {"ReadsThere", true, false, [](Store& s, KeyId player) { s.ValueNames(player); }},
+    {"AFailedWrite", false, false,
+     [](Store& s, KeyId player) {
+       EXPECT_THROW(s.SetValue(player + 1000, "Artist", {ValueType::String, "x"}), Error);
+     }},
+    {"ABatchThatThrows", true, false,
+     [](Store& s, KeyId player) {
+       EXPECT_THROW(s.Batch([&] {
+         s.SetValue(player, "Artist", {ValueType::String, "B"});
+         throw Error("stop", 0);
+       }),
+                    Error);
+     }},
+    {"SetValueHere", false, true,
+     [](Store& s, KeyId player) {
+       s.SetValue(player, "Artist", {ValueType::String, "B"});
+     }},
+    {"SetValueThere", true, true,
+     [](Store& s, KeyId player) {
+       s.SetValue(player, "Artist", {ValueType::String, "B"});
+     }},
+    {"DeleteValueHere", false, true,
+     [](Store& s, KeyId player) { s.DeleteValue(player, "Artist"); }},
+    {"CreateKeyThere", true, true, [](Store& s, KeyId player) { s.CreateKey(player, "0012AB9F"); }},
+    {"DeleteKeyHere", false, true, [](Store& s, KeyId) { s.DeleteKey(Store::kRoot, "Quorvane"); }},
+    {"BatchHere", false, true,
+     [](Store& s, KeyId player) {
+       s.Batch([&] {
+         s.SetValue(s.CreateKey(player, "0012AB9F"), "Artist", {ValueType::String, "C"});
+         s.SetValue(player, "Artist", {ValueType::String, "C"});
+       });
+     }},
+    {"BatchThere", true, true,
+     [](Store& s, KeyId player) { s.Batch([&] { s.DeleteValue(player, "Artist"); }); }},
+};
+INSTANTIATE_TEST_SUITE_P(Actions, StoreRevision, ::testing::ValuesIn(kRevisionCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace store
