@@ -170,16 +170,16 @@ TEST(SoundRing, TheProducerWaitsForAQuarterOfTheRingThenFillsItInOneGo) {
 // A consumer wanting more than is buffered while the producer waits for its
 // quarter (or for its whole chunk) must get it: the producer writes what
 // fits rather than leaving the consumer to wait out its bound.
-struct ShortCase {
+struct RingCase {
   std::size_t capacity;
-  int chunk;
+  int chunk;  // frames the producer pushes at a time
   std::size_t pull;
 };
 
-class SoundRingShortConsumer : public ::testing::TestWithParam<ShortCase> {};
+class SoundRingShortConsumer : public ::testing::TestWithParam<RingCase> {};
 
 TEST_P(SoundRingShortConsumer, IsServedWhileTheProducerWaits) {
-  const ShortCase c = GetParam();
+  const RingCase c = GetParam();
   Ring ring(c.capacity);
   const int cap = int(c.capacity);
   ASSERT_TRUE(ring.Push(Frames(1, cap).data(), c.capacity));
@@ -216,11 +216,10 @@ TEST_P(SoundRingShortConsumer, IsServedWhileTheProducerWaits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallAndOddRings, SoundRingShortConsumer,
-                         ::testing::Values(ShortCase{2, 2, 2}, ShortCase{3, 3, 2},
-                                           ShortCase{3, 2, 3}, ShortCase{5, 4, 3},
-                                           ShortCase{5, 1, 5}, ShortCase{7, 1, 7},
-                                           ShortCase{8, 8, 8}, ShortCase{13, 5, 11},
-                                           ShortCase{40, 3, 35}, ShortCase{41, 50, 37}));
+                         ::testing::Values(RingCase{2, 2, 2}, RingCase{3, 3, 2}, RingCase{3, 2, 3},
+                                           RingCase{5, 4, 3}, RingCase{5, 1, 5}, RingCase{7, 1, 7},
+                                           RingCase{8, 8, 8}, RingCase{13, 5, 11},
+                                           RingCase{40, 3, 35}, RingCase{41, 50, 37}));
 
 TEST(SoundRing, ClosingReleasesAProducerWaitingForItsQuarter) {
   Ring ring(40);
@@ -237,16 +236,11 @@ TEST(SoundRing, ClosingReleasesAProducerWaitingForItsQuarter) {
 
 // The whole stream, through rings small and odd, chunks smaller and larger
 // than the ring, and pulls up to more than the ring holds.
-struct StreamCase {
-  std::size_t capacity;
-  int chunk;
-  std::size_t pull;
-};
 
-class SoundRingStream : public ::testing::TestWithParam<StreamCase> {};
+class SoundRingStream : public ::testing::TestWithParam<RingCase> {};
 
 TEST_P(SoundRingStream, ArrivesWholeAndInOrder) {
-  const StreamCase c = GetParam();
+  const RingCase c = GetParam();
   constexpr int kTotal = 6000;
   Ring ring(c.capacity);
   Producer produced(ring, 1, kTotal, c.chunk, true);
@@ -269,12 +263,11 @@ TEST_P(SoundRingStream, ArrivesWholeAndInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RingsChunksAndPulls, SoundRingStream,
-                         ::testing::Values(StreamCase{1, 1, 1}, StreamCase{1, 3, 2},
-                                           StreamCase{2, 1, 2}, StreamCase{3, 2, 3},
-                                           StreamCase{5, 7, 4}, StreamCase{5, 3, 9},
-                                           StreamCase{7, 3, 6}, StreamCase{8, 8, 8},
-                                           StreamCase{13, 5, 11}, StreamCase{64, 17, 50},
-                                           StreamCase{100, 1, 3}, StreamCase{4000, 588, 441}));
+                         ::testing::Values(RingCase{1, 1, 1}, RingCase{1, 3, 2}, RingCase{2, 1, 2},
+                                           RingCase{3, 2, 3}, RingCase{5, 7, 4}, RingCase{5, 3, 9},
+                                           RingCase{7, 3, 6}, RingCase{8, 8, 8},
+                                           RingCase{13, 5, 11}, RingCase{64, 17, 50},
+                                           RingCase{100, 1, 3}, RingCase{4000, 588, 441}));
 
 }  // namespace
 }  // namespace sound
