@@ -34,6 +34,7 @@ void TimerQueue::FireDue(Duration now) {
     TimerId id;
   };
   std::vector<Due> due;
+  due.reserve(timers_.size());
   for (const auto& [id, t] : timers_)
     if (t.due <= now) due.push_back({t.slack > Duration(0), t.due, t.order, id});
   std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
@@ -41,7 +42,9 @@ void TimerQueue::FireDue(Duration now) {
   });
   for (const Due& d : due) {
     auto it = timers_.find(d.id);
-    if (it == timers_.end()) continue;  // stopped by an earlier callback
+    // Stopped by an earlier callback, or fired meanwhile by a FireDue of a
+    // loop that one of them ran (a modal dialog).
+    if (it == timers_.end() || it->second.due > now) continue;
     Timer& t = it->second;
     // On the grid of the first due time; calls missed by more than an
     // interval are dropped rather than fired in a burst.

@@ -25,8 +25,9 @@ class TimerQueue {
 
   // Fires every timer due by `now`: those without slack first (the sound's
   // ticks feed what the others read), then by due time, then in the order
-  // they were started. A callback may add or remove timers; one added here
-  // waits for the next wake.
+  // they were started. A callback may add or remove timers (one added here
+  // waits for the next wake) and may call FireDue itself, as an event loop
+  // run inside it does: nothing fires twice for one due time.
   void FireDue(Duration now);
 
  private:

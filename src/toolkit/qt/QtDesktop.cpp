@@ -29,9 +29,13 @@ namespace tk::qt {
 struct QtScheduler::Impl {
   QElapsedTimer clock;
   timing::TimerQueue queue;
-  // One precise single-shot timer, set for the queue's next wake.
+  // One repeating precise Qt timer, set for the queue's next wake. While the
+  // wakes come at its interval (the sound's tick, every slower timer riding
+  // on it) Qt carries it on by itself, which costs far less than setting a
+  // timer afresh for every wake.
   QTimer wake;
-  std::optional<timing::Duration> armed;
+  // When it fires next, at the earliest; nothing while it is stopped.
+  std::optional<timing::Duration> fires_at;
   bool firing = false;
 
   timing::Duration Now() const { return timing::Duration(clock.nsecsElapsed() / 1000); }
@@ -39,19 +43,31 @@ struct QtScheduler::Impl {
   void Rearm() {
     if (firing) return;  // FireDue's caller re-arms once it is done
     const std::optional<timing::Duration> next = queue.NextWake();
-    if (next == armed) return;
-    armed = next;
     if (!next) {
       wake.stop();
+      fires_at.reset();
       return;
     }
-    // Whole milliseconds, rounded up: Qt never fires early, so neither do we.
-    const auto ahead = std::max<timing::Duration::rep>((*next - Now()).count(), 0);
-    wake.start(int((ahead + 999) / 1000));
+    // Qt counts whole milliseconds: a timer that fires at the wake or less
+    // than one after it is as good as can be had.
+    if (fires_at && *fires_at >= *next && *fires_at - *next < timing::Millis(1)) return;
+    // Rounded up, never under 1 ms: Qt never fires early, so neither do we,
+    // and an interval of 0 would spin.
+    const timing::Duration now = Now();
+    const auto ahead = std::max<timing::Duration::rep>((*next - now).count(), 0);
+    const int ms = std::max(1, int((ahead + 999) / 1000));
+    wake.start(ms);
+    fires_at = now + timing::Millis(ms);
   }
 
   void Wake() {
-    armed.reset();
+    const timing::Duration now = Now();
+    // The repeating timer's next timeout is one interval on, unless this one
+    // came more than an interval late and Qt counted afresh from now.
+    if (fires_at) {
+      const timing::Duration after = *fires_at + timing::Millis(wake.interval());
+      fires_at = now < after ? std::optional(after) : std::nullopt;
+    }
     firing = true;
     try {
       queue.FireDue(Now());
@@ -67,7 +83,6 @@ struct QtScheduler::Impl {
 
 QtScheduler::QtScheduler() : impl_(std::make_unique<Impl>()) {
   impl_->clock.start();
-  impl_->wake.setSingleShot(true);
   impl_->wake.setTimerType(Qt::PreciseTimer);
   QObject::connect(&impl_->wake, &QTimer::timeout, [impl = impl_.get()] { impl->Wake(); });
 }

@@ -117,6 +117,20 @@ TEST_F(QueueFixture, CallbacksMayStopAndStartTimers) {
   EXPECT_EQ(fired, (std::vector<std::string>{"self", "new"}));
 }
 
+// A callback that runs an event loop of its own (a modal dialog) lets the
+// queue fire inside it; what fired there does not fire again after it.
+TEST_F(QueueFixture, ALoopRunInsideACallbackFiresNothingTwice) {
+  queue.Add(Ms(0), Ms(10), Ms(0), [&] {
+    fired.push_back("modal");
+    if (fired.size() == 1) queue.FireDue(Ms(15));
+  });
+  Add("other", 10, 0);
+  queue.FireDue(Ms(10));
+  EXPECT_EQ(fired, (std::vector<std::string>{"modal", "other"}));
+  queue.FireDue(Ms(20));
+  EXPECT_EQ(fired, (std::vector<std::string>{"modal", "other", "modal", "other"}));
+}
+
 TEST_F(QueueFixture, IntervalsAndSlackHaveFloors) {
   Add("zero", 0, -5);
   EXPECT_EQ(*queue.NextWake(), Ms(1)) << "an interval of at least 1 ms, no negative slack";
