@@ -117,7 +117,9 @@ struct Rename {
   std::string TMprisTrack::*field;
 };
 
-TEST_F(MprisModelTest, ANameWrittenAnywhereIsReportedByTheNextPoll) {
+// Ours by the next poll; another program's within a second, the store
+// looking at the file for those only once a second.
+TEST_F(MprisModelTest, ANameWrittenAnywhereIsReportedSoon) {
   Insert({30, 40});
   StartModel();
   auto other = store::Store::Open(store->Path());
@@ -132,7 +134,8 @@ TEST_F(MprisModelTest, ANameWrittenAnywhereIsReportedByTheNextPoll) {
     const std::string name = "Name " + std::to_string(++n);
     SCOPED_TRACE(std::string(r.value) + (r.other_handle ? " by another handle" : " here"));
     store::TRegIniFile(r.other_handle ? other : store, "Quorvane").WriteString(disc, r.value, name);
-    EXPECT_EQ(ChangesOver(TMprisModel::kPoll.count()), (Names{{"Metadata"}}));
+    const auto within = r.other_handle ? TMprisModel::kLookOutside : TMprisModel::kPoll;
+    EXPECT_EQ(ChangesOver(within.count()), (Names{{"Metadata"}}));
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back().state.track.*r.field, name);
     EXPECT_EQ(Now().track.*r.field, name);
@@ -172,24 +175,24 @@ TEST_F(MprisModelTest, PollsThatFindNothingChangedDoNotReadTheCatalogue) {
   Advance(1000);
   std::vector<std::string> run;
   store->SetStepHook([&run](std::string_view sql) { run.emplace_back(sql); });
-  // Eight polls while the play moves on: each asks the store whether
-  // anything was committed, and nothing else.
+  // Eight polls over two seconds while the play moves on: twice the store
+  // looks whether another program committed anything, and nothing else.
   EXPECT_EQ(ChangesOver(2000), Names{});
-  EXPECT_EQ(run, std::vector<std::string>(8, "PRAGMA data_version"));
+  EXPECT_EQ(run, std::vector<std::string>(2, "PRAGMA data_version"));
 
-  // A rename by another handle: the next poll reads the three names, once,
-  // though it takes the state twice for its report.
+  // A rename by another handle: the poll that looks reads the three names,
+  // once, though it takes the state twice for its report.
   store::TRegIniFile(store::Store::Open(store->Path()), "Quorvane")
       .WriteString("CD Player\\" + form->MyDiscMan1->Serial(), "Track 1", "Renamed");
   run.clear();
-  EXPECT_EQ(ChangesOver(TMprisModel::kPoll.count()), (Names{{"Metadata"}}));
+  EXPECT_EQ(ChangesOver(TMprisModel::kLookOutside.count()), (Names{{"Metadata"}}));
   const auto reads = std::count_if(run.begin(), run.end(), [](const std::string& sql) {
     return sql.find("FROM reg_values") != std::string::npos;
   });
   EXPECT_EQ(reads, 3);
   run.clear();
   model->Poll();
-  EXPECT_EQ(run, std::vector<std::string>{"PRAGMA data_version"});
+  EXPECT_EQ(run, std::vector<std::string>{}) << "the store was looked at just now";
   store->SetStepHook(nullptr);
 }
 

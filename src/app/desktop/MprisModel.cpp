@@ -82,8 +82,13 @@ const TMprisModel::Names& TMprisModel::TrackNames() const {
   const std::shared_ptr<store::Store> in_use =
       disc.StoreInUse() ? disc.StoreInUse() : store::DefaultStore();
   // Asked before the names are read: a change landing while they are read
-  // moves it again, and the next poll reads them once more.
-  const std::uint64_t revision = in_use->Revision();
+  // moves it again, and the next poll reads them once more. Our own writes
+  // (the naming dialog) show at once; another program's, which cost the
+  // store a look at the file, within kLookOutside.
+  const timing::Duration now = scheduler_.Now();
+  const bool look_outside = !looked_outside_ || now - *looked_outside_ >= kLookOutside;
+  if (look_outside) looked_outside_ = now;
+  const std::uint64_t revision = in_use->Revision(look_outside);
   if (names_ && names_->serial == disc.Serial() && names_->track == form_.FTrack &&
       names_->track_count == form_.FTrackCount && names_->revision == revision &&
       names_->store.lock() == in_use)

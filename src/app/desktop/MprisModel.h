@@ -47,11 +47,13 @@ struct TMprisState {
 //
 // The state comes from the main window's fields and controls on a cheap poll;
 // each poll that finds a change reports it. The track's names are read from
-// the catalogue only when the track or the catalogue's store changed.
+// the catalogue only when the track or the catalogue's store changed; a
+// change by another program is looked for once every kLookOutside.
 class TMprisModel {
  public:
   static constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
   static constexpr timing::Millis kPoll{250};
+  static constexpr timing::Millis kLookOutside{1000};
   // A position that moves by more than this against the clock has jumped.
   static constexpr std::int64_t kJumpUs = 750'000;
 
@@ -124,4 +126,5 @@ class TMprisModel {
   bool anchor_running_ = false;
   bool seeked_ = false;  // a seek command moved the position
   mutable std::optional<Names> names_;
+  mutable std::optional<timing::Duration> looked_outside_;
 };

@@ -457,12 +457,16 @@ void Store::Batch(const std::function<void()>& work) {
   t.Commit();
 }
 
-std::uint64_t Store::Revision() {
+std::uint64_t Store::Revision(bool look_outside) {
   // data_version moves only for other connections' commits (it compares the
   // file's change counter when the read starts); the commit hook counts ours.
-  Statement version(*this, "PRAGMA data_version");
-  version.Step();
-  const std::pair<std::int64_t, std::uint64_t> now{version.Int(0), commits_};
+  std::int64_t outside = seen_ ? seen_->first : 0;
+  if (look_outside || !seen_) {
+    Statement version(*this, "PRAGMA data_version");
+    version.Step();
+    outside = version.Int(0);
+  }
+  const std::pair<std::int64_t, std::uint64_t> now{outside, commits_};
   if (seen_ && *seen_ != now) ++revision_;
   seen_ = now;
   return revision_;

@@ -105,9 +105,11 @@ class Store {
 
   // A number that moves when a change was committed to the file since the
   // last call, by this Store or by any other connection, in this process or
-  // another; cheap enough for every poll. It may also move for a transaction
-  // that changed no row. Throws Error.
-  std::uint64_t Revision();
+  // another. It may also move for a transaction that changed no row. This
+  // handle's own commits cost nothing to see; other connections' cost a
+  // statement and the file's locks, and are only looked for when
+  // `look_outside` is set (the first call always looks). Throws Error.
+  std::uint64_t Revision(bool look_outside = true);
 
   // Tests: called with the statement's SQL before each step of a statement,
   // so a test can see what a caller costs or act in the middle of a read.

@@ -161,6 +161,19 @@ TEST_P(StoreRevision, MovesForEveryHandleWhenAnyOfThemCommits) {
   EXPECT_NE(store->Revision(), seen);
 }
 
+TEST_F(StoreKeys, OwnCommitsShowWithoutLookingOutsideOthersOnlyWhenLooking) {
+  auto other = Store::Open(store->Path());
+  const std::uint64_t first = store->Revision(false);  // the first call looks
+  other->SetValue(Store::kRoot, "Theirs", {ValueType::String, "1"});
+  EXPECT_EQ(store->Revision(false), first);
+  store->SetValue(Store::kRoot, "Ours", {ValueType::String, "1"});
+  const std::uint64_t ours = store->Revision(false);
+  EXPECT_NE(ours, first);
+  const std::uint64_t theirs = store->Revision(true);
+  EXPECT_NE(theirs, ours) << "their commit is seen once the store looks";
+  EXPECT_EQ(store->Revision(true), theirs);
+}
+
 const RevisionCase kRevisionCases[] = {
     {"ReadsHere", false, false,
      [](Store& s, KeyId player) {
