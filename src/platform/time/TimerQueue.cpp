@@ -20,9 +20,16 @@ void TimerQueue::Remove(TimerId id) {
 }
 
 std::optional<Duration> TimerQueue::NextWake() const {
-  std::optional<Duration> wake;
+  // The wake may come no later than the earliest due time plus slack; every
+  // timer due by then fires with it, so it comes when the last of those is
+  // due: a timer with nothing to share its wake with fires on time.
+  std::optional<Duration> latest;
   for (const auto& [id, t] : timers_)
-    if (!wake || t.due + t.slack < *wake) wake = t.due + t.slack;
+    if (!latest || t.due + t.slack < *latest) latest = t.due + t.slack;
+  if (!latest) return latest;
+  Duration wake{0};
+  for (const auto& [id, t] : timers_)
+    if (t.due <= *latest) wake = std::max(wake, t.due);
   return wake;
 }
 

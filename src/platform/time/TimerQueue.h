@@ -20,7 +20,8 @@ class TimerQueue {
   void Remove(TimerId id);
   bool Empty() const { return timers_.empty(); }
 
-  // The latest moment the owner may wake: the earliest due time plus slack.
+  // When the owner should wake: the timers due before the earliest due time
+  // plus slack all fire then, as soon as the last of them is due.
   std::optional<Duration> NextWake() const;
 
   // Fires every timer due by `now`: those without slack first (the sound's

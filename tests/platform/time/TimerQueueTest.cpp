@@ -31,12 +31,34 @@ struct QueueFixture : ::testing::Test {
   }
 };
 
-TEST_F(QueueFixture, WakesAtTheLatestMomentTheEarliestTimerAllows) {
+// Timers due before the earliest one's slack runs out share one wake, which
+// comes when the last of them is due; a timer alone is not kept waiting.
+TEST_F(QueueFixture, WakesWhenTheLastTimerItServesIsDue) {
   EXPECT_FALSE(queue.NextWake().has_value());
-  Add("slow", 200, 50);
-  EXPECT_EQ(*queue.NextWake(), Ms(250));
+  Add("meter", 46, 46);
+  EXPECT_EQ(*queue.NextWake(), Ms(46)) << "alone: on time";
+  Add("scroll", 80, 50);
+  EXPECT_EQ(*queue.NextWake(), Ms(80)) << "due within the meter's slack: both at 80";
   Add("tick", 40, 0);
-  EXPECT_EQ(*queue.NextWake(), Ms(40));
+  EXPECT_EQ(*queue.NextWake(), Ms(40)) << "the tick cannot wait, and the others are not due";
+}
+
+// With a card the sound has no tick on our clock: the meter's buffers, one
+// timer at a time with a buffer's slack, still come back one per wake and
+// on time, not two at a time a buffer late.
+TEST_F(QueueFixture, ATimerWithSlackAndNothingToShareWithFiresOnTime) {
+  TimerQueue::TimerId buffer = 0;
+  std::vector<Duration> wakes;
+  std::function<void(int)> arm = [&](int due) {
+    buffer = queue.Add(Ms(due - 46), Ms(46), Ms(46), [&, due] {
+      queue.Remove(buffer);
+      arm(due + 46);
+    });
+  };
+  arm(46);
+  for (int i = 0; i < 5; ++i)
+    wakes.push_back(WakeOnce());
+  EXPECT_EQ(wakes, (std::vector<Duration>{Ms(46), Ms(92), Ms(138), Ms(184), Ms(230)}));
 }
 
 // The sound's 40 ms tick, the meter's buffers of 46 ms with one buffer of
