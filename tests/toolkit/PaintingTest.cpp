@@ -101,6 +101,30 @@ TEST_F(Painting, InvalidateWaitsForTheQueueRepaintDrawsAtOnce) {
   )"));
 }
 
+// The player hidden in the tray keeps its meter moving: nothing of that is
+// painted until the form is shown again, and then it shows the latest.
+TEST_F(Painting, AHiddenFormPaintsNothingAndShowsTheLatestWhenShown) {
+  auto* dot = new Dot(form, false);
+  dot->SetParent(form);
+  dot->SetBounds(0, 0, 8, 3);
+  form->Show();
+  ProcessMessages();
+  form->Hide();
+  const int paints = dot->paints;
+  for (int x = 0; x < 8; ++x) {
+    dot->MoveDot({x, 1});
+    ProcessMessages();
+  }
+  EXPECT_EQ(dot->paints, paints);
+  form->Show();
+  EXPECT_EQ(dot->paints, paints + 1);
+  EXPECT_EQ(picture(), Rows(R"(
+    ........
+    .......w
+    ........
+  )"));
+}
+
 TEST_F(Painting, HidingAControlShowsWhatLiesBeneath) {
   auto* under = new Dot(form, false);
   under->SetParent(form);
