@@ -1,7 +1,7 @@
 // The settings store on a real file: synced writes (what every setting and
-// catalogue name costs), reads, what the media controls' poll asks every
-// 250 ms, and opening a store that holds a large disc catalogue (part of the
-// program's start-up, health check included).
+// catalogue name costs), reads, what the media controls ask when nothing
+// changed, and opening a store that holds a large disc catalogue (part of
+// the program's start-up, health check included).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -48,6 +48,17 @@ void FillCatalogue(const std::shared_ptr<Store>& s, int discs) {
   }
 }
 
+// A store holding 50 discs, with the catalogue's key open for reading.
+struct Catalogue {
+  Catalogue() : store(Store::Open(scratch.File())), ini(store, "Quorvane") {
+    FillCatalogue(store, 50);
+    ini.OpenKey("CD Player", false);
+  }
+  Scratch scratch;
+  std::shared_ptr<Store> store;
+  TRegIniFile ini;
+};
+
 // Overwrites a value that exists: a setting saved at close.
 void BM_WriteString(benchmark::State& state) {
   Scratch scratch;
@@ -72,13 +83,9 @@ void BM_WriteNewValue(benchmark::State& state) {
 BENCHMARK(BM_WriteNewValue)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadString(benchmark::State& state) {
-  Scratch scratch;
-  auto s = Store::Open(scratch.File());
-  FillCatalogue(s, 50);
-  TRegIniFile ini(s, "Quorvane");
-  ini.OpenKey("CD Player", false);
+  Catalogue c;
   for (auto _ : state)
-    benchmark::DoNotOptimize(ini.ReadString("1000ABCD", "Track 7", "?"));
+    benchmark::DoNotOptimize(c.ini.ReadString("1000ABCD", "Track 7", "?"));
 }
 BENCHMARK(BM_ReadString)->Unit(benchmark::kMicrosecond);
 
@@ -87,28 +94,23 @@ BENCHMARK(BM_ReadString)->Unit(benchmark::kMicrosecond);
 // them when the track or the catalogue changed (and, before they asked for
 // the revision, on every poll): six statements.
 void BM_ReadTrackNames(benchmark::State& state) {
-  Scratch scratch;
-  auto s = Store::Open(scratch.File());
-  FillCatalogue(s, 50);
-  TRegIniFile ini(s, "Quorvane");
-  ini.OpenKey("CD Player", false);
+  Catalogue c;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ini.ReadString("10001EEF", "Track 7", "?"));
-    benchmark::DoNotOptimize(ini.ReadString("10001EEF", "Title", "?"));
-    benchmark::DoNotOptimize(ini.ReadString("10001EEF", "Artist", "?"));
+    benchmark::DoNotOptimize(c.ini.ReadString("10001EEF", "Track 7", "?"));
+    benchmark::DoNotOptimize(c.ini.ReadString("10001EEF", "Title", "?"));
+    benchmark::DoNotOptimize(c.ini.ReadString("10001EEF", "Artist", "?"));
   }
-  if (ini.ReadString("10001EEF", "Artist", "?") != "Some Artist")
+  if (c.ini.ReadString("10001EEF", "Artist", "?") != "Some Artist")
     state.SkipWithError("no such disc");
 }
 BENCHMARK(BM_ReadTrackNames)->Unit(benchmark::kMicrosecond);
 
-// A poll that finds nothing changed: all the store is asked (one statement).
+// What the media controls ask once a second when nothing changed: whether
+// another program committed anything (one statement).
 void BM_Revision(benchmark::State& state) {
-  Scratch scratch;
-  auto s = Store::Open(scratch.File());
-  FillCatalogue(s, 50);
+  Catalogue c;
   for (auto _ : state)
-    benchmark::DoNotOptimize(s->Revision());
+    benchmark::DoNotOptimize(c.store->Revision());
 }
 BENCHMARK(BM_Revision)->Unit(benchmark::kMicrosecond);
 
