@@ -26,6 +26,21 @@ std::string Grid(const TBitmap& bitmap, const TRect& r, const Legend& legend) {
   return out;
 }
 
+std::string IconGrid(const TBitmap& icon, const Legend& legend) {
+  std::string out;
+  for (int y = 0; y < icon.Height(); ++y) {
+    for (int x = 0; x < icon.Width(); ++x) {
+      const TPixel p = icon.PixelAt(x, y);
+      char ch = p == 0 ? '.' : '?';
+      for (const auto& [color, sym] : legend)
+        if (PixelFromColor(color) == p) ch = sym;
+      out += ch;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 std::string Rows(std::string_view picture) {
   std::istringstream in{std::string(picture)};
   std::string line;

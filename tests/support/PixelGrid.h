@@ -15,6 +15,11 @@ using Legend = std::vector<std::pair<TColor, char>>;
 // show as '?'. System colours in the legend are resolved first.
 std::string Grid(const TBitmap& bitmap, const TRect& r, const Legend& legend);
 
+// For pictures with see-through pixels (icons): '.' where a pixel is fully
+// transparent, the legend's character where it is one of the legend's
+// colours, opaque, '?' for anything else.
+std::string IconGrid(const TBitmap& icon, const Legend& legend);
+
 // Tidies a raw-string picture for comparison with Grid: drops the first and
 // last line breaks and the indentation, so pictures can be written inline.
 std::string Rows(std::string_view picture);

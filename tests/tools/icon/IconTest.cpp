@@ -4,39 +4,20 @@
 
 #include "IconPainter.h"
 #include "PixelGrid.h"
+#include "PlayerIconGrid.h"
 #include "app/PlayerIcon.h"
 
 using namespace tk;
+using tk::testing::PlayerIconGrid;
 
 namespace {
-
-// One character per pixel; '.' where the icon is see-through. The letters
-// are those of the 32-pixel icon's own test.
-std::string IconGrid(const TBitmap& icon) {
-  const std::pair<TColor, char> legend[] = {
-      {clYellow, 'Y'}, {0x0000A8D8, 's'}, {0x0090FFFF, 'l'}, {0x00003040, '#'},
-      {clSilver, 'o'}, {clWhite, 'w'},    {clGray, 'k'},     {clLime, 'g'},
-  };
-  std::string out;
-  for (int y = 0; y < icon.Height(); ++y) {
-    for (int x = 0; x < icon.Width(); ++x) {
-      const TPixel p = icon.PixelAt(x, y);
-      char ch = p == 0 ? '.' : '?';
-      for (const auto& [color, sym] : legend)
-        if (PixelFromColor(color) == p) ch = sym;
-      out += ch;
-    }
-    out += '\n';
-  }
-  return out;
-}
 
 TEST(PlayerIconSizes, At32ItIsTheProgramsOwnIcon) {
   TBitmap own;
   PaintPlayerIcon(own);
   TBitmap icon;
   PaintPlayerIconAt(icon, 32);
-  EXPECT_EQ(IconGrid(icon), IconGrid(own));
+  EXPECT_EQ(PlayerIconGrid(icon), PlayerIconGrid(own));
 }
 
 TEST(PlayerIconSizes, MultiplesOf32AreThe32IconInSquaresOfPixels) {
@@ -62,7 +43,7 @@ TEST(PlayerIconSizes, MultiplesOf32AreThe32IconInSquaresOfPixels) {
 TEST(PlayerIconSizes, At16TheDesignIsDrawnAfresh) {
   TBitmap icon;
   PaintPlayerIconAt(icon, 16);
-  EXPECT_EQ(IconGrid(icon), tk::testing::Rows(R"(
+  EXPECT_EQ(PlayerIconGrid(icon), tk::testing::Rows(R"(
       ................
       ...###########..
       ...#sssssssss#..
@@ -94,7 +75,7 @@ TEST(PlayerIconSizes, EverySizeIsSquareWithAClearGroundAndAnOpaquePlayer) {
     EXPECT_EQ(icon.PixelAt(0, 0), 0u);
     EXPECT_EQ(icon.PixelAt(size - 1, 0), 0u);
     EXPECT_EQ(icon.PixelAt(0, size - 1), 0u);
-    const std::string grid = IconGrid(icon);
+    const std::string grid = PlayerIconGrid(icon);
     EXPECT_EQ(grid.find('?'), std::string::npos) << grid;
     for (const char part : {'Y', 's', 'l', '#', 'o', 'k', 'g'})
       EXPECT_NE(grid.find(part), std::string::npos) << part << "\n" << grid;
