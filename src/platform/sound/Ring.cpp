@@ -9,9 +9,7 @@
 namespace sound {
 
 Ring::Ring(std::size_t capacity_frames)
-    : capacity_(std::max<std::size_t>(capacity_frames, 1)),
-      refill_((capacity_ + 3) / 4),
-      samples_(capacity_ * kChannels) {}
+    : capacity_(std::max<std::size_t>(capacity_frames, 1)), samples_(capacity_ * kChannels) {}
 
 bool Ring::Push(const std::int16_t* interleaved, std::size_t frames) {
   while (frames > 0) {
@@ -20,7 +18,7 @@ bool Ring::Push(const std::int16_t* interleaved, std::size_t frames) {
       // Waiting for a quarter of the ring rather than for the next chunk's
       // room makes the worker wake a couple of times a second, not once a
       // chunk; a pull that comes up short lowers the bar (see Pull).
-      room_wanted_ = std::min(capacity_, std::max(refill_, frames));
+      room_wanted_ = std::min(capacity_, std::max(Quarter(), frames));
       ++producer_waits_;
       room_.wait(lock, [&] { return closed_ || capacity_ - BufferedLocked() >= room_wanted_; });
       room_wanted_ = 0;

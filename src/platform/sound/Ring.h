@@ -39,9 +39,10 @@ class Ring final : public Feed {
 
  private:
   std::size_t BufferedLocked() const { return std::size_t(written_ - read_); }
+  // The room a producer waits for once the ring is full.
+  std::size_t Quarter() const { return (capacity_ + 3) / 4; }
 
   const std::size_t capacity_;
-  const std::size_t refill_;  // the room a producer waits for: a quarter
   std::vector<std::int16_t> samples_;
   mutable std::mutex mutex_;
   std::condition_variable data_;
