@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/MainFormLayout.h"
 #include "audio/VolumeLink.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
 #include "platform/store/Registry.h"
-#include "resources/layouts/MainFormLayout.h"
 #include "toolkit/Form.h"
 
 // What the front panel works with, made by the program (or a test) before

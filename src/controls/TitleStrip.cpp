@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "resources/DotFont.h"
+#include "controls/DotFont.h"
 
 using namespace tk;
 
@@ -50,9 +50,9 @@ std::vector<char32_t> DecodeCharacters(std::string_view text, std::size_t limit,
 
 TTitleStrip::TTitleStrip(TComponent* owner) : TPaintBox(owner) {
   SetBounds(0, 0, 145, 11);
-  resources::LoadDotFontPicture(FFontPicture);
+  controls::LoadDotFontPicture(FFontPicture);
   PrepareFont();
-  FTitleBitmap.SetHeight(resources::kDotFontHeight);
+  FTitleBitmap.SetHeight(controls::kDotFontHeight);
   MFTimer = new TTimer(this);
   MFTimer->SetName("MFTimer");
   MFTimer->SetInterval(kScrollMs);
@@ -103,10 +103,10 @@ void TTitleStrip::RenderTitle() {
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const int n = GlyphOf(chars[i]);
     const int left = kCellWidth * int(i) + 1;
-    strip.CopyRect({left, 0, left + resources::kDotFontCellWidth, resources::kDotFontHeight},
+    strip.CopyRect({left, 0, left + controls::kDotFontCellWidth, controls::kDotFontHeight},
                    FFontBitmap.Canvas(),
-                   {resources::kDotFontCellWidth * n, 0, resources::kDotFontCellWidth * (n + 1),
-                    resources::kDotFontHeight});
+                   {controls::kDotFontCellWidth * n, 0, controls::kDotFontCellWidth * (n + 1),
+                    controls::kDotFontHeight});
   }
   MFTimer->SetEnabled(true);
 }

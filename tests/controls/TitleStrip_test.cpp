@@ -4,8 +4,8 @@
 #include <string>
 
 #include "PanelFixture.h"
+#include "controls/DotFont.h"
 #include "controls/TitleStrip.h"
-#include "resources/DotFont.h"
 
 using namespace tk;
 using tk::testing::Grid;
@@ -71,7 +71,7 @@ const FontBand kFontBands[] = {{0, 70, R"(
 
 TEST(DotFont, PictureHoldsTheThirtySevenGlyphs) {
   TBitmap font;
-  resources::LoadDotFontPicture(font);
+  controls::LoadDotFontPicture(font);
   ASSERT_EQ(font.Width(), 260);
   ASSERT_EQ(font.Height(), 9);
   for (const FontBand& band : kFontBands) {

@@ -1,10 +1,10 @@
-#include "resources/layouts/MainFormLayout.h"
+#include "app/MainFormLayout.h"
 
 #include <string>
 
 #include "app/PlayerIcon.h"
+#include "controls/DotFont.h"
 #include "platform/recorder/Recorder.h"
-#include "resources/DotFont.h"
 #include "toolkit/Application.h"
 
 using namespace tk;
@@ -133,7 +133,7 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   // The dot font's picture, kept below the client area where it never shows.
   c.Image1 = Make<TImage>(form, &form, "Image1", 16, 81, 260, 9);
   c.Image1->SetVisible(false);
-  resources::LoadDotFontPicture(c.Image1->Picture());
+  controls::LoadDotFontPicture(c.Image1->Picture());
 
   c.AudioIn = new TAudioIn(&form, sound::CreateRecorder(Application->Scheduler(), *services.heard));
   c.AudioIn->SetName("AudioIn");

@@ -1,6 +1,6 @@
-#include "resources/DotFont.h"
+#include "controls/DotFont.h"
 
-namespace resources {
+namespace controls {
 
 // clang-format off
 const std::array<DotGlyph, kDotFontGlyphs> kDotFontGlyphTable = {{
@@ -60,4 +60,4 @@ void LoadDotFontPicture(tk::TBitmap& picture) {
   }
 }
 
-}  // namespace resources
+}  // namespace controls

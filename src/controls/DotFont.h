@@ -5,7 +5,7 @@
 
 #include "toolkit/Bitmap.h"
 
-namespace resources {
+namespace controls {
 
 // The title strip's dot font: 37 glyphs of 7 x 9 pixels side by side, white
 // dots on black. Glyph n starts at x = 7n; the last column (259) is blank.
@@ -23,4 +23,4 @@ extern const std::array<DotGlyph, kDotFontGlyphs> kDotFontGlyphTable;
 // The font as a picture (260 x 9), built from the table.
 void LoadDotFontPicture(tk::TBitmap& picture);
 
-}  // namespace resources
+}  // namespace controls
