@@ -346,6 +346,7 @@ void TMainForm::UpdateDisplay() {
       if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
       FPosition = MciPosition();
       FTrack = TmsfTrack(FPosition);
+      FTrackLength = MciTrackLength();  // seeks stop at this track's end
       ShowTrack();
       ShowTime();
       NextButton->SetEnabled(true);
@@ -359,6 +360,8 @@ void TMainForm::UpdateDisplay() {
       break;
     case MCI_MODE_NOT_READY:
     case MCI_MODE_OPEN:
+      // The entry was for the disc that has gone; the next may have fewer tracks.
+      if (PreTrackTimer->Enabled()) EndEntry();
       Enable(Timer, false);
       if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
       ClearDigits();
@@ -400,6 +403,7 @@ void TMainForm::MMMciNotify(TMessage& Message) {
     MciRewind();
     FPosition = MciPosition();
     FTrack = TmsfTrack(FPosition);
+    FTrackLength = MciTrackLength();
     if (PlayButton->Mode() != TMyPlayButtonMode::Play) PlayButton->SetMode(TMyPlayButtonMode::Play);
     PlayButtonClick(PlayButton);
     ShowTrack();
@@ -429,6 +433,9 @@ void TMainForm::ShowTrackButtons() {
 }
 
 void TMainForm::SelectTrack() {
+  // A seek goes from the start of the chosen track, within its own length.
+  FPosition = MakeTmsf(FTrack, 0, 0, 0);
+  FTrackLength = MciTrackLength();
   if (FPlayerMode == MCI_MODE_PLAY) {
     MciStop();
     MciSeekToTrack(FTrack);
@@ -451,15 +458,25 @@ void NumberOneToNine(TTrackButton* const (&buttons)[10], int base) {
 
 void TMainForm::TrackButton1Click(TObject* Sender) {
   // Which button fired decides, not the number it shows.
+  std::uint8_t chosen = FTrack;
   for (int i = 0; i <= 9; ++i)
-    if (Sender == TrackButton[i]) FTrack = std::uint8_t(i);
+    if (Sender == TrackButton[i]) chosen = std::uint8_t(i);
   if (PreTrackTimer->Enabled()) {
-    FTrack = std::uint8_t(FTrack + FTrackTens);
+    chosen = std::uint8_t(chosen + FTrackTens);
     PreTrackTimer->SetEnabled(false);
     LTrack->SetColor(clBtnHighlight);
     TrackButton[0]->SetVisible(false);
     NumberOneToNine(TrackButton, 0);
   }
+  // Only a track the disc has is chosen; anything else leaves the player as
+  // it was, with the plain buttons and its own track number.
+  if (chosen < 1 || chosen > FTrackCount) {
+    HTrack->SetValue(FTrack / 10);
+    LTrack->SetValue(FTrack % 10);
+    ShowTrackButtons();
+    return;
+  }
+  FTrack = chosen;
   SelectTrack();
 }
 
@@ -484,6 +501,14 @@ void TMainForm::TrackButton20PlusClick(TObject* Sender) {
     TrackButton[i]->SetVisible(i <= above);
 }
 
+void TMainForm::EndEntry() {
+  FTrackTens = 0;
+  LTrack->SetColor(clBtnHighlight);
+  TrackButton[0]->SetVisible(false);
+  NumberOneToNine(TrackButton, 0);
+  PreTrackTimer->SetEnabled(false);
+}
+
 void TMainForm::PreTrackTimerTimer(TObject*) {
   if (FEntryTicks != kEntryTicks) {
     ++FEntryTicks;
@@ -491,16 +516,10 @@ void TMainForm::PreTrackTimerTimer(TObject*) {
     return;
   }
   // Eight seconds without a second press: back to the plain buttons.
-  FTrackTens = 0;
-  LTrack->SetColor(clBtnHighlight);
+  EndEntry();
   const std::uint8_t t = TmsfTrack(FPosition);
   HTrack->SetValue(t / 10);
   LTrack->SetValue(t % 10);
-  TrackButton[0]->SetVisible(false);
-  NumberOneToNine(TrackButton, 0);
-  TrackButton10Plus->SetVisible(FTrackCount >= 10);
-  TrackButton20Plus->SetVisible(FTrackCount >= 20);
-  PreTrackTimer->SetEnabled(false);
   ShowTrackButtons();
 }
 
@@ -576,6 +595,7 @@ void TMainForm::PositionButtonClick(TObject* Sender) {
   } else {
     FTrack = 1;  // next wraps from the last track; previous never does
   }
+  FPosition = MakeTmsf(FTrack, 0, 0, 0);  // where a seek from here starts
   if (FPlayerMode == MCI_MODE_PLAY) {
     Timer->SetEnabled(false);
     MciStop();
@@ -610,7 +630,8 @@ void TMainForm::SkipBackButtonClick(TObject*) {
 void TMainForm::SkipNextButtonClick(TObject*) {
   const std::uint8_t m = TmsfMinutes(FPosition);
   const std::uint8_t s = TmsfSeconds(FPosition);
-  if (m == TmsfMinutes(FTrackLength) && s == TmsfSeconds(FTrackLength)) return;  // its end
+  // Its end; never past it, so the device is never sent into the next track.
+  if (m * 60 + s >= TmsfMinutes(FTrackLength) * 60 + TmsfSeconds(FTrackLength)) return;
   const std::uint8_t t = TmsfTrack(FPosition);
   if (t > FTrack) return;
   FPosition =

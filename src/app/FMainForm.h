@@ -145,6 +145,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void UpdateDisplay();
   void ShowTrackButtons();
   void SelectTrack();
+  // Ends a pending two-press entry without a choice: the buttons as before it.
+  void EndEntry();
   void SeekButtonDown(tk::TMouseButton button, void (TMainForm::*step)(tk::TObject*));
   void SeekButtonUp();
   void SetTimeDigitsToZero();

@@ -147,3 +147,53 @@ TEST_F(MainFormTest, TracksAbove29AreReachedOnlyWithNext) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, OpeningTheDoorEndsAPendingEntry) {
+  Insert(std::vector<int>(12, 30));
+  Start();
+  Click(form->TrackButton10Plus);
+  Click(form->StopButton);  // stop
+  Click(form->StopButton);  // eject
+  EXPECT_FALSE(form->PreTrackTimer->Enabled());
+  EXPECT_EQ(Readout(), "00 00:00");
+  EXPECT_TRUE(VisibleTrackButtons().empty());
+  Advance(9000);  // past the entry's own end
+  EXPECT_EQ(Readout(), "00 00:00");
+  EXPECT_EQ(form->LTrack->color(), clBtnHighlight);
+  EXPECT_TRUE(VisibleTrackButtons().empty());
+}
+
+// A quick eject and inject during an entry: the disc that comes back (the
+// same or another) gets its own plain buttons, and each chooses its track.
+TEST_F(MainFormTest, AfterTheDoorTheButtonsAreTheNewDiscsOwn) {
+  struct Case {
+    int tracks;
+    std::vector<int> shown;
+  };
+  const Case cases[] = {{12, Range(1, 10)}, {3, Range(1, 3)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tracks);
+    Insert(std::vector<int>(12, 30));
+    Start();
+    Click(form->TrackButton10Plus);
+    Click(form->StopButton);
+    Click(form->StopButton);
+    Insert(std::vector<int>(std::size_t(c.tracks), 30));
+    Click(form->StopButton);  // inject
+    Advance(2000);
+    ASSERT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+    EXPECT_FALSE(form->PreTrackTimer->Enabled());
+    EXPECT_EQ(VisibleTrackButtons(), c.shown);
+    Click(form->TrackButton[2]);
+    EXPECT_EQ(form->FTrack, 2);
+    EXPECT_EQ(device.log.back(), "play");
+    EXPECT_EQ(Readout().substr(0, 2), "02");
+    delete form;
+    form = nullptr;
+    device.Close();
+  }
+}
+
+}  // namespace

@@ -1,6 +1,10 @@
 #include "MainFormFixture.h"
 #include "platform/cdaudio/Mci.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
 using namespace tk;
 using namespace cdaudio;
 
@@ -136,6 +140,104 @@ TEST_F(MainFormTest, RepeatTogglesWithEveryClick) {
   EXPECT_NE(form->RepeatButton1->Continue(), first);
   Click(form->RepeatButton1);
   EXPECT_EQ(form->RepeatButton1->Continue(), first);
+}
+
+}  // namespace
+
+namespace {
+
+// Holding seek forward for long runs to the end of the track shown and no
+// further, whatever track was shown before; the release sends the device
+// there, inside that track.
+TEST_F(MainFormTest, SeekingForwardStopsAtTheLengthOfTheTrackShown) {
+  struct Case {
+    const char* name;
+    std::function<void()> select;
+    int track;
+    int seconds;
+  };
+  const Case cases[] = {
+      {"a track button during play",
+       [this] {
+         Advance(1000);
+         Click(form->TrackButton[3]);
+         Advance(600);
+       },
+       3, 12},
+      {"stop after a longer track",
+       [this] {
+         Click(form->NextButton);  // track 2, 70 s
+         Advance(1000);
+         Click(form->StopButton);  // back at track 1, 4 s
+       },
+       1, 4},
+      {"repeat after a longer last track",
+       [this] {
+         Click(form->RepeatButton1);
+         Click(form->NextButton);
+         Click(form->NextButton);  // track 3, 12 s: the disc ends, track 1 plays
+         Advance(12600);
+       },
+       1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Insert({4, 70, 12});
+    Start();
+    c.select();
+    ASSERT_EQ(form->FTrack, c.track);
+    Press(form->SkipNextButton);
+    Advance(5000);
+    char end[16];
+    std::snprintf(end, sizeof end, "00:%02d", c.seconds);
+    EXPECT_EQ(Readout().substr(3, 2) + Readout().substr(6), std::string(end).erase(2, 1));
+    Release(form->SkipNextButton);
+    const auto seek = std::find_if(device.log.rbegin(), device.log.rend(),
+                                   [](const std::string& s) { return s.starts_with("seek"); });
+    ASSERT_NE(seek, device.log.rend());
+    EXPECT_EQ(*seek, "seek " + std::to_string(c.track) + " " + end);
+    delete form;
+    form = nullptr;
+    device.Close();
+    device.log.clear();
+  }
+}
+
+// After previous, next or a track button while paused or stopped, a seek
+// goes from the start of the newly shown track, and play plays that track.
+TEST_F(MainFormTest, ASeekAfterASelectionStartsFromTheSelectedTrack) {
+  enum class Choice { Next, Prev, Button4 };
+  struct Case {
+    bool paused;  // else stopped
+    Choice choice;
+    int track;
+  };
+  const Case cases[] = {
+      {true, Choice::Next, 3},  {true, Choice::Prev, 1},     {true, Choice::Button4, 4},
+      {false, Choice::Next, 2}, {false, Choice::Button4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.paused ? "paused, " : "stopped, ") + std::to_string(c.track));
+    Insert({20, 20, 20, 20});
+    Start();
+    Click(form->TrackButton[2]);
+    Advance(4600);  // the poll has read 02 00:04
+    Click(c.paused ? static_cast<TControl*>(form->PlayButton) : form->StopButton);
+    Click(c.choice == Choice::Next   ? static_cast<TControl*>(form->NextButton)
+          : c.choice == Choice::Prev ? static_cast<TControl*>(form->PrevButton)
+                                     : form->TrackButton[4]);
+    Click(form->SkipNextButton);
+    const std::string t = "0" + std::to_string(c.track);
+    EXPECT_EQ(Readout(), t + " 00:01");
+    EXPECT_EQ(device.log.back(), "seek " + std::to_string(c.track) + " 00:01");
+    Click(form->PlayButton);
+    Advance(1000);
+    EXPECT_EQ(device.CurrentTrack().value, std::uint32_t(c.track));
+    EXPECT_EQ(Shown(), t + " 00.02");
+    delete form;
+    form = nullptr;
+    device.Close();
+  }
 }
 
 }  // namespace
