@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "app/PanelKeys.h"
 #include "audio/LevelMeter.h"
@@ -119,11 +120,35 @@ void TMainForm::WndProc(TMessage& message) {
 
 // --- start-up and shutdown -------------------------------------------------
 
+namespace {
+
+// A start-up setting as text, nothing when missing. One stored as another
+// type (a catalogue tool imports numbers) reads as missing too, so that the
+// player still starts; a line on stderr says which.
+std::optional<std::string> ReadStartSetting(store::TRegIniFile& ini, const std::string& name) {
+  if (!ini.ValueExists(name)) return std::nullopt;
+  try {
+    return ini.ReadString("", name, "");
+  } catch (const store::EInvalidDataType& e) {
+    std::fprintf(stderr, "quorvane-cdplayer: %s; read as missing\n", e.what());
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void TMainForm::FormCreate(TObject*) {
   FRegIni->OpenKey(kSettingsKey, true);
-  RepeatButton1->SetContinue(FRegIni->ReadBool("", "Repeat", false));
+  const auto repeat = ReadStartSetting(*FRegIni, "Repeat");
+  const auto number = repeat ? store::ParseWholeNumber(*repeat) : std::nullopt;
+  RepeatButton1->SetContinue(number && *number != 0);
 
-  if (!FRegIni->ValueExists("Default Drive")) {
+  auto drive = ReadStartSetting(*FRegIni, "Default Drive");
+  // A letter that names no drive here (another computer's, a drive since
+  // unplugged) reads as missing: the scan finds one and stores it.
+  if (drive && !drive->empty() && drives_ != nullptr && drives_->Find((*drive)[0]) == nullptr)
+    drive.reset();
+  if (!drive) {
     // The first drive from D that holds an audio disc; none up to Z leaves D.
     char found = 'D';
     for (char letter = 'D'; letter <= 'Z'; ++letter) {
@@ -136,8 +161,7 @@ void TMainForm::FormCreate(TObject*) {
     CDROM1->SetDrive(found);
     FRegIni->WriteString("", "Default Drive", std::string(1, found));
   } else {
-    const std::string stored = FRegIni->ReadString("", "Default Drive", "D");
-    CDROM1->SetDrive(stored.empty() ? 'D' : stored[0]);
+    CDROM1->SetDrive(drive->empty() ? 'D' : (*drive)[0]);
   }
 
   MciOpen();

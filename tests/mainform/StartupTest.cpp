@@ -143,3 +143,67 @@ TEST_F(MainFormTest, SettingsRemovedWhilePlayingLeaveThePanelWorking) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored letter that names none of this computer's drives (here D to F)
+// is as if none were stored: the scan runs and its letter is kept.
+TEST_F(MainFormTest, AStoredDriveThatIsNotHereStartsTheScan) {
+  for (const char* stored : {"G", "Z", "d", "e"}) {
+    SCOPED_TRACE(stored);
+    WriteSetting("Default Drive", stored);
+    Insert({30, 40}, 'E');
+    Start();
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_FALSE(form->StartFailed());
+    EXPECT_EQ(device.opened_letter, 'E');
+    EXPECT_EQ(Setting("Default Drive"), "E");
+    EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+    delete form;
+    form = nullptr;
+    device.Close();
+  }
+}
+
+TEST_F(MainFormTest, AStoredDriveThatIsHereButHeldStillEndsWithTheBox) {
+  WriteSetting("Default Drive", "E");
+  Insert({30}, 'D');
+  device.held_elsewhere = true;
+  Start();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(desktop.boxes[0].caption, "Quorvane CD Player Error");
+  EXPECT_TRUE(form->StartFailed());
+  EXPECT_EQ(Setting("Default Drive"), "E");
+}
+
+// A start-up setting stored as a number rather than text reads as missing,
+// with a line on stderr; the player starts and plays.
+TEST_F(MainFormTest, AStartSettingOfAnotherTypeReadsAsMissing) {
+  for (const std::string name : {"Repeat", "Default Drive"}) {
+    SCOPED_TRACE(name);
+    WriteSetting("Repeat", "1");
+    WriteSetting("Default Drive", "E");
+    const store::KeyId key = store->CreateKey(store::Store::kRoot, "Quorvane\\CD Player");
+    store->SetValue(key, name, store::Value{store::ValueType::DWord, std::string("\1\0\0\0", 4)});
+    Insert({30, 40}, 'E');
+    ::testing::internal::CaptureStderr();
+    Start();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "quorvane-cdplayer: Invalid data type for '" + name + "'; read as missing\n");
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_EQ(form->FDeviceID, 1);
+    EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+    EXPECT_EQ(device.log.back(), "play");
+    EXPECT_EQ(form->RepeatButton1->Continue(), name != "Repeat");
+    EXPECT_EQ(device.opened_letter, 'E');
+    EXPECT_EQ(Setting("Default Drive"), "E");  // the scan's letter, as text again
+    form->Close();
+    EXPECT_EQ(Setting("Repeat"), name != "Repeat" ? "1" : "0");
+    delete form;
+    form = nullptr;
+    device.log.clear();
+    app->SetShowMainForm(true);
+  }
+}
+
+}  // namespace

@@ -101,7 +101,7 @@ std::string TRegIniFile::ReadString(const std::string& section, const std::strin
   }
   if (!value) return defaultValue;
   if (value->type != ValueType::String)
-    throw ERegistryException("Invalid data type for '" + ident + "'");
+    throw EInvalidDataType("Invalid data type for '" + ident + "'");
   return value->data;
 }
 

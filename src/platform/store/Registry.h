@@ -22,6 +22,13 @@ class ERegistryException : public std::runtime_error {
   std::string detail_;
 };
 
+// A value exists but is not a string; what() is "Invalid data type for
+// '<name>'".
+class EInvalidDataType : public ERegistryException {
+ public:
+  using ERegistryException::ERegistryException;
+};
+
 // The ini-style view of the store that the program uses: a current key, and
 // sections that are subkeys of it ("" is the current key itself). Key paths
 // use '\'; a path that starts with '\' counts from the user's root. Every
