@@ -27,7 +27,7 @@ rounds=${PEERS_ROUNDS:-3}
 
 # --- what is needed --------------------------------------------------------
 
-bash scripts/install-deps
+bash scripts/install-deps --tests
 if ! dpkg-query -W -f='${Status}' mpv 2>/dev/null | grep -q "install ok installed"; then
   echo "Installing: mpv"
   sudo=""
