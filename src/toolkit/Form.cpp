@@ -226,6 +226,7 @@ void TForm::RepaintFrom(TControl* start, const TRect& formRect) {
   if (r.IsEmpty() || !start) return;
   Compose(start, r);
   PresentRect(r);
+  if (host_ && shown_) host_->EndFrame();
 }
 
 void TForm::PaintPending() {
@@ -238,6 +239,7 @@ void TForm::PaintPending() {
       PresentRect(d.rect);
     }
   }
+  if (host_ && shown_) host_->EndFrame();
 }
 
 void TForm::PresentRect(const TRect& r) {

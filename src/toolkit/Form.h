@@ -35,6 +35,9 @@ class TFormHost {
   virtual ~TFormHost() = default;
   // The form's picture changed in `r` (client coordinates).
   virtual void Present(const TRect& r) = 0;
+  // Every rectangle of one frame has been presented: a host that gathers
+  // them hands them to the window system now, together.
+  virtual void EndFrame() {}
   virtual void SetVisible(bool visible) = 0;
   // Outer position and size, as the form computes them from its style.
   virtual void SetBounds(int left, int top, int width, int height) = 0;

@@ -1,10 +1,46 @@
 // Prints the colour of given pixels of a PNG file as #rrggbb, one per line,
 // for the whole-program tests to compare with what the panel should show.
+// `--diff A B` compares two pictures pixel for pixel instead: it prints how
+// many pixels differ and the first of them, and succeeds only when none do.
 #include <QImage>
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+int Diff(const char* a_path, const char* b_path) {
+  const QImage a = QImage(QString::fromLocal8Bit(a_path)).convertToFormat(QImage::Format_RGB32);
+  const QImage b = QImage(QString::fromLocal8Bit(b_path)).convertToFormat(QImage::Format_RGB32);
+  if (a.isNull() || b.isNull()) {
+    std::fprintf(stderr, "png_pixels: cannot read %s\n", a.isNull() ? a_path : b_path);
+    return 2;
+  }
+  if (a.size() != b.size()) {
+    std::printf("sizes differ: %dx%d, %dx%d\n", a.width(), a.height(), b.width(), b.height());
+    return 1;
+  }
+  long differ = 0;
+  int first_x = -1, first_y = -1;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y)) continue;
+      if (differ++ == 0) first_x = x, first_y = y;
+    }
+  }
+  if (differ == 0) {
+    std::printf("same\n");
+    return 0;
+  }
+  const QRgb p = a.pixel(first_x, first_y), q = b.pixel(first_x, first_y);
+  std::printf("%ld pixels differ, the first at %d,%d: #%02x%02x%02x, #%02x%02x%02x\n", differ,
+              first_x, first_y, qRed(p), qGreen(p), qBlue(p), qRed(q), qGreen(q), qBlue(q));
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--diff") == 0) return Diff(argv[2], argv[3]);
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s FILE X,Y...\n", argv[0]);
     return 2;

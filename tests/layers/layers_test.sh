@@ -12,7 +12,7 @@ allowed() {
   case $1 in
   platform/*) echo "platform/" ;;
   toolkit) echo "platform/time/" ;;
-  toolkit/qt) echo "toolkit/ platform/time/" ;;
+  toolkit/qt) echo "toolkit/ platform/time/ platform/x11/" ;;
   device | controls | audio | catalogue) echo "toolkit/ platform/" ;;
   app) echo "device/ controls/ audio/ catalogue/ toolkit/ platform/" ;;
   app/desktop) echo "app/ device/ controls/ audio/ catalogue/ toolkit/ platform/" ;;

@@ -118,6 +118,34 @@ TEST_F(QtHost, AMessagePostedFromAnotherThreadWakesTheEventLoop) {
   DeallocateHWnd(wnd);
 }
 
+TEST_F(QtHost, WhatATimerPostsAndPaintsIsDoneInTheSameWake) {
+  bool handled = false;
+  const HWND wnd = AllocateHWnd([&](TMessage&) { handled = true; });
+  bool fired = false;
+  timing::Scheduler::TimerId id = timing::Scheduler::kNoTimer;
+  id = scheduler.StartTimer(timing::Millis(1), timing::Millis(0), [&] {
+    fired = true;
+    scheduler.StopTimer(id);
+    box->Invalidate();
+    PostMessage(wnd, WM_USER, 0, 0);
+  });
+  // One pass of the loop at a time (the timed form of processEvents goes
+  // on while there is anything to do); the timer is due, so none blocks long.
+  for (int pass = 0; pass < 1000 && !fired; ++pass)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(fired);
+  // No further pass of the loop: the wake that fired the timer did both.
+  EXPECT_TRUE(handled);
+  EXPECT_FALSE(form->HasPendingPaint());
+  DeallocateHWnd(wnd);
+}
+
+TEST_F(QtHost, OffscreenTheFramesGoThroughQtsPaintEvent) {
+  box->Invalidate();
+  form->PaintPending();
+  EXPECT_EQ(window->Path(), PresentPath::kQt);
+}
+
 TEST_F(QtHost, TheFormsIconBecomesTheWindowsIconWithItsTransparency) {
   TBitmap icon(4, 4, clRed);
   icon.SetPixelAt(0, 0, 0x00000000);  // see-through

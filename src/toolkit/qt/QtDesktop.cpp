@@ -14,8 +14,10 @@
 #include <QPalette>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
+#include <atomic>
 #include <optional>
 
 #include "platform/time/TimerQueue.h"
@@ -25,6 +27,22 @@
 namespace tk::qt {
 
 // --- scheduler ---------------------------------------------------------------
+
+namespace {
+// The event-loop level at which the scheduler is firing timers on the main
+// thread, or -1. What those timers post or paint on the main thread is
+// dispatched at the end of the same wake, not in a loop pass of its own; a
+// modal loop run inside a timer's callback, and every other thread, post
+// as usual.
+std::atomic<int> g_wake_level{-1};
+
+bool InsideWake() {
+  const int level = g_wake_level.load(std::memory_order_relaxed);
+  if (level < 0) return false;
+  QThread* here = QThread::currentThread();
+  return here == qApp->thread() && here->loopLevel() == level;
+}
+}  // namespace
 
 struct QtScheduler::Impl {
   QElapsedTimer clock;
@@ -69,15 +87,21 @@ struct QtScheduler::Impl {
       fires_at = now < after ? std::optional(after) : std::nullopt;
     }
     firing = true;
+    const int outer_level = g_wake_level.load(std::memory_order_relaxed);
+    g_wake_level.store(QThread::currentThread()->loopLevel(), std::memory_order_relaxed);
     try {
       queue.FireDue(Now());
     } catch (...) {
+      g_wake_level.store(outer_level, std::memory_order_relaxed);
       firing = false;
       Rearm();
       throw;
     }
+    g_wake_level.store(outer_level, std::memory_order_relaxed);
     firing = false;
     Rearm();
+    // The messages and paints of this wake, now: one loop pass a wake.
+    MessageQueue::Instance().DispatchPending();
   }
 };
 
@@ -140,8 +164,9 @@ struct QtDesktop::Impl {
 QtDesktop::QtDesktop() : impl_(std::make_unique<Impl>()) {
   LoadSystemPalette();
   Dispatcher* d = &impl_->dispatcher;
-  MessageQueue::Instance().SetWakeup(
-      [d] { QCoreApplication::postEvent(d, new QEvent(Dispatcher::kWake)); });
+  MessageQueue::Instance().SetWakeup([d] {
+    if (!InsideWake()) QCoreApplication::postEvent(d, new QEvent(Dispatcher::kWake));
+  });
 }
 
 QtDesktop::~QtDesktop() {

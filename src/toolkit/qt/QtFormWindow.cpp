@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -51,26 +52,38 @@ TShiftState ShiftOf(const QMouseEvent* e) {
   return s;
 }
 
-// With QUORVANE_TRACE=first-frame (a comma-separated list) the first picture
-// put on screen prints one line with CLOCK_MONOTONIC, so that start-up can be
-// timed from outside.
+// Whether QUORVANE_TRACE (a comma-separated list) names `what`.
+bool Traced(std::string_view what) {
+  const char* trace = std::getenv("QUORVANE_TRACE");
+  std::string_view list = trace != nullptr ? trace : "";
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    if (list.substr(0, comma) == what) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+// With QUORVANE_TRACE=first-frame the first picture put on screen prints one
+// line with CLOCK_MONOTONIC, so that start-up can be timed from outside.
 void TraceFirstFrame() {
-  static bool pending = [] {
-    const char* trace = std::getenv("QUORVANE_TRACE");
-    std::string_view list = trace != nullptr ? trace : "";
-    while (!list.empty()) {
-      const std::size_t comma = list.find(',');
-      if (list.substr(0, comma) == "first-frame") return true;
-      if (comma == std::string_view::npos) break;
-      list.remove_prefix(comma + 1);
-    }
-    return false;
-  }();
+  static bool pending = Traced("first-frame");
   if (!pending) return;
   pending = false;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+}
+
+// Device pixels per form pixel, or 0 where that is not a whole number.
+int WholeScale(qreal ratio) {
+  const int scale = qRound(ratio);
+  return scale >= 1 && qFuzzyCompare(ratio, qreal(scale)) ? scale : 0;
+}
+
+x11::Area AreaOf(const TRect& r) {
+  return {r.Left, r.Top, r.Right, r.Bottom};
 }
 
 }  // namespace
@@ -85,8 +98,83 @@ QtFormWindow::QtFormWindow(TForm& form) : QWidget(nullptr), form_(form) {
 
 QtFormWindow::~QtFormWindow() = default;
 
+PresentPath QtFormWindow::Path() const {
+  return put_ ? PresentPath::kDirect : PresentPath::kQt;
+}
+
+x11::WindowPut* QtFormWindow::Direct() {
+  const int scale = WholeScale(devicePixelRatioF());
+  const auto window = std::uint32_t(winId());
+  if (put_ && put_->Window() == window && put_->Scale() == scale) return put_.get();
+  // A window that was refused stays refused until Qt makes another one or
+  // the scale changes.
+  if (!put_ && tried_window_ == window && tried_scale_ == scale) return nullptr;
+  put_.reset();
+  tried_window_ = window;
+  tried_scale_ = scale;
+  const char* why = nullptr;
+  const char* asked = std::getenv("QUORVANE_PRESENT");
+  if (asked != nullptr && std::string_view(asked) == "qt") {
+    why = "QUORVANE_PRESENT=qt";
+  } else if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    why = "not on X11";
+  } else if (scale == 0) {
+    why = "the scale is not a whole number";
+  } else {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    put_ = x11::WindowPut::Open(x11 ? x11->connection() : nullptr, window, scale, &why);
+  }
+  // QUORVANE_TRACE=present says which path the frames take, and why.
+  static const bool traced = Traced("present");
+  if (traced) {
+    if (put_) {
+      std::fprintf(stderr, "present: direct, scale %d\n", scale);
+    } else {
+      std::fprintf(stderr, "present: qt, %s\n", why != nullptr ? why : "refused");
+    }
+  }
+  return put_.get();
+}
+
 void QtFormWindow::Present(const TRect& r) {
+  // Until the window is on screen its first exposure paints the whole of it.
+  const QWindow* handle = windowHandle();
+  if (handle != nullptr && handle->isExposed() && Direct() != nullptr) {
+    pending_.push_back(AreaOf(r));
+    return;
+  }
   update(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void QtFormWindow::EndFrame() {
+  if (pending_.empty()) return;
+  if (put_) {
+    const TBitmap& picture = form_.Picture();
+    put_->Put({picture.Scanline(0), picture.Width(), picture.Height(), picture.Width()}, pending_);
+    TraceFirstFrame();
+  }
+  pending_.clear();
+}
+
+bool QtFormWindow::event(QEvent* e) {
+  // Qt's window may be made anew (a change of frame hints does it); its
+  // exposures are watched on whichever is there now.
+  if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show) {
+    QWindow* handle = windowHandle();
+    if (handle != watched_window_) {
+      if (watched_window_ != nullptr) watched_window_->removeEventFilter(this);
+      if (handle != nullptr) handle->installEventFilter(this);
+      watched_window_ = handle;
+    }
+  }
+  return QWidget::event(e);
+}
+
+bool QtFormWindow::eventFilter(QObject* watched, QEvent* e) {
+  // Frames put directly never reached Qt's backing store: an exposure must
+  // paint the current picture, not flush what Qt last painted.
+  if (watched == watched_window_ && e->type() == QEvent::Expose && put_) update();
+  return QWidget::eventFilter(watched, e);
 }
 
 void QtFormWindow::SetVisible(bool visible) {

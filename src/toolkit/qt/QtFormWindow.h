@@ -1,23 +1,45 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
+#include "platform/x11/WindowPut.h"
 #include "toolkit/Form.h"
 
 namespace tk::qt {
 
-// Shows one form's picture and hands the mouse back to the form. Pixels stay
-// crisp on dense screens: the picture is scaled by whole factors, nearest
-// neighbour.
 // Qt's key as the toolkit's virtual-key code; 0 for keys it does not name.
 std::uint16_t VirtualKeyOf(int qtKey);
 
+// How a window's frames reach the screen.
+enum class PresentPath {
+  kQt,      // Qt's paint event and backing store
+  kDirect,  // straight from the form's picture to the X11 window
+};
+
+// Shows one form's picture and hands the mouse back to the form. Pixels stay
+// crisp on dense screens: the picture is scaled by whole factors, nearest
+// neighbour.
+//
+// On X11 each frame's changed rectangles go from the form's picture to the
+// window in one batch of image requests on Qt's own connection, without
+// Qt's repaint bookkeeping and backing store; Qt's paint event then serves
+// only exposures and resizes, painting the whole current picture. Elsewhere
+// (Wayland, offscreen), on a window whose pixels are not ours as they stand,
+// at a scale that is not a whole number, or with QUORVANE_PRESENT=qt, every
+// frame goes through Qt's paint event.
 class QtFormWindow final : public QWidget, public TFormHost {
  public:
   explicit QtFormWindow(TForm& form);
   ~QtFormWindow() override;
 
+  // The path the frames take now.
+  PresentPath Path() const;
+
   void Present(const TRect& r) override;
+  void EndFrame() override;
   void SetVisible(bool visible) override;
   void SetBounds(int left, int top, int width, int height) override;
   void SetCaption(const std::string& caption) override;
@@ -45,9 +67,22 @@ class QtFormWindow final : public QWidget, public TFormHost {
   void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The direct path for the window as it is now, opened on first use and
+  // again after Qt made a new native window or the scale changed; null
+  // where frames go through Qt.
+  x11::WindowPut* Direct();
+
   TForm& form_;
+  std::unique_ptr<x11::WindowPut> put_;
+  // The window and scale the direct path was last asked for.
+  std::uint32_t tried_window_ = 0;
+  int tried_scale_ = -1;
+  QPointer<QObject> watched_window_;
+  std::vector<x11::Area> pending_;
 };
 
 }  // namespace tk::qt
