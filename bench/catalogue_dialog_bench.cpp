@@ -32,8 +32,8 @@ class Bench : public tk::testing::ToolkitFixture {
   }
   TSetNameForm* Open(std::uint8_t tracks) {
     names_->OpenDisc("0012AB9F", tracks);
-    auto* dialog = app->CreateForm<TSetNameForm>(
-        TSetNameSource{"0012AB9F", tracks, 1, names_, nullptr, nullptr});
+    auto* dialog = app->CreateForm<TSetNameForm>(TSetNameSource{
+        "0012AB9F", tracks, [] { return std::uint8_t(1); }, names_, nullptr, nullptr});
     dialog->Show();
     return dialog;
   }

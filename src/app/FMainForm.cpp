@@ -782,7 +782,7 @@ void TMainForm::ModeButton1Click(TObject*) {
   TSetNameSource source;
   source.Serial = CDROM1->SerialID();
   source.TrackCount = FTrackCount;
-  source.Track = FTrack;
+  source.CurrentTrack = [this] { return FTrack; };
   source.Names = MyDiscMan1;
   source.SetTitleText = [this](std::string_view text) { PaintBox1->SetTitleText(text); };
   source.EnableMainWindow = [this] { SetEnabled(true); };

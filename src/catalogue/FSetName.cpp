@@ -103,11 +103,11 @@ std::string TSetNameForm::ItemCaption(unsigned track, const std::string& name) {
   return "[" + std::to_string(track) + "]\r" + name;
 }
 
-std::string TSetNameForm::NameFromCaption(const std::string& caption) {
-  if (caption.empty() || caption[0] != '[') return caption;
-  const std::size_t close = caption.find(']');
-  if (close == std::string::npos) return caption;
-  std::size_t start = close + 1;
+std::string TSetNameForm::NameFromCaption(const std::string& caption, unsigned track) {
+  // Only the label's own number goes: "[Live] Song" is a name as typed.
+  const std::string number = "[" + std::to_string(track) + "]";
+  if (caption.compare(0, number.size(), number) != 0) return caption;
+  std::size_t start = number.size();
   if (start < caption.size() && caption[start] == '\r') ++start;
   return caption.substr(start);
 }
@@ -138,8 +138,8 @@ void TSetNameForm::ListView1Edited(tk::TObject*, tk::TListItem* Item, std::strin
   // An editor still open when the dialog closes ends as it goes; by then the
   // scratch entry is gone and must not be made again.
   if (finished_) return;
-  const std::string name = NameFromCaption(S);
   const unsigned track = unsigned(Item->Index()) + 1;
+  const std::string name = NameFromCaption(S, track);
   MyDiscMan1->SetTrackName(std::uint8_t(track), name);
   S = ItemCaption(track, name);
   if (!Button1->Enabled()) Button1->SetEnabled(true);
@@ -158,7 +158,9 @@ void TSetNameForm::Button1Click(tk::TObject* Sender) {
     names.SetTitle(Edit2->Text());
     for (unsigned i = 1; i <= source_.TrackCount; ++i)
       names.SetTrackName(std::uint8_t(i), MyDiscMan1->TrackName(std::uint8_t(i)));
-    if (source_.SetTitleText) source_.SetTitleText(names.TrackName(source_.Track));
+    // The track playing now, which may not be the one of the dialog's opening.
+    if (source_.SetTitleText && source_.CurrentTrack)
+      source_.SetTitleText(names.TrackName(source_.CurrentTrack()));
   }
   DeleteScratch();
   Finish();

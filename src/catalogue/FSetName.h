@@ -15,10 +15,10 @@
 
 // What the naming dialog takes from the main window.
 struct TSetNameSource {
-  std::string Serial;                                  // the disc's identifier (CDROM1->SerialID())
-  std::uint8_t TrackCount = 0;                         // FTrackCount
-  std::uint8_t Track = 0;                              // FTrack, whose name goes to the title strip
-  TMyDiscMan* Names = nullptr;                         // MyDiscMan1, open on the disc
+  std::string Serial;                          // the disc's identifier (CDROM1->SerialID())
+  std::uint8_t TrackCount = 0;                 // FTrackCount
+  std::function<std::uint8_t()> CurrentTrack;  // FTrack at "&Okey": its name goes to the strip
+  TMyDiscMan* Names = nullptr;                 // MyDiscMan1, open on the disc
   std::function<void(std::string_view)> SetTitleText;  // PaintBox1->SetTitleText
   std::function<void()> EnableMainWindow;              // the dialog is closing
 };
@@ -49,9 +49,10 @@ class TSetNameForm : public tk::TForm {
   // The caption of track `track` in the list: "[" number "]", a carriage
   // return, the name.
   static std::string ItemCaption(unsigned track, const std::string& name);
-  // The name in an edited caption: what follows a leading "[...]" and one
-  // carriage return after it; the whole text when it has no such start.
-  static std::string NameFromCaption(const std::string& caption);
+  // The name in an edited caption of track `track`: what follows its own
+  // leading "[track]" and one carriage return after that; the whole text
+  // when it does not start so.
+  static std::string NameFromCaption(const std::string& caption, unsigned track);
 
   tk::TLabel* Label1 = nullptr;
   tk::TLabel* Label2 = nullptr;

@@ -32,7 +32,8 @@ class Dialog : public ::testing::Test, public tk::testing::ToolkitFixture {
     TSetNameSource source;
     source.Serial = serial;
     source.TrackCount = tracks;
-    source.Track = track;
+    current_track = track;
+    source.CurrentTrack = [this] { return current_track; };
     source.Names = names;
     source.SetTitleText = [this](std::string_view text) { strip.emplace_back(text); };
     source.EnableMainWindow = [this] {
@@ -78,6 +79,7 @@ class Dialog : public ::testing::Test, public tk::testing::ToolkitFixture {
   std::shared_ptr<store::Store> store;
   tk::TForm* main;
   TMyDiscMan* names;
+  std::uint8_t current_track = 1;  // the main window's FTrack
   TSetNameForm* dialog = nullptr;
   std::vector<std::string> strip;
   int enables = 0;
@@ -208,16 +210,19 @@ TEST_P(EditedLabels, KeepTheNumberAndStoreTheName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, EditedLabels,
-                         ::testing::Values(EditCase{"Plain text", "Plain text"},           //
-                                           EditCase{"[3]\rKept number", "Kept number"},    //
-                                           EditCase{"[3]Without break", "Without break"},  //
-                                           EditCase{"[3]\r\rTwo breaks", "\rTwo breaks"},  //
-                                           EditCase{"[9] Other number", " Other number"},  //
-                                           EditCase{"[no closing", "[no closing"},         //
-                                           EditCase{"]first", "]first"},                   //
-                                           EditCase{"[3]\r", ""},                          //
-                                           EditCase{"", ""},                               //
-                                           EditCase{"[a]b]c", "b]c"}));
+                         ::testing::Values(EditCase{"Plain text", "Plain text"},              //
+                                           EditCase{"[3]\rKept number", "Kept number"},       //
+                                           EditCase{"[3]Without break", "Without break"},     //
+                                           EditCase{"[3]\r\rTwo breaks", "\rTwo breaks"},     //
+                                           EditCase{"[9] Other number", "[9] Other number"},  //
+                                           EditCase{"[Live] Song", "[Live] Song"},            //
+                                           EditCase{"[3]\r[Live] Song", "[Live] Song"},       //
+                                           EditCase{"[31] Song", "[31] Song"},                //
+                                           EditCase{"[no closing", "[no closing"},            //
+                                           EditCase{"]first", "]first"},                      //
+                                           EditCase{"[3]\r", ""},                             //
+                                           EditCase{"", ""},                                  //
+                                           EditCase{"[a]b]c", "[a]b]c"}));
 
 TEST_F(Dialog, EscapeInTheLabelChangesNothing) {
   Open("0012AB9F", 2);

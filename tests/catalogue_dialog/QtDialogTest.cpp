@@ -39,7 +39,7 @@ class QtDialog : public ::testing::Test {
     main->SetEnabled(false);
     TSetNameSource source{"0012AB9F",
                           3,
-                          2,
+                          [] { return std::uint8_t(2); },
                           names,
                           [this](std::string_view t) { strip.emplace_back(t); },
                           [this] { main->SetEnabled(true); }};

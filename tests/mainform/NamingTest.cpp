@@ -63,3 +63,26 @@ TEST_F(Naming, TheButtonIsDisabledWithoutADisc) {
 }
 
 }  // namespace
+
+namespace {
+
+// The play moves on while the dialog is open; "&Okey" names in the strip the
+// track that plays at the press.
+TEST_F(Naming, OkeyShowsTheNameOfTheTrackPlayingAtThePress) {
+  Insert({3, 40});
+  Start();
+  Click(form->ModeButton1);
+  TSetNameForm* dialog = Dialog();
+  ASSERT_NE(dialog, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    std::string label = i == 0 ? "Opening" : "Second";
+    dialog->ListView1Edited(dialog->ListView1, dialog->ListView1->Items()[i], label);
+  }
+  Advance(4000);  // into track 2
+  ASSERT_EQ(form->FTrack, 2);
+  dialog->Button1->HostClick();  // Okey
+  ProcessMessages();
+  EXPECT_EQ(form->PaintBox1->TitleText(), "Second");
+}
+
+}  // namespace
