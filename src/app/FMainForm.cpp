@@ -346,6 +346,9 @@ void TMainForm::UpdateDisplay() {
       SkipBackButton->SetEnabled(true);
       SkipNextButton->SetEnabled(true);
       Enable(Timer, true);
+      // A capture still draining from a stop just before would close during
+      // this play and leave the meter dark: start it afresh.
+      if (AudioIn->Draining()) AudioIn->StopNow();
       if (!AudioIn->Capturing()) AudioIn->StartCapture(&AudioIn);
       Enable(ModeButton1, true);
       break;

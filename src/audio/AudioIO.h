@@ -56,6 +56,8 @@ class TAudioIO : public tk::TComponent {
   void SetWaveDevice(int device) { FWaveDevice = device; }
 
   bool Capturing() const { return FCapturing; }
+  // Still capturing after StopWhenDrained: it closes once the queue is empty.
+  bool Draining() const { return FCapturing && !FAccepting; }
   const std::string& LastError() const { return FLastError; }
 
   const sound::RecordFormat& WaveFormat() const { return FWaveFormat; }

@@ -25,8 +25,22 @@ std::uint32_t AuxVolumeOf(int level, bool stereo) {
   return stereo ? channel | (channel << 16) : channel;
 }
 
-int AuxLevelOf(std::uint32_t volume) {
-  return int(((volume & 0xFFFF) + 4096) / 8192);
+int AuxLevelOf(std::uint32_t volume, bool stereo) {
+  // A balance to one side is not a lower volume: the louder channel counts.
+  const std::uint32_t channel = stereo ? std::max(volume & 0xFFFF, volume >> 16) : volume & 0xFFFF;
+  return int((channel + 4096) / 8192);
+}
+
+std::uint32_t AuxBalancedVolumeOf(int level, std::uint32_t current) {
+  const std::uint32_t left = current & 0xFFFF;
+  const std::uint32_t right = current >> 16;
+  const std::uint32_t louder = std::max(left, right);
+  const std::uint32_t target = AuxVolumeOf(level, false);
+  if (louder == 0) return target | (target << 16);
+  auto scaled = [&](std::uint32_t c) {
+    return std::uint32_t((std::uint64_t(c) * target + louder / 2) / louder);
+  };
+  return scaled(left) | (scaled(right) << 16);
 }
 
 TAuxDevice::TAuxDevice(tk::TComponent* owner, sound::Mixer& mixer, std::string_view key, int tail)
@@ -44,9 +58,14 @@ TAuxDevice::TAuxDevice(tk::TComponent* owner, sound::Mixer& mixer, std::string_v
 int TAuxDevice::GetVolume() const {
   std::uint32_t volume = 0;
   if (!FMixer.GetVolume(FDeviceID, volume)) return 0;
-  return AuxLevelOf(volume);
+  return AuxLevelOf(volume, FStereo);
 }
 
 void TAuxDevice::SetVolume(int Level) {
-  FMixer.SetVolume(FDeviceID, AuxVolumeOf(Level, FStereo));
+  std::uint32_t current = 0;
+  if (FStereo && FMixer.GetVolume(FDeviceID, current)) {
+    FMixer.SetVolume(FDeviceID, AuxBalancedVolumeOf(Level, current));
+  } else {
+    FMixer.SetVolume(FDeviceID, AuxVolumeOf(Level, FStereo));
+  }
 }

@@ -14,8 +14,13 @@ bool AuxNameMatches(std::string_view name, std::string_view key, int tail);
 // top one $FFFF; the high half only on a stereo device. Levels outside are
 // taken as the nearer end.
 std::uint32_t AuxVolumeOf(int level, bool stereo);
-// The level of a left-channel volume, to nearest: (left + 4096) div 8192.
-int AuxLevelOf(std::uint32_t volume);
+// The level of a volume, to nearest: (channel + 4096) div 8192 of the
+// louder channel of a stereo value, of the low half of a mono one.
+int AuxLevelOf(std::uint32_t volume, bool stereo = false);
+// The stereo value for a level that keeps the balance of `current`: the
+// louder channel takes the level's value and the other keeps its ratio to
+// it. A silent `current` has no balance: both channels alike.
+std::uint32_t AuxBalancedVolumeOf(int level, std::uint32_t current);
 
 // One mixer device chosen once, when the component is made, by a word in
 // its product name (the first matching device wins), with its volume on the
@@ -29,9 +34,10 @@ class TAuxDevice : public tk::TComponent {
   // Its index; 0 when none was found.
   int DeviceID() const { return FDeviceID; }
 
-  // The device's level, from the left channel. 0 when it cannot be read.
+  // The device's level, from its louder channel. 0 when it cannot be read.
   int GetVolume() const;
-  // Both channels of a stereo device, the one of a mono device.
+  // The one channel of a mono device; on a stereo device both, keeping the
+  // balance between them.
   void SetVolume(int Level);
 
  protected:

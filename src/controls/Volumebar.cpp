@@ -4,8 +4,8 @@ using namespace tk;
 
 TVolumebar::TVolumebar(TComponent* owner) : TGraphicControl(owner) {
   SetBounds(0, 0, 16, 32);
-  // No capture, no toolkit click and no double clicks: the bar clicks on its
-  // own release, once, and a quick second press is just another step.
+  // No toolkit click and no double clicks: the bar clicks on its own
+  // release, once, and a quick second press is just another step.
   SetControlStyle(0);
 }
 
@@ -29,6 +29,9 @@ void TVolumebar::Paint() {
 }
 
 void TVolumebar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  // Held for any button, so that the release reaches the bar wherever it
+  // happens: the player stops following the mixer from the press to it.
+  SetMouseCapture(true);
   TGraphicControl::MouseDown(button, shift, x, y);
   if (button == TMouseButton::mbLeft && FVolume < kMaxVolume) ++FVolume;
   if (button == TMouseButton::mbRight && FVolume > 0) --FVolume;
@@ -36,6 +39,7 @@ void TVolumebar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 }
 
 void TVolumebar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  SetMouseCapture(false);
   TGraphicControl::MouseUp(button, shift, x, y);
   // As for the push buttons, the row just below counts as inside.
   if (x >= 0 && x < ClientWidth() && y >= 0 && y <= ClientHeight()) Click();

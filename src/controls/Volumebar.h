@@ -6,8 +6,8 @@
 // `Volume` lowest lines (and the one above them) lit, the rest gray. A left
 // press raises the level by one, a right press lowers it, at once; a release
 // over the bar then clicks (the player writes the level to the mixer there).
-// The bar does not hold the mouse, so a press released away from it changes
-// the level without a click.
+// The bar holds the mouse from a press to its release, so a release away
+// from it is still reported to it, without a click.
 class TVolumebar : public tk::TGraphicControl {
  public:
   explicit TVolumebar(tk::TComponent* owner);

@@ -107,15 +107,16 @@ TEST(AudioAux, WritesAndReadsEveryLevel) {
   }
 }
 
-TEST(AudioAux, ReadsTheLeftChannelToNearestLevel) {
+TEST(AudioAux, ReadsTheLouderChannelToNearestLevel) {
   tk::testing::ToolkitFixture fx;
   FakeMixer fake;
   auto state = fake.Add("Digital CD Audio");
   auto mixer = fake.Make();
   TCDAux cd(fx.app, *mixer);
   const std::pair<std::uint32_t, int> reads[] = {
-      {4095, 0},  {4096, 1},  {12287, 1},      {12288, 2},      {61439, 7},
-      {61440, 8}, {65535, 8}, {0xFFFF0000, 0}, {0x0000FFFF, 8},  // right ignored
+      {4095, 0},       {4096, 1},       {12287, 1},      {12288, 2},      {61439, 7},
+      {61440, 8},      {65535, 8},      {0xFFFF0000, 8}, {0x0000FFFF, 8},  // either side
+      {0x33331000, 2}, {0x2000FFFF, 8}, {0x10001FFF, 1},
   };
   for (auto [volume, level] : reads) {
     state->volume = volume;
@@ -124,6 +125,36 @@ TEST(AudioAux, ReadsTheLeftChannelToNearestLevel) {
   state->readable = false;
   state->volume = 0xFFFFFFFF;
   EXPECT_EQ(cd.GetVolume(), 0);
+}
+
+// A write keeps the ratio of the two channels: the louder takes the level.
+TEST(AudioAux, AStereoWriteKeepsTheBalance) {
+  tk::testing::ToolkitFixture fx;
+  FakeMixer fake;
+  auto state = fake.Add("default: Master");
+  auto mixer = fake.Make();
+  TMasterAux master(fx.app, *mixer);
+  struct Case {
+    std::uint32_t before;
+    int level;
+    std::uint32_t after;
+  };
+  const Case cases[] = {
+      {0x3333FFFF, 8, 0x3333FFFF},  // 100 % left, 20 % right: kept
+      {0x3333FFFF, 4, 0x1B4E8888},  // halved: 13107 * 34952 / 65535 on the right
+      {0xFFFF3333, 4, 0x88881B4E},  // the same to the other side
+      {0x80008000, 6, 0xCCCCCCCC},  // centred stays centred
+      {0x0000FFFF, 2, 0x00004444},  // a silent side stays silent
+      {0x00000000, 3, 0x66666666},  // silence has no balance: both alike
+      {0x40002000, 0, 0x00000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.before << " to " << c.level);
+    state->volume = c.before;
+    master.SetVolume(c.level);
+    EXPECT_EQ(state->writes.back(), c.after);
+    EXPECT_EQ(master.GetVolume(), c.level);
+  }
 }
 
 // An ALSA element with the usual 0 ... 31 range, through the mixer devices.

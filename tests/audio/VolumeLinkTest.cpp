@@ -150,19 +150,22 @@ TEST_F(AudioVolume, CheckerStopsWhileAButtonIsHeld) {
   EXPECT_EQ(Volumebar->Volume(), 7);
 }
 
-TEST_F(AudioVolume, ReleaseAwayFromTheBarWritesNothingAndKeepsTheCheckerStopped) {
+// A release away from the bar writes nothing, but the checker runs again:
+// the bar goes back to the mixer, and the next click steps from the mixer's
+// level, not from the one the bar showed.
+TEST_F(AudioVolume, ReleaseAwayFromTheBarWritesNothingAndTheBarFollowsTheMixerAgain) {
   Build(true, 0x88888888);
   Press();
   Release(TMouseButton::mbLeft, 40, 10);
   EXPECT_EQ(Volumebar->Volume(), 5);
   EXPECT_TRUE(master->writes.empty());
-  EXPECT_FALSE(Mychecker->Enabled());
-  Advance(2000);
-  EXPECT_EQ(Volumebar->Volume(), 5);  // not following the mixer's 4
+  EXPECT_TRUE(Mychecker->Enabled());
+  master->volume = 0x66666666;  // another program sets 3
+  Advance(500);
+  EXPECT_EQ(Volumebar->Volume(), 3);
   Press();
   Release();
-  EXPECT_EQ(master->writes.back(), 0xCCCCCCCCu);
-  EXPECT_TRUE(Mychecker->Enabled());
+  EXPECT_EQ(master->writes.back(), 0x88888888u);
 }
 
 TEST_F(AudioVolume, StartUpLiftsLowVolumes) {
@@ -174,7 +177,8 @@ TEST_F(AudioVolume, StartUpLiftsLowVolumes) {
   const Case cases[] = {
       {0x44444444, 0x00000000, 0x66666666, 0x44444444, 2},  // CD 2 -> 3, master 0 -> 2
       {0x66666666, 0x22222222, 0x66666666, 0x22222222, 1},  // both left alone
-      {0x00000FFF, 0x00000FFF, 0x66666666, 0x44444444, 2},  // both read as 0
+      {0x00000FFF, 0x00000FFF, 0x00006666, 0x00004444, 2},  // both read as 0; right kept silent
+      {0x00000000, 0x00000000, 0x66666666, 0x44444444, 2},  // silent: both sides alike
       {0xFFFFFFFF, 0xAAAAAAAA, 0xFFFFFFFF, 0xAAAAAAAA, 5},
   };
   for (const auto& c : cases) {

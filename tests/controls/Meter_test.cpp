@@ -409,17 +409,26 @@ TEST_F(VolumebarTest, LevelShowsWhileTheButtonIsStillDown) {
   EXPECT_EQ(LowestLine(), ColorToRGB(clBtnHighlight));
 }
 
-// The bar does not hold the mouse: released elsewhere it keeps the new level
-// but is never told, so nothing is written.
+// The bar holds the mouse: released elsewhere, with either button, it keeps
+// the new level and is told of the release, but nothing is written.
 TEST_F(VolumebarTest, ReleasedAwayChangesTheLevelWithoutAClick) {
-  bar->SetVolume(4);
-  Press(25, 10);
-  Move(80, 40);
-  Release(80, 40);
-  EXPECT_EQ(bar->Volume(), 5);
-  EXPECT_TRUE(clicks.empty());
-  EXPECT_EQ(downs, 1);
-  EXPECT_EQ(ups, 0);
+  const StepCase cases[] = {{4, TMouseButton::mbLeft, 5}, {4, TMouseButton::mbRight, 3}};
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.after);
+    bar->SetVolume(c.start);
+    downs = ups = 0;
+    Press(25, 10, c.button);
+    Move(80, 40);
+    Release(80, 40, c.button);
+    EXPECT_EQ(bar->Volume(), c.after);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+    EXPECT_FALSE(bar->MouseCapture());
+    Press(80, 40, c.button);  // the next press goes where it is, not to the bar
+    Release(80, 40, c.button);
+    EXPECT_EQ(downs, 1);
+  }
 }
 
 TEST_F(VolumebarTest, DoubleClickRaisesByTwo) {

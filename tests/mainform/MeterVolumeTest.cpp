@@ -104,3 +104,74 @@ TEST_F(MeterAndVolume, WithoutAMasterVolumeTheBarIsDarkAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Play straight after Stop, while the stopped capture still drains: the
+// meter lights for this play and goes on lighting after the drain.
+TEST_F(MeterAndVolume, PlayRightAfterStopCapturesAgain) {
+  Insert({120});
+  Start();
+  Hear(300);
+  Click(form->StopButton);
+  EXPECT_TRUE(form->AudioIn->Capturing());  // draining
+  Click(form->PlayButton);
+  Hear(1000);
+  EXPECT_TRUE(form->AudioIn->Capturing());
+  EXPECT_FALSE(form->AudioIn->Draining());
+  EXPECT_EQ(LitColumns(), 16);
+  Click(form->PlayButton);  // pause, then play once more: the same
+  Click(form->PlayButton);
+  Hear(1000);
+  EXPECT_EQ(LitColumns(), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// A press on the bar released elsewhere on the panel or outside the window,
+// with either button: nothing is written, and the bar follows the mixer again.
+TEST_F(MeterAndVolume, AReleaseAwayFromTheBarLetsItFollowTheMixerAgain) {
+  master_start = 0x88888888;  // level 4
+  Insert({120});
+  Start();
+  Press(form->Volumebar, TMouseButton::mbRight);
+  EXPECT_EQ(form->Volumebar->Volume(), 3);
+  form->HostMouseUp(TMouseButton::mbRight, 0, -20, 90);  // outside the window
+  ProcessMessages();
+  EXPECT_TRUE(master_volume->writes.empty());
+  EXPECT_TRUE(form->Mychecker->Enabled());
+  master_volume->volume = 0xCCCCCCCC;  // another program sets 6
+  Advance(500);
+  EXPECT_EQ(form->Volumebar->Volume(), 6);
+  Press(form->Volumebar);
+  Release(form->PlayButton);  // elsewhere on the panel
+  EXPECT_TRUE(master_volume->writes.empty());
+  Advance(500);
+  EXPECT_EQ(form->Volumebar->Volume(), 6);
+  Click(form->Volumebar);
+  ASSERT_FALSE(master_volume->writes.empty());
+  EXPECT_EQ(master_volume->writes.back(), 0xEEEEEEEEu);
+}
+
+// The mixer's balance survives the bar: the louder side is the level, and a
+// click scales both sides alike.
+TEST_F(MeterAndVolume, TheBarKeepsTheMixersBalance) {
+  master_start = 0x3333FFFF;  // 100 % left, 20 % right
+  Insert({120});
+  Start();
+  EXPECT_EQ(form->Volumebar->Volume(), 8);
+  Click(form->Volumebar, 0);
+  EXPECT_EQ(master_volume->volume, 0x3333FFFFu);
+  for (int i = 0; i < 4; ++i) {
+    Press(form->Volumebar, TMouseButton::mbRight);
+    Release(form->Volumebar, TMouseButton::mbRight);
+  }
+  EXPECT_EQ(form->Volumebar->Volume(), 4);
+  EXPECT_EQ(master_volume->volume, 0x1B4E8888u);
+  Advance(1000);
+  EXPECT_EQ(form->Volumebar->Volume(), 4);
+}
+
+}  // namespace
