@@ -8,6 +8,7 @@
 #include <cctype>
 #include <optional>
 
+#include "app/DroppedDisc.h"
 #include "app/PanelKeys.h"
 #include "audio/LevelMeter.h"
 #include "catalogue/FSetName.h"
@@ -167,10 +168,7 @@ void TMainForm::FormCreate(TObject*) {
   MciOpen();
   if (FMciError != 0) {
     start_failed_ = true;
-    MessageBox(this,
-               "CD-Audio Device not read\ror being used by another application\r"
-               "Close others CD-Audio Application\rand restart Quorvane CD Player again",
-               "Quorvane CD Player Error", MB_OK | MB_ICONERROR);
+    MessageBox(this, StartFailureText(), "Quorvane CD Player Error", MB_OK | MB_ICONERROR);
     Application->Terminate();
     return;
   }
@@ -193,6 +191,19 @@ void TMainForm::FormCreate(TObject*) {
     UpdateDisplay();
   }
   FVolume->SetUp();
+}
+
+std::string TMainForm::StartFailureText() const {
+  const cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
+  const std::string why = drive != nullptr ? drive->Problem() : "";
+  // Held by another program, or no reason known: the classic advice fits.
+  if (why.empty() || FMciError == MCIERR_MUST_USE_SHAREABLE) {
+    return "CD-Audio Device not read\ror being used by another application\r"
+           "Close others CD-Audio Application\rand restart Quorvane CD Player again";
+  }
+  // Otherwise the system's reason and what to do about it, where the user
+  // looks rather than on stderr.
+  return "CD-Audio Device not read\r" + why + "\rthen restart Quorvane CD Player";
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&) {
@@ -794,15 +805,6 @@ void TMainForm::ModeButton1Click(TObject*) {
 
 namespace {
 
-bool IsDiscImageName(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".cue" || ext == ".toc";
-}
-
 std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -814,34 +816,64 @@ constexpr char kDropCaption[] = "Quorvane CD Player";
 
 void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
   if (Paths.empty()) return;
-  // One drive holds one disc: the first image among what was dropped.
-  const auto image = std::find_if(Paths.begin(), Paths.end(), IsDiscImageName);
-  if (image == Paths.end()) {
-    MessageBox(this, FileNameOf(Paths.front()) + " is not a disc image (.cue or .toc).",
-               kDropCaption, MB_OK | MB_ICONWARNING);
+  const TDroppedDisc dropped = FindDroppedDisc(Paths);
+  if (dropped.sheet.empty()) {
+    MessageBox(this, dropped.why, kDropCaption, MB_OK | MB_ICONWARNING);
     return;
   }
-  const char letter = CDROM1->Drive();
+  // The image goes into the drive the player is on when that takes images,
+  // else into the image drive, which every machine has.
+  char letter = CDROM1->Drive();
   cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(letter) : nullptr;
-  if (drive == nullptr || !drive->TakesImages()) {
-    MessageBox(this,
-               std::string("Drive ") + letter +
-                   ": is a CD drive.\rDisc images go into an image "
-                   "drive only.",
-               kDropCaption, MB_OK | MB_ICONWARNING);
+  if ((drive == nullptr || !drive->TakesImages()) && drives_ != nullptr) {
+    letter = drives_->ImageLetter();
+    drive = drives_->Find(letter);
+  }
+  if (drive == nullptr) {
+    MessageBox(this, "There is no drive for disc images.", kDropCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   std::string why;
-  if (!drive->ChangeImage(*image, &why)) {
-    MessageBox(this, FileNameOf(*image) + " cannot be played:\r" + why, kDropCaption,
+  if (!drive->ChangeImage(dropped.sheet, &why)) {
+    MessageBox(this, FileNameOf(dropped.sheet) + " cannot be played:\r" + why, kDropCaption,
                MB_OK | MB_ICONERROR);
     return;
   }
+  if (letter != CDROM1->Drive() && !MoveToDrive(letter)) return;
   // As if the tray had been opened and closed with the new disc in it: the
   // stop button's own steps from what it shows now to the wait for a disc.
   if (StopButton->Mode() == TMyStopButtonMode::Stop) StopButtonClick(StopButton);
   if (StopButton->Mode() == TMyStopButtonMode::Eject) StopButtonClick(StopButton);
   StopButtonClick(StopButton);
+}
+
+bool TMainForm::MoveToDrive(char letter) {
+  // What plays on the old drive stops where it is; its tray stays as it is.
+  if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE) MciStop();
+  SeekDisc->SetEnabled(false);
+  PreTrackTimer->SetEnabled(false);
+  const char from = CDROM1->Drive();
+  if (FDeviceID != 0) MciClose();
+  // For this run only: the stored "Default Drive" stays as it is.
+  CDROM1->SetDrive(letter);
+  MciOpen();
+  if (FMciError != 0) {
+    MessageBox(this,
+               std::string("Drive ") + letter + ": cannot be opened.\r" +
+                   (drives_->Find(letter) ? drives_->Find(letter)->Problem() : ""),
+               kDropCaption, MB_OK | MB_ICONERROR);
+    CDROM1->SetDrive(from);
+    MciOpen();
+    if (FDeviceID != 0) MciSetTMSF();
+    FPlayerMode = MCI_MODE_NOT_READY;
+    UpdateDisplay();
+    return false;
+  }
+  MciSetTMSF();
+  // The panel starts on the new drive as on a drive without a disc.
+  FPlayerMode = MCI_MODE_NOT_READY;
+  UpdateDisplay();
+  return true;
 }
 
 void TMainForm::ComeForward() {

@@ -85,8 +85,9 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
 
   // A second start asked this one to come forward.
   void ComeForward();
-  // A disc image dropped on the panel goes into an image drive as if the
-  // tray had been opened and closed with it.
+  // A disc image dropped on the panel (DroppedDisc.h) goes into an image
+  // drive as if the tray had been opened and closed with it; a player on a
+  // CD drive moves to the image drive for the rest of the run.
   void FormDropFiles(tk::TObject* Sender, const std::vector<std::string>& Paths);
 
   // The device layer's state.
@@ -151,6 +152,11 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void SeekButtonUp();
   void SetTimeDigitsToZero();
   void BindEvents();
+  // Closes the device and opens it on `letter` for the rest of the run,
+  // showing no disc; false (back on the old drive) when it cannot be opened.
+  bool MoveToDrive(char letter);
+  // What the start-up box says when the drive cannot be opened.
+  std::string StartFailureText() const;
 
   std::unique_ptr<TVolumeLink> FVolume;
   cdaudio::Drives* drives_;

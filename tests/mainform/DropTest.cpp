@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "FakeMixer.h"
 #include "MainFormFixture.h"
 #include "RealPlayerFixture.h"
+#include "app/DroppedDisc.h"
 #include "app/FMainForm.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
@@ -24,6 +28,7 @@ using namespace cdaudio;
 using cdaudio::testing::TempDir;
 using cdaudio::testing::WriteCueBin;
 using cdaudio::testing::WriteFile;
+using cdaudio::testing::WriteToc;
 
 namespace {
 
@@ -137,18 +142,90 @@ TEST_F(DropTest, AnImageDroppedWithTheDoorOpenLoadsAndPlays) {
   EXPECT_EQ(form->FTrackCount, 2);
 }
 
-// The fixture's drives are not image drives: they stand for physical ones.
-class DropOnAPhysicalDrive : public MainFormTest {};
+TEST_F(DropTest, ADiscsAudioFileOrAFolderWithOneSheetPlaysThatSheet) {
+  const std::string cue = WriteCueBin(dir, "album", {{300}, {300}, {300}});
+  std::filesystem::create_directory(dir.File("one"));
+  const std::string inside = WriteCueBin(dir, "one/disc", {{300}, {300}});
+  struct Case {
+    std::string dropped;
+    std::string plays;
+    int tracks;
+  };
+  const std::vector<Case> cases = {
+      {dir.File("album.bin"), cue, 3},  // the sheet beside it, by its name
+      {dir.File("one"), inside, 2},     // the folder's only sheet
+      {dir.File("one/"), inside, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped);
+    Drop({c.dropped});
+    Advance(3000);
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_EQ(drives->Find('D')->Name(), c.plays);
+    EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+    EXPECT_EQ(form->FTrackCount, c.tracks);
+  }
+}
 
-TEST_F(DropOnAPhysicalDrive, IsRefusedWithAShortMessage) {
+TEST(DroppedDisc, TheFirstPathThatNamesADiscWinsElseTheFirstSaysWhy) {
+  TempDir dir;
+  const std::string cue = WriteCueBin(dir, "a", {{75}});
+  const std::string toc = WriteToc(dir, "t", {75});
+  WriteFile(dir, "t.wav", "");  // beside t.toc, with no .cue of its name
+  WriteFile(dir, "lonely.flac", "");
+  std::filesystem::create_directory(dir.File("two"));
+  WriteCueBin(dir, "two/x", {{75}});
+  WriteToc(dir, "two/y", {75});
+  std::filesystem::create_directory(dir.File("none"));
+  WriteFile(dir, "none/cover.jpg", "");
+  std::filesystem::create_directory(dir.File("upper"));
+  WriteCueBin(dir, "upper/DISC", {{75}});
+  std::filesystem::rename(dir.File("upper/DISC.cue"), dir.File("upper/DISC.CUE"));
+  ASSERT_EQ(::mkfifo(dir.File("pipe.cue").c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> dropped;
+    std::string sheet;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {{cue}, cue, ""},
+      {{dir.File("a.bin")}, cue, ""},
+      {{dir.File("t.wav")}, toc, ""},
+      {{dir.File("upper")}, dir.File("upper/DISC.CUE"), ""},
+      {{dir.File("cover.jpg"), dir.File("a.bin"), toc}, cue, ""},
+      // A sheet that is not there goes on, for the drive to say why.
+      {{dir.File("gone.cue")}, dir.File("gone.cue"), ""},
+      {{dir.File("lonely.flac")},
+       "",
+       "lonely.flac has no cue sheet (.cue or .toc) of the same name beside it."},
+      {{dir.File("two")}, "", "The folder two holds 2 disc images.\rDrop the one to play."},
+      {{dir.File("none"), dir.File("notes.txt")},
+       "",
+       "The folder none holds no disc image (.cue or .toc)."},
+      {{dir.File("notes.txt")}, "", "notes.txt is not a disc image (.cue or .toc)."},
+      // Never opened: a FIFO would wait for a writer.
+      {{dir.File("pipe.cue")}, "", "pipe.cue is not a file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dropped.front());
+    const TDroppedDisc found = FindDroppedDisc(c.dropped);
+    EXPECT_EQ(found.sheet, c.sheet);
+    EXPECT_EQ(found.why, c.why);
+  }
+}
+
+// The fixture's drives stand for CD drives, and none of them takes images:
+// a list the program never makes, but the drop must not go wrong on it.
+class DropWithoutAnImageDrive : public MainFormTest {};
+
+TEST_F(DropWithoutAnImageDrive, IsRefusedAndPlayGoesOn) {
   Insert({30, 30});
   Start();
   device.log.clear();
   form->HostDropFiles({"/tmp/some disc.cue"});
   ProcessMessages();
   ASSERT_EQ(desktop.boxes.size(), 1u);
-  EXPECT_EQ(desktop.boxes[0].text,
-            "Drive D: is a CD drive.\rDisc images go into an image drive only.");
+  EXPECT_EQ(desktop.boxes[0].text, "There is no drive for disc images.");
   EXPECT_EQ(desktop.boxes[0].type, MB_OK | MB_ICONWARNING);
   EXPECT_TRUE(device.log.empty());
   EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);

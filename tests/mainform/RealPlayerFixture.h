@@ -26,8 +26,11 @@ class RealPlayerTest : public ::testing::Test, public tk::testing::ToolkitFixtur
   }
 
   void Start(const std::string& driveList) {
-    store = store::Store::Open(dir.File("registry.sqlite3"));
-    drives = cdaudio::Drives::FromList(driveList, scheduler);
+    Start(cdaudio::Drives::FromList(driveList, scheduler));
+  }
+  void Start(std::unique_ptr<cdaudio::Drives> given) {
+    if (!store) store = store::Store::Open(dir.File("registry.sqlite3"));
+    drives = std::move(given);
     output = std::make_unique<sound::Output>(scheduler, nullptr, std::chrono::seconds(20));
     device = cdaudio::MakeDevice(*drives, scheduler, *output);
     std::vector<std::unique_ptr<sound::MixerDevice>> mixers;
@@ -40,7 +43,7 @@ class RealPlayerTest : public ::testing::Test, public tk::testing::ToolkitFixtur
     services.device = device.get();
     services.store = store;
     form = app->CreateForm<TMainForm>(services);
-    form->Show();
+    if (!form->StartFailed()) form->Show();
     ProcessMessages();
   }
 

@@ -47,6 +47,15 @@ class Drive {
   virtual void Lost() {}
   // The path or "demo", for messages.
   virtual std::string Name() const = 0;
+  // Why the last Acquire failed, in the user's words ("Permission denied on
+  // /dev/sr0: add the user to the cdrom group"); empty when it did not or
+  // there is nothing more to say than the error code.
+  virtual std::string Problem() const { return {}; }
+
+  // A drive that can leave the machine: it went (its reads end and it is
+  // empty until it comes back) and it came back.
+  virtual void Unplugged() {}
+  virtual void Plugged() {}
 
   // Drives without a disc of their own (disc images, the demo disc) take a
   // disc image in place of what they hold; physical drives do not.

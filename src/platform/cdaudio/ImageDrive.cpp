@@ -158,6 +158,7 @@ DriveStatus ImageDrive::Check() {
   if (tray_.IsOpen()) return {Media::kTrayOpen, {}};
   if (!tray_.IsReady()) return {Media::kNotReady, {}};
   if (demo_) return {Media::kReady, DemoToc()};
+  if (path_.empty()) return {Media::kNotReady, {}};  // nothing put in yet
   if (!toc_) Load();
   if (!toc_) return {Media::kNotReady, {}};
   return {Media::kReady, *toc_};

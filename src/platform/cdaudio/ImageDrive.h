@@ -18,6 +18,7 @@ std::string ReadDiscImage(const std::string& path, Toc* toc);
 // missing, unreadable or damaged is an empty drive; one line on stderr names
 // the file and the reason, once for each new reason. The same drive holds
 // the demo disc on a machine without drives, until an image takes its place.
+// An empty `path` is an image drive with nothing in it yet.
 class ImageDrive final : public Drive {
  public:
   ImageDrive(std::string path, char letter, timing::Scheduler& scheduler);

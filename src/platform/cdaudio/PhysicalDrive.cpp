@@ -1,13 +1,21 @@
 #include "platform/cdaudio/PhysicalDrive.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cdio/mmc.h>
 #include <cdio/mmc_hl_cmds.h>
 #include <cdio/mmc_ll_cmds.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/cdaudio/Cdio.h"
 
@@ -15,72 +23,99 @@ namespace cdaudio {
 
 namespace {
 
-// Re-reads of a bad sector before paranoia gives up on it.
+// Re-reads of a bad stretch before paranoia gives up on it.
 constexpr int kRetries = 5;
+constexpr long kSamplesPerSector = long(kFramesPerSector) * 2;
 
-// Paranoia's progress callback carries no context; the worker is the only
-// thread reading, so a thread-local flag says whether a read gave up.
-thread_local bool sector_skipped = false;
+// Paranoia's progress callback carries no context. The worker is the only
+// thread reading, so a thread-local list collects where paranoia gave up: a
+// skip may be reported while reading ahead, before its sectors are asked for.
+thread_local std::vector<std::int32_t>* skipped_at = nullptr;
 
-void OnParanoia(long, paranoia_cb_mode_t mode) {
-  if (mode == PARANOIA_CB_SKIP || mode == PARANOIA_CB_READERR) sector_skipped = true;
+void OnParanoia(long sample, paranoia_cb_mode_t mode) {
+  // A read error alone is not a loss: paranoia reads the stretch again and
+  // often gets it. Only a skip means sound is missing.
+  if (mode == PARANOIA_CB_SKIP && skipped_at != nullptr)
+    skipped_at->push_back(std::int32_t(sample / kSamplesPerSector));
 }
 
-bool MediumPresent(CdIo_t* cdio) {
-  return mmc_get_tray_status(cdio) == 0 && mmc_test_unit_ready(cdio, 0) == DRIVER_OP_SUCCESS;
+std::string GroupOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  const struct group* g = ::getgrgid(st.st_gid);
+  return g != nullptr ? g->gr_name : "";
 }
 
 class ParanoiaSource final : public Source {
  public:
-  ParanoiaSource(CdIo_t* cdio, cdrom_drive_t* drive, cdrom_paranoia_t* paranoia)
-      : cdio_(cdio), drive_(drive), paranoia_(paranoia) {}
+  ParanoiaSource(DriveHardware& hardware, CdIo_t* cdio, cdrom_drive_t* drive,
+                 cdrom_paranoia_t* paranoia, const std::atomic<bool>& unplugged)
+      : hardware_(hardware),
+        cdio_(cdio),
+        drive_(drive),
+        paranoia_(paranoia),
+        unplugged_(unplugged) {}
   ~ParanoiaSource() override {
     cdio_paranoia_free(paranoia_);
     cdio_cddap_close_no_free_cdio(drive_);
   }
 
   ReadResult Read(std::int32_t sector, int count, std::int16_t* out) override {
-    if (sector != next_) cdio_paranoia_seek(paranoia_, sector, SEEK_SET);
-    bool skipped = false;
+    if (unplugged_) return ReadResult::kGone;
+    if (sector != next_) {
+      cdio_paranoia_seek(paranoia_, sector, SEEK_SET);
+      skips_.clear();
+    }
+    skipped_at = &skips_;
+    bool failed = false;
     for (int i = 0; i < count; ++i) {
-      sector_skipped = false;
-      std::int16_t* data = cdio_paranoia_read_limited(paranoia_, OnParanoia, kRetries);
+      const std::int16_t* data = cdio_paranoia_read_limited(paranoia_, OnParanoia, kRetries);
       std::int16_t* at = out + std::size_t(i) * kFramesPerSector * 2;
-      if (data == nullptr || sector_skipped) {
-        if (!MediumPresent(cdio_)) {
-          next_ = -1;
-          return ReadResult::kGone;
-        }
+      if (data == nullptr) {
         std::memset(at, 0, kSectorBytes);
-        skipped = true;
+        failed = true;
       } else {
+        // Paranoia hands over what it skipped as zeros already.
         std::memcpy(at, data, kSectorBytes);
       }
     }
+    skipped_at = nullptr;
     TakeCdioMessage();
-    next_ = sector + count;
-    return skipped ? ReadResult::kUnreadable : ReadResult::kOk;
+    const std::int32_t end = sector + count;
+    // A skip before the end of this read belongs to it; later ones wait.
+    std::erase_if(skips_, [&](std::int32_t s) {
+      if (s >= end) return false;
+      failed = true;
+      return true;
+    });
+    if (failed && (unplugged_ || !hardware_.DiscIn(cdio_))) {
+      next_ = -1;
+      return ReadResult::kGone;
+    }
+    next_ = end;
+    return failed ? ReadResult::kUnreadable : ReadResult::kOk;
   }
 
  private:
+  DriveHardware& hardware_;
   CdIo_t* const cdio_;
   cdrom_drive_t* const drive_;
   cdrom_paranoia_t* const paranoia_;
+  const std::atomic<bool>& unplugged_;
   std::int32_t next_ = -1;
+  std::vector<std::int32_t> skips_;
 };
 
 class PhysicalClaim final : public Claim {
  public:
-  explicit PhysicalClaim(CdIo_t* cdio) : cdio_(cdio) {}
-  ~PhysicalClaim() override { cdio_destroy(cdio_); }
+  PhysicalClaim(DriveHardware& hardware, CdIo_t* cdio, const std::atomic<bool>& unplugged)
+      : hardware_(hardware), cdio_(cdio), unplugged_(unplugged) {}
+  ~PhysicalClaim() override { hardware_.Close(cdio_); }
 
   std::unique_ptr<Source> OpenSource() override {
-    cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio_, CDDA_MESSAGE_FORGETIT, nullptr);
+    if (unplugged_) return nullptr;
+    cdrom_drive_t* drive = hardware_.OpenAudio(cdio_);
     if (drive == nullptr) return nullptr;
-    if (cdio_cddap_open(drive) != 0) {
-      cdio_cddap_close_no_free_cdio(drive);
-      return nullptr;
-    }
     cdrom_paranoia_t* paranoia = cdio_paranoia_init(drive);
     if (paranoia == nullptr) {
       cdio_cddap_close_no_free_cdio(drive);
@@ -90,74 +125,159 @@ class PhysicalClaim final : public Claim {
     // for ever: a scratch is a moment of silence, not a hang.
     cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
     TakeCdioMessage();
-    return std::make_unique<ParanoiaSource>(cdio_, drive, paranoia);
+    return std::make_unique<ParanoiaSource>(hardware_, cdio_, drive, paranoia, unplugged_);
   }
   // Through the held handle: the kernel refuses to eject a drive that
   // another handle of ours keeps open.
-  bool OpenTray() override { return mmc_eject_media(cdio_) == DRIVER_OP_SUCCESS; }
-  bool CloseTray() override { return mmc_close_tray(cdio_) == DRIVER_OP_SUCCESS; }
+  bool OpenTray() override { return !unplugged_ && hardware_.Eject(cdio_); }
+  bool CloseTray() override { return !unplugged_ && hardware_.CloseTray(cdio_); }
 
  private:
+  DriveHardware& hardware_;
   CdIo_t* const cdio_;
+  const std::atomic<bool>& unplugged_;
 };
 
 class PhysicalDrive final : public Drive {
  public:
-  PhysicalDrive(std::string path, char letter) : path_(std::move(path)), letter_(letter) {}
+  PhysicalDrive(std::string path, char letter, std::unique_ptr<DriveHardware> hardware)
+      : path_(std::move(path)), letter_(letter), hardware_(std::move(hardware)) {}
 
   DriveStatus Check() override {
+    if (unplugged_) return {Media::kNotReady, {}};
     QuietCdio();
-    CdIo_t* cdio = cdio_open(path_.c_str(), DRIVER_DEVICE);
+    int error = 0;
+    CdIo_t* cdio = hardware_->Open(path_, false, &error);
     if (cdio == nullptr) {
-      Report(TakeCdioMessage());
+      const std::string why = TakeCdioMessage();
+      Report(error != 0 ? OpenProblem(path_, error, GroupOf(path_)) : why);
       return {Media::kNotReady, {}};
     }
     reported_.clear();
     DriveStatus status;
-    if (mmc_get_tray_status(cdio) == 1) {
+    if (hardware_->TrayOpen(cdio)) {
       status.media = Media::kTrayOpen;
-    } else if (ReadCdioToc(cdio, &status.toc) && status.toc.Problem().empty()) {
+    } else if (hardware_->DiscIn(cdio) && ReadCdioToc(cdio, &status.toc) &&
+               status.toc.Problem().empty()) {
       status.media = Media::kReady;
     }
-    cdio_destroy(cdio);
+    hardware_->Close(cdio);
     TakeCdioMessage();
     return status;
   }
 
   std::unique_ptr<Claim> Acquire(MciError* error) override {
     QuietCdio();
-    CdIo_t* cdio = cdio_open_am(path_.c_str(), DRIVER_DEVICE, "MMC_RDWR_EXCL");
+    int code = ENODEV;
+    CdIo_t* cdio = unplugged_ ? nullptr : hardware_->Open(path_, true, &code);
     if (cdio == nullptr) {
       const std::string why = TakeCdioMessage();
-      *error = why.find(std::strerror(EBUSY)) != std::string::npos ? MCIERR_MUST_USE_SHAREABLE
-                                                                   : MCIERR_HARDWARE;
-      std::fprintf(stderr, "quorvane-cdplayer: drive %c: cannot take %s: %s\n", letter_,
-                   path_.c_str(), why.empty() ? "it cannot be opened" : why.c_str());
+      *error = code == EBUSY ? MCIERR_MUST_USE_SHAREABLE : MCIERR_HARDWARE;
+      problem_ = code != 0 ? OpenProblem(path_, code, GroupOf(path_)) : why;
+      if (problem_.empty()) problem_ = path_ + " cannot be opened";
+      std::fprintf(stderr, "quorvane-cdplayer: drive %c: %s\n", letter_, problem_.c_str());
       return nullptr;
     }
     *error = 0;
-    return std::make_unique<PhysicalClaim>(cdio);
+    problem_.clear();
+    return std::make_unique<PhysicalClaim>(*hardware_, cdio, unplugged_);
   }
 
   std::string Name() const override { return path_; }
+  std::string Problem() const override { return problem_; }
+  void Unplugged() override { unplugged_ = true; }
+  void Plugged() override {
+    unplugged_ = false;
+    reported_.clear();
+  }
 
  private:
   void Report(const std::string& why) {
     if (why == reported_) return;
     reported_ = why;
-    std::fprintf(stderr, "quorvane-cdplayer: drive %c: %s cannot be opened: %s\n", letter_,
-                 path_.c_str(), why.empty() ? "no such drive" : why.c_str());
+    std::fprintf(stderr, "quorvane-cdplayer: drive %c: %s\n", letter_,
+                 why.empty() ? (path_ + ": no such drive").c_str() : why.c_str());
   }
 
   const std::string path_;
   const char letter_;
+  const std::unique_ptr<DriveHardware> hardware_;
   std::string reported_;
+  std::string problem_;
+  // Read by the playback worker; set on the main thread when the watcher
+  // sees the drive go.
+  std::atomic<bool> unplugged_{false};
+};
+
+class MmcHardware final : public DriveHardware {
+ public:
+  CdIo_t* Open(const std::string& path, bool exclusive, int* error) override {
+    CdIo_t* cdio = exclusive ? cdio_open_am(path.c_str(), DRIVER_DEVICE, "MMC_RDWR_EXCL")
+                             : cdio_open(path.c_str(), DRIVER_DEVICE);
+    if (cdio != nullptr) return cdio;
+    // libcdio only logs why; the same open of our own gets errno's code.
+    const int fd =
+        ::open(path.c_str(), (exclusive ? O_RDWR | O_EXCL : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      *error = errno;
+    } else {
+      ::close(fd);
+      *error = 0;  // libcdio's own complaint says it
+    }
+    return nullptr;
+  }
+  bool TrayOpen(CdIo_t* cdio) override { return mmc_get_tray_status(cdio) == 1; }
+  // Every drive answers TEST UNIT READY (not every one reports its tray):
+  // no disc, an open tray and a disc still spinning up are all "not ready".
+  bool DiscIn(CdIo_t* cdio) override { return mmc_test_unit_ready(cdio, 0) == DRIVER_OP_SUCCESS; }
+  bool Eject(CdIo_t* cdio) override { return mmc_eject_media(cdio) == DRIVER_OP_SUCCESS; }
+  bool CloseTray(CdIo_t* cdio) override { return mmc_close_tray(cdio) == DRIVER_OP_SUCCESS; }
 };
 
 }  // namespace
 
+cdrom_drive_t* DriveHardware::OpenAudio(CdIo_t* cdio) {
+  return OpenCddaReader(cdio);
+}
+
+cdrom_drive_t* OpenCddaReader(CdIo_t* cdio) {
+  cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
+  if (drive == nullptr) return nullptr;
+  if (cdio_cddap_open(drive) != 0) {
+    cdio_cddap_close_no_free_cdio(drive);
+    return nullptr;
+  }
+  return drive;
+}
+
+std::unique_ptr<DriveHardware> MakeMmcHardware() {
+  return std::make_unique<MmcHardware>();
+}
+
+std::string OpenProblem(const std::string& path, int error, const std::string& group) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "Permission denied on " + path + ": add the user to the " +
+             (group.empty() || group == "root" ? std::string("cdrom") : group) + " group";
+    case EBUSY:
+      return path + " is in use by another program";
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+      return path + ": no such drive";
+    default:
+      return std::string(std::strerror(error)) + " on " + path;
+  }
+}
+
+std::unique_ptr<Drive> MakePhysicalDrive(std::string path, char letter,
+                                         std::unique_ptr<DriveHardware> hardware) {
+  return std::make_unique<PhysicalDrive>(std::move(path), letter, std::move(hardware));
+}
+
 std::unique_ptr<Drive> MakePhysicalDrive(std::string path, char letter) {
-  return std::make_unique<PhysicalDrive>(std::move(path), letter);
+  return MakePhysicalDrive(std::move(path), letter, MakeMmcHardware());
 }
 
 }  // namespace cdaudio

@@ -4,11 +4,21 @@
 #include <string>
 
 #include "platform/cdaudio/Drive.h"
+#include "platform/cdaudio/DriveHardware.h"
 
 namespace cdaudio {
 
 // A CD drive of this machine, through libcdio: the tray is real, reading is
 // digital through libcdio-paranoia, and a device holds the drive exclusively.
+// `hardware` opens it and works its door (the machine's own unless a test
+// says otherwise).
+std::unique_ptr<Drive> MakePhysicalDrive(std::string path, char letter,
+                                         std::unique_ptr<DriveHardware> hardware);
 std::unique_ptr<Drive> MakePhysicalDrive(std::string path, char letter);
+
+// What stops the drive at `path` from being opened, for the user: the
+// system's reason and, where there is one, what to do about it. `error` is
+// errno's code; `group` owns the device node ("" when unknown).
+std::string OpenProblem(const std::string& path, int error, const std::string& group);
 
 }  // namespace cdaudio

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "DiscImages.h"
+#include "ImageHardware.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
 #include "platform/sound/Output.h"
@@ -174,6 +176,127 @@ TEST_F(CdDrives, AMissingTruncatedOrGarbageImageIsAnEmptyDrive) {
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_NE(err.find("; the drive is empty\n"), std::string::npos) << err;
   }
+}
+
+// A path in the list that is no CD drive must never hang the start (a FIFO
+// opened for reading waits for a writer) nor crash it: one line, an empty
+// drive that opens, and the image drive still after it.
+TEST_F(CdDrives, ANodeThatIsNoCdDriveIsOneLineAndAnEmptyDrive) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const TempDir&)> make;
+    const char* line;  // what stderr says after "drive D: <path>"
+    char image;        // where dropped images go
+    MciError door;     // an empty drive with no door says so
+  };
+  const std::vector<Case> cases = {
+      {"/dev/null", [](const TempDir&) { return std::string("/dev/null"); },
+       " is not a CD drive (a character device); the drive is empty\n", 'E', MCIERR_HARDWARE},
+      {"a FIFO",
+       [](const TempDir& d) {
+         const std::string fifo = d.File("pipe.cue");
+         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+         return fifo;
+       },
+       " is not a CD drive (a FIFO); the drive is empty\n", 'E', MCIERR_HARDWARE},
+      {"a regular file", [](const TempDir& d) { return WriteFile(d, "sr0", "just some bytes"); },
+       ": ", 'D', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.make(dir);
+    ::testing::internal::CaptureStderr();
+    auto drives = Drives::FromList(path, clock);
+    EXPECT_FALSE(drives->HoldsAudioDisc('D'));
+    EXPECT_FALSE(drives->HoldsAudioDisc('D'));
+    sound::Output output(clock, nullptr);
+    auto device = MakeDevice(*drives, clock, output);
+    EXPECT_EQ(device->Open('D'), 0u);
+    EXPECT_EQ(device->Ready().value, 0u);
+    EXPECT_EQ(device->Play({}), MCIERR_DEVICE_NOT_READY);
+    EXPECT_EQ(device->OpenDoor(), c.door);
+    device.reset();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("drive D: "), std::string::npos) << err;
+    EXPECT_NE(err.find(path + c.line), std::string::npos) << err;
+    // Dropped images still have somewhere to go.
+    EXPECT_EQ(drives->ImageLetter(), c.image);
+  }
+}
+
+TEST_F(CdDrives, ThereIsAlwaysAnImageDriveAfterTheListedDrives) {
+  const std::string a = WriteCueBin(dir, "a", {{75}});
+  struct Case {
+    std::string list;
+    std::vector<char> letters;
+    char image;
+  };
+  const std::vector<Case> cases = {
+      // CD drives only: an empty image drive after them.
+      {"/dev/qv-none-1:/dev/qv-none-2", {'D', 'E', 'F'}, 'F'},
+      // An image or the demo among them is the image drive; none is added.
+      {"/dev/qv-none-1:" + a, {'D', 'E'}, 'E'},
+      {"demo:/dev/qv-none-1", {'D', 'E'}, 'D'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    ::testing::internal::CaptureStderr();
+    auto drives = Drives::FromList(c.list, clock);
+    EXPECT_EQ(drives->Letters(), c.letters);
+    EXPECT_EQ(drives->ImageLetter(), c.image);
+    Drive* image = drives->Find(c.image);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->TakesImages());
+    if (c.image == c.letters.back() && c.letters.size() == 3) {
+      // The added one is empty and says nothing.
+      EXPECT_FALSE(drives->HoldsAudioDisc(c.image));
+      std::string why;
+      EXPECT_TRUE(image->ChangeImage(a, &why)) << why;
+      EXPECT_TRUE(drives->HoldsAudioDisc(c.image));
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("drive " + std::string(1, c.image)), std::string::npos) << err;
+  }
+}
+
+TEST_F(CdDrives, APluggedDriveTakesTheNextLetterAndKeepsItWhileAway) {
+  ::testing::internal::CaptureStderr();
+  auto drives = Drives::FromList("/dev/qv-none-1", clock);  // D, and the image drive E
+  auto state = std::make_shared<ImageDriveState>(WriteCueBin(dir, "a", {{75}}));
+  std::vector<std::string> made;
+  drives->SetMakeCdDrive([&](const std::string& node, char letter) {
+    made.push_back(node + " " + letter);
+    return MakeImagePhysicalDrive(state, letter, node);
+  });
+
+  bool fresh = false;
+  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &fresh), 'F');
+  EXPECT_TRUE(fresh);
+  EXPECT_TRUE(drives->HoldsAudioDisc('F'));
+  EXPECT_EQ(drives->LetterOf("/dev/qv-sr7", 0), 'F');
+  // Told twice, or about a drive it was started with: the same letter.
+  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &fresh), 'F');
+  EXPECT_FALSE(fresh);
+  EXPECT_EQ(drives->Plugged("/dev/qv-none-1", 0, &fresh), 'D');
+  EXPECT_FALSE(fresh);
+
+  EXPECT_EQ(drives->Unplugged("/dev/qv-sr7", 0), 'F');
+  EXPECT_FALSE(drives->HoldsAudioDisc('F'));
+  EXPECT_EQ(drives->Letters().size(), 3u);  // the letter stays, empty
+  EXPECT_EQ(drives->Unplugged("/dev/qv-sr9", 0), 0);
+  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &fresh), 'F');
+  EXPECT_FALSE(fresh);
+  EXPECT_TRUE(drives->HoldsAudioDisc('F'));
+  EXPECT_EQ(made, (std::vector<std::string>{"/dev/qv-sr7 F"}));
+
+  // Up to Z, then no letter is left.
+  for (char want = 'G'; want <= 'Z'; ++want)
+    EXPECT_EQ(drives->Plugged("/dev/qv-sr-" + std::string(1, want), 0), want);
+  EXPECT_EQ(drives->Plugged("/dev/qv-sr-last", 0), 0);
+  EXPECT_EQ(drives->Letters().back(), 'Z');
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("no drive letter left for /dev/qv-sr-last"), std::string::npos) << err;
 }
 
 TEST_F(CdDrives, AnImageThatComesBackIsReadAgain) {

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The physical drive's code (paranoia's reads, what a failed read means, the
+// table of contents, the exclusive open, the door) on libcdio's image
+// drivers, with the drive's own answers pretended (ImageHardware.h).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "DeviceFixture.h"
+#include "ImageHardware.h"
+#include "platform/cdaudio/PhysicalDrive.h"
+
+namespace cdaudio::testing {
+namespace {
+
+// Two tracks, 4 and 6 seconds.
+const std::vector<TrackLayout> kDisc = {{300}, {450}};
+constexpr std::int32_t kDiscSectors = 750;
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at)
+    ++n;
+  return n;
+}
+
+class PhysicalPath : public DeviceFixture {
+ protected:
+  void UseDrive() {
+    state = std::make_shared<ImageDriveState>(WriteCueBin(dir, "disc", kDisc));
+    std::vector<std::unique_ptr<Drive>> list;
+    list.push_back(MakeImagePhysicalDrive(state, 'D'));
+    UseDrives(std::move(list));
+  }
+  std::shared_ptr<ImageDriveState> state;
+};
+
+struct ReadCase {
+  const char* name;
+  std::function<void(ImageDriveState&)> fault;
+  std::uint32_t notice;
+  // What is heard: every frame, or a stretch of silence of at most
+  // `most_silent` sectors that covers sector 100, or the sound up to the
+  // place the disc went.
+  enum { kAll, kSilenceAt100, kUpTo400 } heard;
+  bool retried;
+  int lines;  // on stderr
+};
+
+TEST_F(PhysicalPath, ParanoiaReadsHealsSkipsAndNoticesAVanishedDisc) {
+  const std::vector<ReadCase> cases = {
+      {"a clean read", [](ImageDriveState&) {}, MCI_NOTIFY_SUCCESSFUL, ReadCase::kAll, false, 0},
+      {"one bad sector healed by a retry", [](ImageDriveState& s) { s.FailReads(100, 1); },
+       MCI_NOTIFY_SUCCESSFUL, ReadCase::kAll, true, 0},
+      {"a sector that never reads",
+       [](ImageDriveState& s) { s.FailReads(100, ImageDriveState::kNever); }, MCI_NOTIFY_SUCCESSFUL,
+       ReadCase::kSilenceAt100, true, 1},
+      {"the disc gone mid-track", [](ImageDriveState& s) { s.GoneFrom(400); }, MCI_NOTIFY_FAILURE,
+       ReadCase::kUpTo400, true, 0},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices.clear();
+    heard.runs.clear();
+    UseDrive();
+    c.fault(*state);
+    ASSERT_EQ(device->Open('D'), 0u);
+    ASSERT_EQ(device->Ready().value, 1u);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(device->Play(Recorder()), 0u);
+    Advance(15000);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, c.notice);
+    EXPECT_EQ(state->FailedReads() > 0, c.retried);
+    EXPECT_EQ(Count(err, "\n"), c.lines) << err;
+    switch (c.heard) {
+      case ReadCase::kAll:
+        // Every frame, once, in order: a healed read loses nothing.
+        EXPECT_EQ(heard.runs,
+                  (std::vector<Listener::Run>{{0, std::uint64_t(kDiscSectors) * 588, false}}));
+        break;
+      case ReadCase::kSilenceAt100: {
+        ASSERT_EQ(heard.runs.size(), 3u);
+        const Listener::Run& gap = heard.runs[1];
+        EXPECT_TRUE(gap.silent);
+        // Paranoia gives up on the stretch it read the sector with, no more.
+        EXPECT_LE(heard.runs[0].frames, 100u * 588);
+        EXPECT_GE(heard.runs[0].frames + gap.frames, 101u * 588);
+        EXPECT_LE(gap.frames, 64u * 588);
+        EXPECT_EQ(heard.runs[2].first, heard.runs[0].frames + gap.frames);
+        EXPECT_EQ(heard.Total(), std::uint64_t(kDiscSectors) * 588);
+        EXPECT_EQ(Count(err, "drive D: cannot read the disc near 00:03."), 1) << err;
+        break;
+      }
+      case ReadCase::kUpTo400:
+        ASSERT_EQ(heard.runs.size(), 1u);
+        EXPECT_FALSE(heard.runs[0].silent);
+        EXPECT_LE(heard.runs[0].frames, 400u * 588);
+        EXPECT_GT(heard.runs[0].frames, 300u * 588);
+        EXPECT_EQ(device->Mode().value, MCI_MODE_NOT_READY);
+        EXPECT_EQ(device->Play(Recorder()), MCIERR_DEVICE_NOT_READY);
+        break;
+    }
+    device.reset();
+  }
+}
+
+TEST_F(PhysicalPath, TheTableOfContentsComesThroughLibcdio) {
+  UseDrive();
+  const DriveStatus s = drives->Find('D')->Check();
+  ASSERT_EQ(s.media, Media::kReady);
+  EXPECT_EQ(s.toc.tracks, (std::vector<Track>{{1, 0, true}, {2, 300, true}}));
+  EXPECT_EQ(s.toc.leadout, kDiscSectors);
+  EXPECT_TRUE(drives->HoldsAudioDisc('D'));
+}
+
+TEST_F(PhysicalPath, TheDoorOpensThroughTheHeldDriveAndTheDiscComesBack) {
+  UseDrive();
+  ASSERT_EQ(device->Open('D'), 0u);
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  Advance(1000);
+  ASSERT_EQ(device->OpenDoor(), 0u);
+  EXPECT_EQ(state->Ejects(), 1);
+  EXPECT_EQ(device->Mode().value, MCI_MODE_OPEN);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_ABORTED);
+  ASSERT_EQ(device->CloseDoor(), 0u);
+  EXPECT_EQ(state->Closes(), 1);
+  EXPECT_EQ(device->Mode().value, MCI_MODE_STOP);
+  EXPECT_EQ(Where(), (std::vector<int>{1, 0, 0, 0}));  // a disc newly in: at its start
+}
+
+TEST_F(PhysicalPath, TheDriveIsHeldAloneAndSaysWhyItCannotBeTaken) {
+  UseDrive();
+  Drive* drive = drives->Find('D');
+  ::testing::internal::CaptureStderr();
+  MciError error = 0;
+  auto first = drive->Acquire(&error);
+  ASSERT_NE(first, nullptr);
+  // A second hold (another program, or a second device) is refused.
+  EXPECT_EQ(drive->Acquire(&error), nullptr);
+  EXPECT_EQ(error, MCIERR_MUST_USE_SHAREABLE);
+  EXPECT_EQ(drive->Problem(), "/dev/sr-test is in use by another program");
+  // Let go, it can be taken again.
+  first.reset();
+  EXPECT_NE(drive->Acquire(&error), nullptr);
+  EXPECT_EQ(drive->Problem(), "");
+
+  state->RefuseOpens(EACCES);
+  EXPECT_EQ(drive->Acquire(&error), nullptr);
+  EXPECT_EQ(error, MCIERR_HARDWARE);
+  EXPECT_EQ(drive->Problem().rfind("Permission denied on /dev/sr-test: add the user to the ", 0),
+            0u)
+      << drive->Problem();
+  // The probe on a drive it may not open: empty, said once.
+  EXPECT_FALSE(drives->HoldsAudioDisc('D'));
+  EXPECT_FALSE(drives->HoldsAudioDisc('D'));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(err, "in use by another program"), 1) << err;
+  EXPECT_EQ(Count(err, "Permission denied on /dev/sr-test"), 2) << err;  // the hold, the probe
+}
+
+TEST_F(PhysicalPath, AnUnpluggedDriveEndsItsPlayAndIsEmptyUntilItComesBack) {
+  UseDrive();
+  ASSERT_EQ(device->Open('D'), 0u);
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  Advance(2000);
+  drives->Find('D')->Unplugged();
+  Advance(3000);  // what the ring held plays out
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_FAILURE);
+  ASSERT_EQ(heard.runs.size(), 1u);
+  EXPECT_LT(heard.runs[0].frames, 5u * 44100);
+  EXPECT_EQ(device->Mode().value, MCI_MODE_NOT_READY);
+  EXPECT_FALSE(drives->HoldsAudioDisc('D'));
+
+  drives->Find('D')->Plugged();
+  EXPECT_TRUE(drives->HoldsAudioDisc('D'));
+  EXPECT_EQ(device->Mode().value, MCI_MODE_STOP);
+  EXPECT_EQ(device->Play(Recorder()), 0u);
+}
+
+TEST(OpenProblem, SaysTheSystemsReasonAndWhatToDo) {
+  struct Case {
+    int error;
+    const char* group;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {EACCES, "cdrom", "Permission denied on /dev/sr0: add the user to the cdrom group"},
+      {EPERM, "optical", "Permission denied on /dev/sr0: add the user to the optical group"},
+      // A node only root may use names no group to join: the usual one.
+      {EACCES, "root", "Permission denied on /dev/sr0: add the user to the cdrom group"},
+      {EACCES, "", "Permission denied on /dev/sr0: add the user to the cdrom group"},
+      {EBUSY, "cdrom", "/dev/sr0 is in use by another program"},
+      {ENOENT, "", "/dev/sr0: no such drive"},
+      {ENXIO, "cdrom", "/dev/sr0: no such drive"},
+      {EIO, "cdrom", "Input/output error on /dev/sr0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(OpenProblem("/dev/sr0", c.error, c.group), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace cdaudio::testing
