@@ -139,6 +139,13 @@ std::string WriteToc(const TempDir& dir, const std::string& name,
   return WriteFile(dir, name + ".toc", toc);
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at)
+    ++n;
+  return n;
+}
+
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes) {
   const std::string path = dir.File(name);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

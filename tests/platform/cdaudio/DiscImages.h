@@ -41,6 +41,8 @@ std::string WriteCueBin(const TempDir& dir, const std::string& name,
 // `name`.bin and a cdrdao `name`.toc naming it; returns the .toc.
 std::string WriteToc(const TempDir& dir, const std::string& name,
                      const std::vector<std::int32_t>& track_sectors);
+// How often `part` occurs in `text` (lines on stderr, mostly).
+int Occurrences(const std::string& text, const std::string& part);
 // Writes `bytes` as a file; returns its path.
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes);
 

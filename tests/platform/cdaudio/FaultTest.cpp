@@ -13,13 +13,6 @@ namespace {
 const std::vector<TrackLayout> kDisc = {{225}, {180}, {300}};
 constexpr std::uint64_t kDiscFrames = 705 * 588;
 
-int Lines(const std::string& text, const std::string& containing) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find(containing, at)) != std::string::npos; ++at)
-    ++n;
-  return n;
-}
-
 class CdFaults : public DeviceFixture {
  protected:
   void UseFaultyDisc(FaultyDrive::Fault fault) {
@@ -48,8 +41,8 @@ TEST_F(CdFaults, UnreadableSectorsPlayAsSilenceAndThePlayGoesOn) {
   EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
   // Sector 100 is 00:03:25 on the disc's clock; the line names the stretch
   // read with it.
-  EXPECT_EQ(Lines(err, "\n"), 1) << err;
-  EXPECT_EQ(Lines(err, "drive D: cannot read the disc near 00:03.2"), 1) << err;
+  EXPECT_EQ(Occurrences(err, "\n"), 1) << err;
+  EXPECT_EQ(Occurrences(err, "drive D: cannot read the disc near 00:03.2"), 1) << err;
 }
 
 TEST_F(CdFaults, ADiscThatVanishesEndsThePlayWithFailure) {
@@ -144,8 +137,8 @@ TEST_F(CdFaults, ASinkThatFailsIsReplacedByTheNullSinkWithoutLosingThePlace) {
   EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{0, kDiscFrames, false}}));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
-  EXPECT_EQ(Lines(err, "\n"), 1) << err;
-  EXPECT_EQ(Lines(err, "sound output test card failed while playing; playing silently"), 1) << err;
+  EXPECT_EQ(Occurrences(err, "\n"), 1) << err;
+  EXPECT_EQ(Occurrences(err, "sound output test card failed while playing; playing silently"), 1) << err;
 }
 
 TEST_F(CdFaults, WithoutASoundCardTheNullSinkPlaysAndSaysSoOnce) {

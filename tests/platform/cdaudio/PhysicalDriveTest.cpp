@@ -19,13 +19,6 @@ namespace {
 const std::vector<TrackLayout> kDisc = {{300}, {450}};
 constexpr std::int32_t kDiscSectors = 750;
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at)
-    ++n;
-  return n;
-}
-
 class PhysicalPath : public DeviceFixture {
  protected:
   void UseDrive() {
@@ -76,7 +69,7 @@ TEST_F(PhysicalPath, ParanoiaReadsHealsSkipsAndNoticesAVanishedDisc) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].code, c.notice);
     EXPECT_EQ(state->FailedReads() > 0, c.retried);
-    EXPECT_EQ(Count(err, "\n"), c.lines) << err;
+    EXPECT_EQ(Occurrences(err, "\n"), c.lines) << err;
     switch (c.heard) {
       case ReadCase::kAll:
         // Every frame, once, in order: a healed read loses nothing.
@@ -93,7 +86,7 @@ TEST_F(PhysicalPath, ParanoiaReadsHealsSkipsAndNoticesAVanishedDisc) {
         EXPECT_LE(gap.frames, 64u * 588);
         EXPECT_EQ(heard.runs[2].first, heard.runs[0].frames + gap.frames);
         EXPECT_EQ(heard.Total(), std::uint64_t(kDiscSectors) * 588);
-        EXPECT_EQ(Count(err, "drive D: cannot read the disc near 00:03."), 1) << err;
+        EXPECT_EQ(Occurrences(err, "drive D: cannot read the disc near 00:03."), 1) << err;
         break;
       }
       case ReadCase::kUpTo400:
@@ -160,8 +153,8 @@ TEST_F(PhysicalPath, TheDriveIsHeldAloneAndSaysWhyItCannotBeTaken) {
   EXPECT_FALSE(drives->HoldsAudioDisc('D'));
   EXPECT_FALSE(drives->HoldsAudioDisc('D'));
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Count(err, "in use by another program"), 1) << err;
-  EXPECT_EQ(Count(err, "Permission denied on /dev/sr-test"), 2) << err;  // the hold, the probe
+  EXPECT_EQ(Occurrences(err, "in use by another program"), 1) << err;
+  EXPECT_EQ(Occurrences(err, "Permission denied on /dev/sr-test"), 2) << err;  // the hold, the probe
 }
 
 TEST_F(PhysicalPath, AnUnpluggedDriveEndsItsPlayAndIsEmptyUntilItComesBack) {
