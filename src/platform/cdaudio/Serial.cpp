@@ -10,7 +10,10 @@ std::uint32_t VolumeSerial(const Toc& toc) {
            std::uint32_t(msf.frames);
   }
   if (!toc.tracks.empty() && toc.tracks.size() < 3) {
+    // Short discs add their length and, once more, the frame of track 1's
+    // start, as the Windows volume serial does.
     sum += std::uint32_t(toc.leadout - toc.tracks.front().start);
+    sum += ToMsf(toc.tracks.front().start + kLeadInSectors).frames;
   }
   return sum;
 }

@@ -30,8 +30,15 @@ TEST(CdSerial, FollowsTheTableOfContents) {
       {"three tracks", {{{1, 0}, {2, k040857}, {3, k073242}}, 40000}, 0x000B2A63},
       // A data track counts like any other.
       {"data track", {{{1, 0}, {2, k040857, false}, {3, k073242}}, 40000}, 0x000B2A63},
-      // 00:02:33 and 00:15:25; the length runs from the first track.
-      {"late first track", {{{1, 33}, {2, 1000}}, 2000}, 0x000221 + 0x000F19 + 1967},
+      // 00:02:33 and 00:15:25; the length runs from the first track, and
+      // the first start's frame byte (33) counts once more.
+      {"late first track", {{{1, 33}, {2, 1000}}, 2000}, 0x000221 + 0x000F19 + 1967 + 33},
+      // One track starting at 00:03:07: its start, its length and 7 again.
+      {"one track off a second", {{{1, 82}}, 15082}, 0x000307 + 15000 + 7},
+      // Three tracks add no length and no frame, however the first starts.
+      {"three tracks, late first",
+       {{{1, 33}, {2, 1000}, {3, 2000}}, 3000},
+       0x000221 + 0x000F19 + 0x001C32},
   };
   for (const SerialCase& c : cases) {
     EXPECT_EQ(VolumeSerial(c.toc), c.serial) << c.name;
