@@ -33,7 +33,12 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   // Whole scale factors keep every drawn pixel a crisp square.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-  QApplication qapp(argc, argv);  // the program takes no arguments; Qt's own are honoured
+  // The program takes no arguments, and Qt is given none either: its own
+  // options (-platform, -display, -style ...) would change what runs, or
+  // abort the start.
+  int qt_argc = argc > 0 ? 1 : 0;
+  char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  QApplication qapp(qt_argc, qt_argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
   tk::qt::QtScheduler scheduler;

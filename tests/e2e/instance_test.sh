@@ -6,11 +6,13 @@ source "$(dirname "$0")/lib.sh"
 
 start_x
 export QUORVANE_CDROM=demo
-start_player
+# Arguments change nothing, Qt's own options included: a platform that does
+# not exist and another display would end the start or send the window away.
+start_player -platform bogus -display :4711 -style bogus
 first=$PLAYER_PID
 
 code=0
-timeout 20 "$PLAYER" >"$E2E_TMP/second.log" 2>&1 || code=$?
+timeout 20 "$PLAYER" -platform bogus >"$E2E_TMP/second.log" 2>&1 || code=$?
 [ "$code" -eq 0 ] || fail "the second start exited with $code"
 kill -0 "$first" 2>/dev/null || fail "the first player is gone"
 windows=$(xdotool search --onlyvisible --name '^Quorvane CD Player$' | wc -l)

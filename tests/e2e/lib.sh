@@ -32,9 +32,10 @@ start_x() {
   unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
 }
 
-# Starts the player and waits for its window; sets PLAYER_PID and PLAYER_WID.
+# Starts the player (with any arguments given) and waits for its window;
+# sets PLAYER_PID and PLAYER_WID.
 start_player() {
-  "$PLAYER" >"$E2E_TMP/player.log" 2>&1 &
+  "$PLAYER" "$@" >"$E2E_TMP/player.log" 2>&1 &
   PLAYER_PID=$!
   E2E_PIDS+=("$PLAYER_PID")
   PLAYER_WID=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvane CD Player$' | head -1) ||
