@@ -760,20 +760,24 @@ void TMainForm::FormMouseUp(TObject*, TMouseButton Button, TShiftState, int, int
   if (Button == TMouseButton::mbLeft) FDragging = false;
 }
 
+bool TMainForm::IsAway() const {
+  return !IsShown() || (Host() != nullptr && Host()->IsMinimized());
+}
+
 void TMainForm::ShowAndHideMenuClick(TObject*) {
-  if (ShowAndHideMenu->Caption() == "Show") {
+  // The window's real state decides, not the caption: something else (a
+  // second start, the window list) may have brought it back meanwhile.
+  if (IsAway()) {
     Show();
-    ShowAndHideMenu->SetCaption("Hide");
     Application->Restore();
     Application->BringToFront();
   } else if (TrayIcon1->Available()) {
     Hide();  // the player goes on; only the icon remains
-    ShowAndHideMenu->SetCaption("Show");
   } else {
     // No notification area to come back from: minimise instead of hiding.
     Application->Minimize();
-    ShowAndHideMenu->SetCaption("Show");
   }
+  ShowAndHideMenu->SetCaption(IsAway() ? "Show" : "Hide");
 }
 
 void TMainForm::HintOn1Click(TObject*) {
@@ -881,6 +885,7 @@ void TMainForm::ComeForward() {
     ShowAndHideMenuClick(this);
   } else if (Host() && Host()->IsMinimized()) {
     Application->Restore();
+    ShowAndHideMenu->SetCaption("Hide");
   } else {
     Application->BringToFront();
   }

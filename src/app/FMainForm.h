@@ -151,6 +151,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void SeekButtonDown(tk::TMouseButton button, void (TMainForm::*step)(tk::TObject*));
   void SeekButtonUp();
   void SetTimeDigitsToZero();
+  // Hidden or minimised: what "Show" brings back.
+  bool IsAway() const;
   void BindEvents();
   // Closes the device and opens it on `letter` for the rest of the run,
   // showing no disc; false (back on the old drive) when it cannot be opened.

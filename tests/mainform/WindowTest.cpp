@@ -84,3 +84,34 @@ TEST_F(MainFormTest, ASecondStartShowsAPlayerHiddenInTheTray) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a notification area the button minimises. Brought back by
+// something else (the window list, a second start), the window is minimised
+// again by one press, and the caption says what the menu would do.
+TEST_F(MainFormTest, WithoutATrayOnePressMinimisesHoweverTheWindowCameBack) {
+  desktop.tray_available = false;
+  Start();
+  auto& host = *desktop.hosts.at(0);
+  for (bool by_second_start : {false, true}) {
+    SCOPED_TRACE(by_second_start ? "a second start" : "the window list");
+    Click(form->minimizeButton1);
+    ASSERT_TRUE(host.minimized);
+    EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Show");
+    if (by_second_start) {
+      form->ComeForward();
+    } else {
+      host.minimized = false;  // restored outside the player
+    }
+    ASSERT_FALSE(host.minimized);
+    Click(form->minimizeButton1);
+    EXPECT_TRUE(host.minimized);
+    EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Show");
+    form->ShowAndHideMenu->Click();  // and back by the menu
+    EXPECT_FALSE(host.minimized);
+    EXPECT_EQ(form->ShowAndHideMenu->Caption(), "Hide");
+  }
+}
+
+}  // namespace
