@@ -308,6 +308,8 @@ void TMainForm::MciSeekToTrack(std::uint8_t track) {
 void TMainForm::ReadDisc() {
   FTrackCount = std::uint8_t(MciTrackCount());
   MyDiscMan1->OpenDisc(CDROM1->SerialID(), FTrackCount);
+  // A disc seen for the first time is named by its CD-Text, where it has any.
+  if (MyDiscMan1->NewEntry()) MyDiscMan1->TakeFirstSightNames(CDROM1->DiscNames());
 }
 
 void TMainForm::ReadTrack() {

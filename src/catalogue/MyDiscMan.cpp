@@ -14,34 +14,38 @@ std::string TMyDiscMan::TrackValueName(std::uint8_t track) {
   return "Track " + std::to_string(unsigned(track));
 }
 
-bool TMyDiscMan::IsPlaceholder(TNameKind kind, const std::string& name) {
-  if (name.find_first_not_of(" \t") == std::string::npos || name == kNotYetSet) return true;
-  switch (kind) {
-    case TNameKind::Artist:
-      return name == kNewArtist;
-    case TNameKind::Title:
-      return name == kNewTitle;
-    case TNameKind::Track:
-      return name == kNewTrackName;
-  }
-  return false;
-}
-
 void TMyDiscMan::OpenDisc(const std::string& serial, std::uint8_t trackCount) {
   FSerial = serial.substr(0, 8);
   // Open before touching the store, so a failed write below still leaves the
   // entry selected.
   FActive = true;
+  FNewEntry = false;
   if (FRegIni->KeyExists(FSerial)) return;
   FRegIni->CreateKey(FSerial);
-  FRegIni->WriteString(FSerial, "Artist", kNewArtist);
-  FRegIni->WriteString(FSerial, "Title", kNewTitle);
+  FNewEntry = true;
+  FNewTracks = trackCount;
+  FRegIni->WriteString(FSerial, "Artist", "Unknown");
+  FRegIni->WriteString(FSerial, "Title", "No Title");
   for (unsigned i = 1; i <= trackCount; ++i)
-    FRegIni->WriteString(FSerial, TrackValueName(std::uint8_t(i)), kNewTrackName);
+    FRegIni->WriteString(FSerial, TrackValueName(std::uint8_t(i)), "No Name");
 }
 
 void TMyDiscMan::CloseDisc() {
   FActive = false;
+  FNewEntry = false;
+}
+
+bool TMyDiscMan::TakeFirstSightNames(const cdaudio::DiscNames& names) {
+  if (!FActive || !FNewEntry || names.Empty()) return false;
+  if (!names.artist.empty()) FRegIni->WriteString(FSerial, "Artist", names.artist);
+  if (!names.title.empty()) FRegIni->WriteString(FSerial, "Title", names.title);
+  // Only the disc's own tracks, for which the entry has a value each.
+  for (std::size_t i = 0; i < names.tracks.size() && i < FNewTracks; ++i) {
+    if (!names.tracks[i].empty())
+      FRegIni->WriteString(FSerial, TrackValueName(std::uint8_t(i + 1)), names.tracks[i]);
+  }
+  FNewEntry = false;
+  return true;
 }
 
 std::string TMyDiscMan::Artist() {
@@ -55,13 +59,16 @@ std::string TMyDiscMan::TrackName(std::uint8_t track) {
 }
 
 void TMyDiscMan::SetArtist(const std::string& text) {
+  FNewEntry = false;
   if (FActive) FRegIni->WriteString(FSerial, "Artist", text);
 }
 
 void TMyDiscMan::SetTitle(const std::string& text) {
+  FNewEntry = false;
   if (FActive) FRegIni->WriteString(FSerial, "Title", text);
 }
 
 void TMyDiscMan::SetTrackName(std::uint8_t track, const std::string& text) {
+  FNewEntry = false;
   FRegIni->WriteString(FSerial, TrackValueName(track), text);
 }

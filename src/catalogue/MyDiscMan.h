@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/cdaudio/DiscNames.h"
 #include "platform/store/Registry.h"
 #include "toolkit/Component.h"
 
@@ -14,16 +15,6 @@
 class TMyDiscMan : public tk::TComponent {
  public:
   static constexpr char kNotYetSet[] = "Not yet set";
-  // What a disc seen for the first time is given until it has names.
-  static constexpr char kNewArtist[] = "Unknown";
-  static constexpr char kNewTitle[] = "No Title";
-  static constexpr char kNewTrackName[] = "No Name";
-
-  // Whether `name`, read as the artist, the title or a track's name, is the
-  // stand-in above or "Not yet set", or blank: no real name, not to be shown
-  // to others as one.
-  enum class TNameKind { Artist, Title, Track };
-  static bool IsPlaceholder(TNameKind kind, const std::string& name);
 
   // On the process-wide store, or on `store` when given.
   explicit TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store = nullptr);
@@ -34,6 +25,14 @@ class TMyDiscMan : public tk::TComponent {
   // is, whatever the count.
   virtual void OpenDisc(const std::string& serial, std::uint8_t trackCount);
   virtual void CloseDisc();
+  // Whether the entry the last OpenDisc selected was created by it (the
+  // disc is seen for the first time) and nothing has named it since.
+  bool NewEntry() const { return FNewEntry; }
+  // A new entry's names from what the disc (its CD-Text) or a service says
+  // about it, in place of the defaults; a name not given keeps its default.
+  // Does nothing for an entry that was stored before, or that was named
+  // since: stored names are never replaced. True when it wrote.
+  bool TakeFirstSightNames(const cdaudio::DiscNames& names);
   bool Active() const { return FActive; }
   const std::string& Serial() const { return FSerial; }
 
@@ -58,5 +57,7 @@ class TMyDiscMan : public tk::TComponent {
   std::shared_ptr<store::Store> FStore;
   std::unique_ptr<store::TRegIniFile> FRegIni;
   bool FActive = false;
+  bool FNewEntry = false;
+  std::size_t FNewTracks = 0;
   std::string FSerial;
 };

@@ -19,6 +19,10 @@ TMYSerialString TCDROM::GetSerialID() const {
   return SerialText(FDrives ? FDrives->Serial(FDrive).value_or(0) : 0);
 }
 
+cdaudio::DiscNames TCDROM::DiscNames() const {
+  return FDrives != nullptr ? FDrives->Names(FDrive) : cdaudio::DiscNames{};
+}
+
 TMYSerialString SerialText(std::uint32_t serial) {
   char text[9];
   std::snprintf(text, sizeof text, "%08X", unsigned(serial));

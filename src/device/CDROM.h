@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cdaudio/DiscNames.h"
 #include "toolkit/Component.h"
 
 namespace cdaudio {
@@ -32,6 +33,8 @@ class TCDROM : public tk::TComponent {
   bool AudioDisc() const { return GetAudioDisc(); }
   // The disc's volume serial, "00000000" when the drive holds no disc.
   TMYSerialString SerialID() const { return GetSerialID(); }
+  // The names the disc carries (its CD-Text); empty without them.
+  cdaudio::DiscNames DiscNames() const;
 
   void SetDrives(cdaudio::Drives* drives) { FDrives = drives; }
 

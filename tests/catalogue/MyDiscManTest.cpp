@@ -119,3 +119,39 @@ TEST_F(Catalogue, ALongerIdentifierIsCutToEightCharacters) {
 }
 
 }  // namespace
+
+TEST_F(Catalogue, FirstSightNamesFillOnlyANewEntryAndNeverReplaceStoredNames) {
+  const cdaudio::DiscNames names{"Night Ferry", "", {"Opening", "", "Third", "Beyond the disc"}};
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDisc("0000A0B1", 3);
+  ASSERT_TRUE(disc.NewEntry());
+  EXPECT_TRUE(disc.TakeFirstSightNames(names));
+  EXPECT_EQ(disc.Artist(), "Night Ferry");
+  EXPECT_EQ(disc.Title(), "No Title");  // not given: the default stays
+  EXPECT_EQ(disc.TrackName(1), "Opening");
+  EXPECT_EQ(disc.TrackName(2), "No Name");
+  EXPECT_EQ(disc.TrackName(3), "Third");
+  EXPECT_EQ(ValuesOf("0000A0B1").size(), 5u);  // no value for a fourth track
+  // Once named, a second source finds nothing to fill.
+  EXPECT_FALSE(disc.NewEntry());
+  EXPECT_FALSE(disc.TakeFirstSightNames({"Other", "Other", {"Other"}}));
+  EXPECT_EQ(disc.Artist(), "Night Ferry");
+
+  // Seen again: the stored names stay, even the defaults the user kept.
+  disc.SetTitle("Harbour");
+  TMyDiscMan again(nullptr, store);
+  again.OpenDisc("0000A0B1", 3);
+  EXPECT_FALSE(again.NewEntry());
+  EXPECT_FALSE(again.TakeFirstSightNames({"Other", "Other", {"Other", "Other"}}));
+  EXPECT_EQ(again.Artist(), "Night Ferry");
+  EXPECT_EQ(again.Title(), "Harbour");
+  EXPECT_EQ(again.TrackName(2), "No Name");
+
+  // A new entry the user names before the names come is not overwritten.
+  again.OpenDisc("0000C0D1", 2);
+  ASSERT_TRUE(again.NewEntry());
+  again.SetTrackName(1, "Mine");
+  EXPECT_FALSE(again.TakeFirstSightNames({"Late", "Late", {"Late"}}));
+  EXPECT_EQ(again.TrackName(1), "Mine");
+  EXPECT_EQ(again.Artist(), "Unknown");
+}

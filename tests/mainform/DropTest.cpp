@@ -101,7 +101,8 @@ TEST_F(DropTest, AGarbageImageIsRefusedWithItsReasonAndTheOldDiscPlaysOn) {
   EXPECT_EQ(desktop.boxes[0].caption, "Quorvane CD Player");
   EXPECT_EQ(desktop.boxes[0].text.rfind("junk.cue cannot be played:\r", 0), 0u)
       << desktop.boxes[0].text;
-  EXPECT_NE(desktop.boxes[0].text.find("not a disc image"), std::string::npos)
+  EXPECT_NE(desktop.boxes[0].text.find("junk.cue line 1: not a cue sheet command"),
+            std::string::npos)
       << desktop.boxes[0].text;
   EXPECT_EQ(desktop.boxes[0].type, MB_OK | MB_ICONERROR);
 
@@ -166,6 +167,38 @@ TEST_F(DropTest, ADiscsAudioFileOrAFolderWithOneSheetPlaysThatSheet) {
     EXPECT_EQ(form->FTrackCount, c.tracks);
   }
 }
+TEST_F(DropTest, ADiscSeenForTheFirstTimeIsNamedByItsCdTextAndKeepsLaterNames) {
+  WriteCueBin(dir, "named", {{300}, {375}});  // named.bin, and a plain sheet
+  const std::string cue = WriteFile(dir, "named.cue",
+                                    "PERFORMER \"Night Ferry\"\nTITLE \"Harbour Lights\"\n"
+                                    "FILE \"named.bin\" BINARY\n  TRACK 01 AUDIO\n"
+                                    "    TITLE \"Opening\"\n    PERFORMER \"\"\n"
+                                    "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                                    "    TITLE \"Duet\"\n    PERFORMER \"Ana Flores\"\n"
+                                    "    INDEX 01 00:04:00\n");
+  Drop({cue});
+  Advance(3000);
+  ASSERT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  EXPECT_EQ(form->MyDiscMan1->Serial(), SerialOf(cue));
+  EXPECT_EQ(form->MyDiscMan1->Artist(), "Night Ferry");
+  EXPECT_EQ(form->MyDiscMan1->Title(), "Harbour Lights");
+  EXPECT_EQ(form->MyDiscMan1->TrackName(1), "Opening");
+  EXPECT_EQ(form->MyDiscMan1->TrackName(2), "Duet (Ana Flores)");
+  EXPECT_EQ(form->PaintBox1->TitleText(), "Opening");
+
+  // Renamed, put back in the demo drive and dropped again: the user's names stay.
+  form->MyDiscMan1->SetTrackName(1, "Overture");
+  Drop({WriteCueBin(dir, "other", {{300}})});
+  Advance(3000);
+  Drop({cue});
+  Advance(3000);
+  ASSERT_EQ(form->MyDiscMan1->Serial(), SerialOf(cue));
+  EXPECT_EQ(form->MyDiscMan1->TrackName(1), "Overture");
+  EXPECT_EQ(form->MyDiscMan1->Artist(), "Night Ferry");
+}
+
+// The fixture's drives are not image drives: they stand for physical ones.
+class DropOnAPhysicalDrive : public MainFormTest {};
 
 TEST(DroppedDisc, TheFirstPathThatNamesADiscWinsElseTheFirstSaysWhy) {
   TempDir dir;

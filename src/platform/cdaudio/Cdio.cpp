@@ -1,5 +1,6 @@
 #include "platform/cdaudio/Cdio.h"
 
+#include <cdio/cdtext.h>
 #include <cdio/logging.h>
 
 #include <mutex>
@@ -50,6 +51,23 @@ bool ReadCdioToc(CdIo_t* cdio, Toc* toc) {
   }
   toc->leadout = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
   return toc->leadout != CDIO_INVALID_LSN;
+}
+
+DiscNames NamesFromCdio(const cdtext_t* cdtext, const Toc& toc) {
+  if (cdtext == nullptr) return {};
+  const auto get = [cdtext](cdtext_field_t field, int track) {
+    const char* s = cdtext_get_const(cdtext, field, track_t(track));
+    return s == nullptr ? std::string() : std::string(s);
+  };
+  std::vector<TrackText> tracks;
+  for (const Track& t : toc.tracks)
+    tracks.push_back({get(CDTEXT_FIELD_TITLE, t.number), get(CDTEXT_FIELD_PERFORMER, t.number)});
+  return NamesFromCdText(get(CDTEXT_FIELD_PERFORMER, 0), get(CDTEXT_FIELD_TITLE, 0), tracks);
+}
+
+DiscNames ReadCdioNames(CdIo_t* cdio, const Toc& toc) {
+  // libcdio selects the first language block when it reads the CD-Text.
+  return NamesFromCdio(cdio_get_cdtext(cdio), toc);
 }
 
 }  // namespace cdaudio

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/cdaudio/DiscNames.h"
 #include "platform/cdaudio/Toc.h"
 
 namespace cdaudio {
@@ -20,5 +21,12 @@ std::string TakeCdioMessage();
 
 // The table of contents libcdio reads from `cdio`; false when it reads none.
 bool ReadCdioToc(CdIo_t* cdio, Toc* toc);
+
+// The names in a disc's CD-Text, from its first language block (libcdio
+// hands its strings over as UTF-8, whether the block is Latin-1 or not);
+// empty without CD-Text.
+DiscNames ReadCdioNames(CdIo_t* cdio, const Toc& toc);
+// The same from CD-Text that libcdio holds.
+DiscNames NamesFromCdio(const cdtext_t* cdtext, const Toc& toc);
 
 }  // namespace cdaudio

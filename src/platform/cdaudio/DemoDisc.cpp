@@ -5,7 +5,6 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/cdaudio/ImageDrive.h"
 #include "platform/sound/Pcm.h"
 
 namespace cdaudio {
@@ -145,8 +144,12 @@ std::unique_ptr<Source> MakeDemoSource() {
   return std::make_unique<DemoSource>();
 }
 
-std::unique_ptr<Drive> MakeDemoDrive(timing::Scheduler& scheduler, char letter) {
-  return ImageDrive::WithDemoDisc(letter, scheduler);
+std::string ReadDemoDisc(const std::string&, Disc* disc) {
+  disc->toc = DemoToc();
+  disc->names = {};
+  disc->note.clear();
+  disc->open_source = MakeDemoSource;
+  return {};
 }
 
 }  // namespace cdaudio

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
-#include "platform/cdaudio/Drive.h"
-#include "platform/time/Scheduler.h"
+#include "platform/cdaudio/Disc.h"
 
 namespace cdaudio {
 
@@ -13,8 +13,8 @@ namespace cdaudio {
 // in memory as it plays.
 Toc DemoToc();
 std::unique_ptr<Source> MakeDemoSource();
-// A drive with a virtual tray and the demo disc in it; it takes disc images
-// in the demo disc's place.
-std::unique_ptr<Drive> MakeDemoDrive(timing::Scheduler& scheduler, char letter = 'D');
+// The demo disc as an image drive's reader gives it; it has no names of
+// its own and needs no file.
+std::string ReadDemoDisc(const std::string& name, Disc* disc);
 
 }  // namespace cdaudio

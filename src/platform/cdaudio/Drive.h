@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/cdaudio/DiscNames.h"
 #include "platform/cdaudio/Mci.h"
 #include "platform/cdaudio/Source.h"
 #include "platform/cdaudio/Toc.h"
@@ -51,6 +52,9 @@ class Drive {
   // /dev/sr0: add the user to the cdrom group"); empty when it did not or
   // there is nothing more to say than the error code.
   virtual std::string Problem() const { return {}; }
+  // The names the disc in the drive carries (its CD-Text); empty without a
+  // disc or without CD-Text. Asked once, when a disc is first seen.
+  virtual DiscNames Names() { return {}; }
 
   // A drive that can leave the machine: it went (its reads end and it is
   // empty until it comes back) and it came back.

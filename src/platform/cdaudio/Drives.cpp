@@ -10,6 +10,7 @@
 #include "platform/cdaudio/Cdio.h"
 #include "platform/cdaudio/DemoDisc.h"
 #include "platform/cdaudio/ImageDrive.h"
+#include "platform/cdaudio/ImageFiles.h"
 #include "platform/cdaudio/PhysicalDrive.h"
 #include "platform/cdaudio/Serial.h"
 
@@ -27,6 +28,9 @@ enum class Kind { kDemo, kCdDrive, kImage, kNoDrive };
 // drive still to be plugged in.
 Kind KindOf(const std::string& item, std::string* what) {
   if (item == "demo") return Kind::kDemo;
+  // A sheet is an image whatever is at its path: the image drive refuses a
+  // FIFO or a device with its own reason, as it does when one is dropped.
+  if (const std::string ext = ExtensionOf(item); ext == "cue" || ext == "toc") return Kind::kImage;
   struct stat st {};
   if (::stat(item.c_str(), &st) != 0) {
     return item.rfind("/dev/", 0) == 0 ? Kind::kCdDrive : Kind::kImage;
@@ -118,7 +122,7 @@ std::unique_ptr<Drives> Drives::Build(const std::vector<std::string>& items,
     Slot slot;
     switch (KindOf(item, &what)) {
       case Kind::kDemo:
-        slot.drive = MakeDemoDrive(scheduler, letter);
+        slot.drive = std::make_unique<ImageDrive>("demo", ReadDemoDisc, letter, scheduler);
         break;
       case Kind::kCdDrive:
         slot.drive = MakePhysicalDrive(item, letter);
@@ -204,6 +208,11 @@ std::optional<std::uint32_t> Drives::Serial(char letter) const {
   const DriveStatus s = d->Check();
   if (s.media != Media::kReady) return std::nullopt;
   return VolumeSerial(s.toc);
+}
+
+DiscNames Drives::Names(char letter) const {
+  Drive* d = Find(letter);
+  return d != nullptr ? d->Names() : DiscNames{};
 }
 
 int Drives::IndexOf(const std::string& node, dev_t number) const {

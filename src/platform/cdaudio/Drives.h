@@ -57,6 +57,8 @@ class Drives {
   bool HoldsAudioDisc(char letter) const;
   // The volume serial of the disc in the drive (Serial.h), when there is one.
   std::optional<std::uint32_t> Serial(char letter) const;
+  // The names the disc in the drive carries (Drive::Names).
+  DiscNames Names(char letter) const;
 
   // A CD drive appeared at `node` (device number `number`, 0 when unknown):
   // its letter, the old one when it had been here before, or 0 when every

@@ -1,71 +1,27 @@
 #include "platform/cdaudio/ImageDrive.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <utility>
-#include <vector>
 
-#include "platform/cdaudio/Cdio.h"
-#include "platform/cdaudio/DemoDisc.h"
+#include "platform/cdaudio/CueSheetReader.h"
+#include "platform/cdaudio/ImageFiles.h"
+#include "platform/cdaudio/TocFileReader.h"
 
 namespace cdaudio {
 
 namespace {
 
-// Images store samples little-endian, as the disc does.
-void ToHostOrder(std::int16_t* samples, std::size_t count) {
-  if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto u = std::uint16_t(samples[i]);
-      samples[i] = std::int16_t(std::uint16_t(u << 8 | u >> 8));
-    }
-  }
-}
-
-class ImageSource final : public Source {
- public:
-  ImageSource(std::string path, CdIo_t* cdio) : path_(std::move(path)), cdio_(cdio) {}
-  ~ImageSource() override { cdio_destroy(cdio_); }
-
-  ReadResult Read(std::int32_t sector, int count, std::int16_t* out) override {
-    if (cdio_read_audio_sectors(cdio_, out, sector, std::uint32_t(count)) == DRIVER_OP_SUCCESS) {
-      ToHostOrder(out, std::size_t(count) * kFramesPerSector * 2);
-      return ReadResult::kOk;
-    }
-    // Sector by sector, so that only what cannot be read is silent.
-    bool any_failed = false;
-    for (int i = 0; i < count; ++i) {
-      std::int16_t* at = out + std::size_t(i) * kFramesPerSector * 2;
-      if (cdio_read_audio_sectors(cdio_, at, sector + i, 1) == DRIVER_OP_SUCCESS) {
-        ToHostOrder(at, kFramesPerSector * 2);
-      } else {
-        std::memset(at, 0, kSectorBytes);
-        any_failed = true;
-      }
-    }
-    TakeCdioMessage();
-    if (any_failed && ::access(path_.c_str(), R_OK) != 0) return ReadResult::kGone;
-    return any_failed ? ReadResult::kUnreadable : ReadResult::kOk;
-  }
-
- private:
-  const std::string path_;
-  CdIo_t* const cdio_;
-};
-
 // Locks the image file against other programs: the descriptor, -1 where the
 // file cannot be opened (the drive is then empty anyway), or -2 while another
-// program holds it.
+// program holds it. Only a regular file is opened: a FIFO would block here.
 int LockImage(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string why;
+  const int fd = OpenRegularFile(path, &why);
   if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool busy = errno == EWOULDBLOCK;
     ::close(fd);
@@ -83,30 +39,14 @@ bool IsFileOf(int fd, const std::string& path) {
 
 }  // namespace
 
+std::string ReadDiscImage(const std::string& path, Disc* disc) {
+  return ExtensionOf(path) == "toc" ? ReadTocFile(path, disc) : ReadCueSheet(path, disc);
+}
+
 std::string ReadDiscImage(const std::string& path, Toc* toc) {
-  if (::access(path.c_str(), R_OK) != 0) return std::strerror(errno);
-  if (std::filesystem::is_directory(path)) return "a folder, not a disc image";
-  QuietCdio();
-  TakeCdioMessage();
-  CdIo_t* cdio = cdio_open(path.c_str(), DRIVER_UNKNOWN);
-  if (cdio == nullptr) {
-    const std::string why = TakeCdioMessage();
-    return why.empty() ? "not a disc image that can be read (cue/bin, cdrdao .toc, ...)" : why;
-  }
-  std::string problem;
-  if (!ReadCdioToc(cdio, toc)) {
-    problem = "no table of contents";
-  } else if (std::string p = toc->Problem(); !p.empty()) {
-    problem = "damaged or truncated (" + p + ")";
-  } else {
-    // The data must reach the end of the last track.
-    std::vector<std::int16_t> sector(kFramesPerSector * 2);
-    if (cdio_read_audio_sectors(cdio, sector.data(), toc->leadout - 1, 1) != DRIVER_OP_SUCCESS) {
-      problem = "truncated: the data ends before the last track does";
-    }
-  }
-  cdio_destroy(cdio);
-  TakeCdioMessage();
+  Disc disc;
+  std::string problem = ReadDiscImage(path, &disc);
+  if (problem.empty()) *toc = disc.toc;
   return problem;
 }
 
@@ -120,17 +60,13 @@ class ImageDrive::ImageClaim final : public Claim {
   }
 
   std::unique_ptr<Source> OpenSource() override {
-    if (drive_.demo_) return MakeDemoSource();
-    QuietCdio();
-    CdIo_t* cdio = cdio_open(drive_.path_.c_str(), DRIVER_UNKNOWN);
-    TakeCdioMessage();
-    if (cdio == nullptr) return nullptr;
-    return std::make_unique<ImageSource>(drive_.path_, cdio);
+    if (!drive_.disc_) drive_.Load();
+    if (!drive_.disc_ || !drive_.disc_->open_source) return nullptr;
+    return drive_.disc_->open_source();
   }
-  // Never libcdio's eject here: on an image handle it frees the handle.
   bool OpenTray() override {
     drive_.tray_.Open();
-    drive_.toc_.reset();
+    drive_.disc_.reset();
     return true;
   }
   bool CloseTray() override {
@@ -143,55 +79,69 @@ class ImageDrive::ImageClaim final : public Claim {
 };
 
 ImageDrive::ImageDrive(std::string path, char letter, timing::Scheduler& scheduler)
-    : path_(std::move(path)), letter_(letter), tray_(scheduler) {}
+    : path_(std::move(path)),
+      reader_([](const std::string& p, Disc* d) { return ReadDiscImage(p, d); }),
+      letter_(letter),
+      tray_(scheduler) {}
 
-ImageDrive::ImageDrive(Demo, char letter, timing::Scheduler& scheduler)
-    : demo_(true), letter_(letter), tray_(scheduler) {}
-
-std::unique_ptr<ImageDrive> ImageDrive::WithDemoDisc(char letter, timing::Scheduler& scheduler) {
-  return std::unique_ptr<ImageDrive>(new ImageDrive(Demo{}, letter, scheduler));
-}
+ImageDrive::ImageDrive(std::string name, DiscReader reader, char letter,
+                       timing::Scheduler& scheduler)
+    : path_(std::move(name)),
+      reader_(std::move(reader)),
+      file_(false),
+      letter_(letter),
+      tray_(scheduler) {}
 
 ImageDrive::~ImageDrive() = default;
 
 DriveStatus ImageDrive::Check() {
   if (tray_.IsOpen()) return {Media::kTrayOpen, {}};
   if (!tray_.IsReady()) return {Media::kNotReady, {}};
-  if (demo_) return {Media::kReady, DemoToc()};
   if (path_.empty()) return {Media::kNotReady, {}};  // nothing put in yet
-  if (!toc_) Load();
-  if (!toc_) return {Media::kNotReady, {}};
-  return {Media::kReady, *toc_};
+  if (!disc_) Load();
+  if (!disc_) return {Media::kNotReady, {}};
+  return {Media::kReady, disc_->toc};
+}
+
+DiscNames ImageDrive::Names() {
+  return Check().media == Media::kReady ? disc_->names : DiscNames{};
 }
 
 void ImageDrive::Load() {
-  Toc toc;
-  if (const std::string problem = ReadDiscImage(path_, &toc); !problem.empty()) {
-    Report(problem);
+  Disc disc;
+  if (const std::string problem = reader_(path_, &disc); !problem.empty()) {
+    Report(problem, true);
     return;
   }
-  reported_.clear();
-  toc_ = std::move(toc);
+  if (!disc.note.empty()) {
+    Report(disc.note, false);
+  } else {
+    reported_.clear();
+  }
+  disc_ = std::move(disc);
 }
 
-void ImageDrive::Report(const std::string& reason) {
+void ImageDrive::Report(const std::string& reason, bool empty) {
   if (reason == reported_) return;
   reported_ = reason;
-  std::fprintf(stderr, "quorvane-cdplayer: drive %c: disc image %s: %s; the drive is empty\n",
-               letter_, path_.c_str(), reason.c_str());
+  std::fprintf(stderr, "quorvane-cdplayer: drive %c: disc image %s: %s%s\n", letter_, path_.c_str(),
+               reason.c_str(), empty ? "; the drive is empty" : "");
 }
 
 bool ImageDrive::ChangeImage(const std::string& path, std::string* why) {
-  Toc toc;
-  std::string problem = ReadDiscImage(path, &toc);
-  if (problem.empty() && !toc.HasAudio()) problem = "no audio tracks on it";
+  Disc disc;
+  std::string problem = ReadDiscImage(path, &disc);
+  if (problem.empty() && !disc.toc.HasAudio()) problem = BaseName(path) + ": no audio tracks in it";
   // Our own lock on the same file stays as it is; a second one would fail.
   int lock = lock_fd_;
   if (problem.empty() && claimed_ && !IsFileOf(lock_fd_, path)) {
     lock = LockImage(path);
-    if (lock == -2) problem = "in use by another program";
+    if (lock == -2) problem = BaseName(path) + ": in use by another program";
   }
   if (!problem.empty()) {
+    // Said where the user looks and where a log keeps it.
+    std::fprintf(stderr, "quorvane-cdplayer: drive %c: disc image %s refused: %s\n", letter_,
+                 path.c_str(), problem.c_str());
     if (why != nullptr) *why = problem;
     return false;
   }
@@ -200,8 +150,9 @@ bool ImageDrive::ChangeImage(const std::string& path, std::string* why) {
     lock_fd_ = lock;
   }
   path_ = path;
-  demo_ = false;
-  toc_.reset();  // read again once the tray has closed on it
+  reader_ = [](const std::string& p, Disc* d) { return ReadDiscImage(p, d); };
+  file_ = true;
+  disc_.reset();  // read again once the tray has closed on it
   reported_.clear();
   return true;
 }
@@ -213,7 +164,7 @@ std::unique_ptr<Claim> ImageDrive::Acquire(MciError* error) {
     *error = MCIERR_MUST_USE_SHAREABLE;
     return nullptr;
   }
-  const int lock = demo_ ? -1 : LockImage(path_);
+  const int lock = file_ ? LockImage(path_) : -1;
   if (lock == -2) {
     *error = MCIERR_MUST_USE_SHAREABLE;
     return nullptr;

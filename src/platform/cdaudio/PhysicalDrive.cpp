@@ -191,6 +191,20 @@ class PhysicalDrive final : public Drive {
     reported_.clear();
   }
 
+  DiscNames Names() override {
+    if (unplugged_) return {};
+    QuietCdio();
+    int error = 0;
+    CdIo_t* cdio = hardware_->Open(path_, false, &error);
+    if (cdio == nullptr) return {};
+    DiscNames names;
+    Toc toc;
+    if (hardware_->DiscIn(cdio) && ReadCdioToc(cdio, &toc)) names = ReadCdioNames(cdio, toc);
+    hardware_->Close(cdio);
+    TakeCdioMessage();
+    return names;
+  }
+
  private:
   void Report(const std::string& why) {
     if (why == reported_) return;

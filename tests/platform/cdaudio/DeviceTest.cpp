@@ -365,14 +365,18 @@ TEST_F(CdDevice, DataTracksAreNotPlayed) {
   EXPECT_EQ(Where(), (std::vector<int>{3, 0, 0, 0}));
 }
 
-TEST_F(CdDevice, ADiscWithoutAudioCannotBePlayed) {
-  UseDrives(WriteCueBin(dir, "data", {{300, false}}));
+TEST_F(CdDevice, ADiscWithoutAudioIsAnEmptyDriveAndCannotBePlayed) {
+  const std::string cue = WriteCueBin(dir, "data", {{300, false}});
+  ::testing::internal::CaptureStderr();
+  UseDrives(cue);
   ASSERT_EQ(device->Open('D'), 0u);
-  EXPECT_EQ(device->Ready().value, 1u);
+  EXPECT_EQ(device->Ready().value, 0u);
   EXPECT_NE(device->Play(Recorder()), 0u);
   Advance(1000);
   EXPECT_TRUE(notices.empty());
-  EXPECT_EQ(Mode(), MCI_MODE_STOP);
+  EXPECT_EQ(Mode(), MCI_MODE_NOT_READY);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("data.cue: no audio tracks in it"),
+            std::string::npos);
 }
 
 TEST_F(CdDevice, PlaysTheDiscsOwnBytesThroughAnAlsaDevice) {

@@ -1,6 +1,7 @@
 #include "DiscImages.h"
 
 #include <fcntl.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,7 +24,8 @@ std::string Msf(std::int32_t sectors) {
   return text;
 }
 
-void WriteMarkedBin(const std::string& path, std::int32_t sectors, bool sparse) {
+void WriteMarkedBin(const std::string& path, std::int32_t sectors, bool sparse,
+                    bool big_endian = false) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (sparse) {
     out.close();
@@ -35,11 +37,12 @@ void WriteMarkedBin(const std::string& path, std::int32_t sectors, bool sparse) 
   for (std::int32_t s = 0; s < sectors; ++s) {
     for (std::size_t i = 0; i < kFramesPerSector; ++i, ++frame) {
       const std::uint64_t mark = frame + 1;
-      // Little-endian samples, as on the disc.
-      sector[4 * i + 0] = static_cast<unsigned char>(mark);
-      sector[4 * i + 1] = static_cast<unsigned char>(mark >> 8);
-      sector[4 * i + 2] = static_cast<unsigned char>(mark >> 16);
-      sector[4 * i + 3] = static_cast<unsigned char>(mark >> 24);
+      // Little-endian samples, as on the disc; cdrdao's raw files swap them.
+      const int lo = big_endian ? 1 : 0;
+      sector[4 * i + 0 + std::size_t(lo)] = static_cast<unsigned char>(mark);
+      sector[4 * i + 1 - std::size_t(lo)] = static_cast<unsigned char>(mark >> 8);
+      sector[4 * i + 2 + std::size_t(lo)] = static_cast<unsigned char>(mark >> 16);
+      sector[4 * i + 3 - std::size_t(lo)] = static_cast<unsigned char>(mark >> 24);
     }
     out.write(reinterpret_cast<const char*>(sector.data()), std::streamsize(sector.size()));
   }
@@ -110,7 +113,9 @@ std::uint64_t MarkOf(std::int16_t left, std::int16_t right) {
 std::string WriteCueBin(const TempDir& dir, const std::string& name,
                         const std::vector<TrackLayout>& tracks, bool sparse) {
   std::int32_t total = 0;
-  std::string cue = "FILE \"" + name + ".bin\" BINARY\n";
+  // Named from the sheet's own folder.
+  const std::string base = name.substr(name.find_last_of('/') + 1);
+  std::string cue = "FILE \"" + base + ".bin\" BINARY\n";
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     char head[64];
     std::snprintf(head, sizeof head, "  TRACK %02zu %s\n", i + 1,
@@ -126,16 +131,15 @@ std::string WriteCueBin(const TempDir& dir, const std::string& name,
 std::string WriteToc(const TempDir& dir, const std::string& name,
                      const std::vector<std::int32_t>& track_sectors) {
   std::int32_t total = 0;
-  // libcdio reads the names in a .toc from the working directory: give it
-  // the whole path.
-  const std::string bin = dir.File(name + ".bin");
+  // Named relative to the table's folder, as cdrdao writes it; its raw
+  // samples are big-endian.
   std::string toc = "CD_DA\n";
   for (std::int32_t sectors : track_sectors) {
-    toc += "TRACK AUDIO\nFILE \"" + bin + "\" " + (total == 0 ? "0" : Msf(total)) + " " +
+    toc += "TRACK AUDIO\nFILE \"" + name + ".bin\" " + (total == 0 ? "0" : Msf(total)) + " " +
            Msf(sectors) + "\n";
     total += sectors;
   }
-  WriteMarkedBin(bin, total, false);
+  WriteMarkedBin(dir.File(name + ".bin"), total, false, true);
   return WriteFile(dir, name + ".toc", toc);
 }
 
@@ -144,6 +148,50 @@ int Occurrences(const std::string& text, const std::string& part) {
   for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; ++at)
     ++n;
   return n;
+}
+
+std::string WriteMarkedAudio(const TempDir& dir, const std::string& name, std::int64_t first,
+                             std::int64_t frames, int format, int rate, int channels) {
+  const std::string path = dir.File(name);
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (sf == nullptr) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+  std::vector<std::int16_t> block;
+  for (std::int64_t at = 0; at < frames;) {
+    const std::int64_t n = std::min<std::int64_t>(frames - at, 4096);
+    block.assign(std::size_t(n * channels), 0);
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::uint64_t mark = std::uint64_t(first + at + i) + 1;
+      block[std::size_t(i * channels)] = std::int16_t(std::uint16_t(mark));
+      if (channels > 1)
+        block[std::size_t(i * channels + 1)] = std::int16_t(std::uint16_t(mark >> 16));
+    }
+    sf_writef_short(sf, block.data(), n);
+    at += n;
+  }
+  sf_close(sf);
+  return path;
+}
+
+std::string WriteMarkedRaw(const TempDir& dir, const std::string& name, std::int64_t first,
+                           std::int64_t frames, bool big_endian) {
+  std::string bytes(std::size_t(frames) * 4, '\0');
+  for (std::int64_t i = 0; i < frames; ++i) {
+    const std::uint64_t mark = std::uint64_t(first + i) + 1;
+    const unsigned char b[4] = {
+        static_cast<unsigned char>(mark), static_cast<unsigned char>(mark >> 8),
+        static_cast<unsigned char>(mark >> 16), static_cast<unsigned char>(mark >> 24)};
+    const std::size_t at = std::size_t(i) * 4;
+    const std::size_t lo = big_endian ? 1 : 0;
+    bytes[at + lo] = char(b[0]);
+    bytes[at + 1 - lo] = char(b[1]);
+    bytes[at + 2 + lo] = char(b[2]);
+    bytes[at + 3 - lo] = char(b[3]);
+  }
+  return WriteFile(dir, name, bytes);
 }
 
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes) {

@@ -38,11 +38,21 @@ struct TrackLayout {
 // `sparse` leaves the .bin a hole of zeros (for big tables of contents).
 std::string WriteCueBin(const TempDir& dir, const std::string& name,
                         const std::vector<TrackLayout>& tracks, bool sparse = false);
-// `name`.bin and a cdrdao `name`.toc naming it; returns the .toc.
+// `name`.bin (big-endian, as cdrdao's raw files are) and a cdrdao
+// `name`.toc naming it; returns the .toc.
 std::string WriteToc(const TempDir& dir, const std::string& name,
                      const std::vector<std::int32_t>& track_sectors);
 // How often `part` occurs in `text` (lines on stderr, mostly).
 int Occurrences(const std::string& text, const std::string& part);
+// Frames [first, first + frames) of a marked disc as an audio file that
+// libsndfile writes: `format` is libsndfile's (SF_FORMAT_WAV |
+// SF_FORMAT_PCM_16, ...). Other rates and channel counts make the files a
+// disc image refuses. Returns its path.
+std::string WriteMarkedAudio(const TempDir& dir, const std::string& name, std::int64_t first,
+                             std::int64_t frames, int format, int rate = 44100, int channels = 2);
+// The same as raw samples, little- or big-endian.
+std::string WriteMarkedRaw(const TempDir& dir, const std::string& name, std::int64_t first,
+                           std::int64_t frames, bool big_endian = false);
 // Writes `bytes` as a file; returns its path.
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes);
 

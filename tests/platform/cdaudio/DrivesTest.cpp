@@ -116,14 +116,14 @@ struct BadImage {
 
 TEST_F(CdDrives, AMissingTruncatedOrGarbageImageIsAnEmptyDrive) {
   const std::vector<BadImage> cases = {
-      {"missing", [](const TempDir& d) { return d.File("gone.cue"); }, "No such file or directory"},
+      {"missing", [](const TempDir& d) { return d.File("gone.cue"); }, "gone.cue: no such file"},
       {"cue without its bin",
        [](const TempDir& d) {
          const std::string cue = WriteCueBin(d, "lonely", {{75}});
          std::filesystem::remove(d.File("lonely.bin"));
          return cue;
        },
-       "lonely.bin"},
+       "lonely.bin: no such file (named by lonely.cue line 1)"},
       {"truncated bin",
        [](const TempDir& d) {
          // The cue promises three tracks; the bin ends inside the second.
@@ -131,23 +131,24 @@ TEST_F(CdDrives, AMissingTruncatedOrGarbageImageIsAnEmptyDrive) {
          std::filesystem::resize_file(d.File("cut.bin"), 100 * kSectorBytes + 17);
          return cue;
        },
-       "truncated"},
+       "cut.cue line 7: track 3 starts at 00:02:00, after the end of cut.bin (00:01:25)"},
       {"garbage cue",
        [](const TempDir& d) {
          return WriteFile(d, "noise.cue", std::string(kNoise, sizeof kNoise - 1));
        },
-       "not a disc image"},
-      {"empty cue", [](const TempDir& d) { return WriteFile(d, "empty.cue", ""); }, ""},
+       "noise.cue: not a cue sheet (binary data)"},
+      {"empty cue", [](const TempDir& d) { return WriteFile(d, "empty.cue", ""); },
+       "empty.cue: no tracks in it"},
       {"garbage toc",
        [](const TempDir& d) { return WriteFile(d, "noise.toc", "CD_DA\nTRACK WHAT\n\x01\x02"); },
-       ""},
-      {"toc longer than its data",
+       "noise.toc line 3: unexpected"},
+      {"toc whose data ends inside its first track",
        [](const TempDir& d) {
          const std::string toc = WriteToc(d, "short", {75, 75});
-         std::filesystem::resize_file(d.File("short.bin"), 80 * kSectorBytes);
+         std::filesystem::resize_file(d.File("short.bin"), 60 * kSectorBytes);
          return toc;
        },
-       ""},
+       "short.toc line 5: short.bin has no audio at 00:01:00, it ends at 00:00:60"},
       {"a directory",
        [](const TempDir& d) {
          std::filesystem::create_directory(d.File("folder.cue"));
@@ -194,7 +195,8 @@ TEST_F(CdDrives, ANodeThatIsNoCdDriveIsOneLineAndAnEmptyDrive) {
        " is not a CD drive (a character device); the drive is empty\n", 'E', MCIERR_HARDWARE},
       {"a FIFO",
        [](const TempDir& d) {
-         const std::string fifo = d.File("pipe.cue");
+         // (A FIFO named as a sheet is an image drive's to refuse.)
+         const std::string fifo = d.File("pipe");
          EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
          return fifo;
        },
@@ -310,10 +312,15 @@ TEST_F(CdDrives, AnImageThatComesBackIsReadAgain) {
   ::testing::internal::GetCapturedStderr();
 }
 
-TEST_F(CdDrives, ADataOnlyDiscHoldsNoAudioButHasASerial) {
-  auto drives = Drives::FromList(WriteCueBin(dir, "data", {{300, false}}), clock);
+TEST_F(CdDrives, ADataOnlyDiscIsAnEmptyDriveThatSaysWhy) {
+  const std::string cue = WriteCueBin(dir, "data", {{300, false}});
+  ::testing::internal::CaptureStderr();
+  auto drives = Drives::FromList(cue, clock);
   EXPECT_FALSE(drives->HoldsAudioDisc('D'));
-  EXPECT_TRUE(drives->Serial('D').has_value());
+  EXPECT_FALSE(drives->Serial('D').has_value());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "quorvane-cdplayer: drive D: disc image " + cue +
+                ": data.cue: no audio tracks in it; the drive is empty\n");
 }
 
 }  // namespace

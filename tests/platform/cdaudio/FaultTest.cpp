@@ -138,7 +138,8 @@ TEST_F(CdFaults, ASinkThatFailsIsReplacedByTheNullSinkWithoutLosingThePlace) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
   EXPECT_EQ(Occurrences(err, "\n"), 1) << err;
-  EXPECT_EQ(Occurrences(err, "sound output test card failed while playing; playing silently"), 1) << err;
+  EXPECT_EQ(Occurrences(err, "sound output test card failed while playing; playing silently"), 1)
+      << err;
 }
 
 TEST_F(CdFaults, WithoutASoundCardTheNullSinkPlaysAndSaysSoOnce) {

@@ -100,43 +100,45 @@ struct Refused {
 
 TEST_F(CdImageChange, AnImageThatCannotBePlayedIsRefusedAndTheDiscStays) {
   const std::vector<Refused> cases = {
-      {"missing", [](const TempDir& d) { return d.File("gone.cue"); }, "No such file"},
+      {"missing", [](const TempDir& d) { return d.File("gone.cue"); }, "gone.cue: no such file"},
       {"garbage cue",
        [](const TempDir& d) { return WriteFile(d, "noise.cue", "\x01\xff TRACK\x80 junk"); },
-       "not a disc image"},
+       "noise.cue line 1: not a cue sheet command"},
       {"truncated bin",
        [](const TempDir& d) {
          const std::string cue = WriteCueBin(d, "cut", {{75}, {75}, {75}});
          std::filesystem::resize_file(d.File("cut.bin"), 100 * kSectorBytes);
          return cue;
        },
-       "truncated"},
+       "cut.cue line 7: track 3 starts at 00:02:00, after the end of cut.bin"},
       {"data only",
        [](const TempDir& d) {
          return WriteCueBin(d, "data", {{300, false}});
        },
-       "no audio tracks"},
+       "data.cue: no audio tracks in it"},
       {"a folder",
        [](const TempDir& d) {
          std::filesystem::create_directory(d.File("folder.cue"));
          return d.File("folder.cue");
        },
-       "a folder"},
+       "folder.cue: a folder, not a file"},
   };
   const std::string disc = WriteCueBin(dir, "disc", {{300}});
   UseDrives(disc);
   ASSERT_EQ(device->Open('D'), 0u);
   ASSERT_EQ(device->Play(Recorder()), 0u);
-  ::testing::internal::CaptureStderr();
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.name);
     std::string why;
-    EXPECT_FALSE(D().ChangeImage(c.make(dir), &why));
+    const std::string path = c.make(dir);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(D().ChangeImage(path, &why));
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     EXPECT_EQ(D().Name(), disc);
+    // The caller shows it where the user looks; one line keeps it.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "quorvane-cdplayer: drive D: disc image " + path + " refused: " + why + "\n");
   }
-  // The refusal is the caller's to show; nothing goes to stderr.
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   Advance(1000);
   EXPECT_EQ(device->Mode().value, MCI_MODE_PLAY);
   EXPECT_EQ(Where(), (std::vector<int>{1, 0, 1, 0}));

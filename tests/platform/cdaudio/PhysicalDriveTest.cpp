@@ -154,7 +154,8 @@ TEST_F(PhysicalPath, TheDriveIsHeldAloneAndSaysWhyItCannotBeTaken) {
   EXPECT_FALSE(drives->HoldsAudioDisc('D'));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Occurrences(err, "in use by another program"), 1) << err;
-  EXPECT_EQ(Occurrences(err, "Permission denied on /dev/sr-test"), 2) << err;  // the hold, the probe
+  EXPECT_EQ(Occurrences(err, "Permission denied on /dev/sr-test"), 2)
+      << err;  // the hold, the probe
 }
 
 TEST_F(PhysicalPath, AnUnpluggedDriveEndsItsPlayAndIsEmptyUntilItComesBack) {

@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/cdaudio/ImageFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace cdaudio {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ErrnoText(int error) {
+  if (error == ENOENT || error == ENOTDIR) return "no such file";
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+// Why a path that exists is not something to read as a file.
+std::string KindProblem(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "a FIFO, not a file";
+  if (S_ISCHR(mode)) return "a character device, not a file";
+  if (S_ISBLK(mode)) return "a block device, not a file";
+  if (S_ISSOCK(mode)) return "a socket, not a file";
+  return "not a regular file";
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string StemOf(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The extensions a ripping tool leaves its audio under, most likely first.
+constexpr std::array<const char*, 11> kAudioExtensions = {
+    "flac", "wav", "aiff", "aif", "aifc", "ogg", "oga", "w64", "caf", "bin", "raw"};
+
+int ExtensionRank(const std::string& name) {
+  const std::string ext = ExtensionOf(name);
+  for (std::size_t i = 0; i < kAudioExtensions.size(); ++i)
+    if (ext == kAudioExtensions[i]) return int(i);
+  return -1;
+}
+
+// A file in `folder` that `wanted` must mean: the same name in other letter
+// case, else the same stem with another audio extension.
+std::string StandIn(const std::string& folder, const std::string& wanted) {
+  DIR* d = ::opendir(folder.c_str());
+  if (d == nullptr) return {};
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d))
+    names.emplace_back(e->d_name);
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+
+  const std::string lower = Lower(wanted);
+  for (const std::string& n : names)
+    if (Lower(n) == lower) return n;
+
+  const std::string stem = StemOf(wanted);
+  std::string best;
+  int best_score = -1;
+  for (const std::string& n : names) {
+    const int rank = ExtensionRank(n);
+    if (rank < 0 || n == wanted) continue;
+    const std::string s = StemOf(n);
+    int score = -1;
+    if (s == stem) {
+      score = 200 - rank;
+    } else if (Lower(s) == Lower(stem)) {
+      score = 100 - rank;
+    }
+    if (score > best_score) {
+      best_score = score;
+      best = n;
+    }
+  }
+  return best;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder == ".") return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string name = BaseName(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? std::string() : Lower(name.substr(dot + 1));
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int OpenRegularFile(const std::string& path, std::string* why) {
+  // A look before opening: opening a FIFO or a tape device has effects of
+  // its own, and a FIFO would block until someone writes to it.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    *why = ErrnoText(errno);
+    return -1;
+  }
+  if (std::string p = KindProblem(st.st_mode); !p.empty()) {
+    *why = p;
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    *why = ErrnoText(errno);
+    return -1;
+  }
+  // It may have been replaced between the look and the open.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = KindProblem(st.st_mode);
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* bytes,
+                   std::string* why) {
+  const int fd = OpenRegularFile(path, why);
+  if (fd < 0) return false;
+  bytes->clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *why = ErrnoText(errno);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    bytes->append(buffer, std::size_t(got));
+    if (bytes->size() > limit) {
+      *why = "too big for a cue sheet or table of contents";
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string FindNamedFile(const std::string& folder, const std::string& name,
+                          std::string* expected) {
+  std::string n = name;
+  std::replace(n.begin(), n.end(), '\\', '/');
+  const bool drive_letter =
+      n.size() >= 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0]));
+  const bool windows_absolute = drive_letter || (!name.empty() && name[0] == '\\');
+  std::string path;
+  if (windows_absolute) {
+    path = Join(folder, BaseName(n));
+  } else if (!n.empty() && n[0] == '/') {
+    path = n;
+    // A sheet moved from where it was made: its absolute names now lie
+    // beside it.
+    if (!Exists(path)) path = Join(folder, BaseName(n));
+  } else {
+    path = Join(folder, n);
+  }
+  *expected = path;
+  if (Exists(path)) return path;
+  const std::string in = FolderOf(path);
+  const std::string other = StandIn(in, BaseName(path));
+  return other.empty() ? std::string() : Join(in, other);
+}
+
+bool IsUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    int more = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + std::size_t(more) >= text.size()) return false;
+    for (int k = 1; k <= more; ++k) {
+      const auto d = static_cast<unsigned char>(text[i + std::size_t(k)]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and what lies past U+10FFFF.
+    if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += std::size_t(more) + 1;
+  }
+  return true;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | cp >> 6);
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xE0 | cp >> 12);
+    out += char(0x80 | (cp >> 6 & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+// Windows-1252 where it differs from Latin-1; 0 for its five unused bytes.
+constexpr std::array<std::uint16_t, 32> k1252 = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    AppendUtf8(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+std::string Windows1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    std::uint32_t cp = b;
+    if (b >= 0x80 && b < 0xA0) cp = k1252[b - 0x80] != 0 ? k1252[b - 0x80] : 0xFFFD;
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::string SheetText(std::string bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  if (!IsUtf8(bytes)) bytes = Windows1252ToUtf8(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      // CRLF and a lone CR alike end a line.
+      out += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace cdaudio
