@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "app/DriveWatch.h"
 #include "app/FMainForm.h"
 #include "app/Settings.h"
 #include "app/desktop/MprisService.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/DigitalDevice.h"
 #include "platform/cdaudio/Drives.h"
+#include "platform/hotplug/Monitor.h"
 #include "platform/instance/Guard.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/recorder/RecorderTap.h"
@@ -63,6 +65,13 @@ int main(int argc, char** argv) {
   sound::RecorderTap heard;  // the level meter records what the output plays
   output.SetTap(&heard);
   auto mixer = sound::CreateMixer(output.SoftwareGain());
+  // Watching before the drives are listed: a drive plugged in between is
+  // not missed, only told twice.
+  std::string no_watch;
+  auto monitor = hotplug::MakeUdevMonitor(&no_watch);
+  if (!monitor)
+    std::fprintf(stderr, "quorvane-cdplayer: drives plugged in later are not seen (udev: %s)\n",
+                 no_watch.c_str());
   auto drives = cdaudio::Drives::FromSystem(scheduler);
   auto device = std::make_unique<cdaudio::DigitalDevice>(*drives, scheduler, output);
 
@@ -85,6 +94,15 @@ int main(int argc, char** argv) {
     QObject::connect(notifier, &QSocketNotifier::activated, [&guard] { guard.Poll(); });
   }
   tk::qt::InstallTerminationHandler([form] { form->Close(); });
+  // Drives that come and go: the monitor's descriptor on the event loop, so
+  // nothing wakes while nothing happens.
+  TDriveWatch watch(*drives, *form, !cdaudio::Drives::Listed());
+  std::unique_ptr<QSocketNotifier> drive_news;
+  if (monitor) {
+    drive_news = std::make_unique<QSocketNotifier>(monitor->Fd(), QSocketNotifier::Read);
+    QObject::connect(drive_news.get(), &QSocketNotifier::activated,
+                     [&watch, &monitor] { watch.HandleWaiting(*monitor); });
+  }
   // Media keys and the desktop's media controls; the player runs without them.
   auto mpris = std::make_unique<TMprisService>(*form, scheduler);
   app.Run();
@@ -100,6 +118,7 @@ int main(int argc, char** argv) {
   // The window's components hold the device, the mixer and what is heard:
   // they go first, while those still exist.
   mpris.reset();
+  drive_news.reset();
   delete form;
   return 0;
 }

@@ -594,11 +594,15 @@ void TMainForm::StopButtonClick(TObject*) {
     case TMyStopButtonMode::Inject:
       // The panel keeps its door-open look until the wait decides.
       MciCloseDoor();
-      FPlayerMode = MCI_MODE_NOT_READY;
-      FDiscRetries = kDiscPolls;
-      SeekDisc->SetEnabled(true);
+      WaitForDisc();
       break;
   }
+}
+
+void TMainForm::WaitForDisc() {
+  FPlayerMode = MCI_MODE_NOT_READY;
+  FDiscRetries = kDiscPolls;
+  SeekDisc->SetEnabled(true);
 }
 
 void TMainForm::SeekDiscTimer(TObject*) {
@@ -854,32 +858,71 @@ void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
 }
 
 bool TMainForm::MoveToDrive(char letter) {
+  // Tried first, so that a drive the player may not use leaves everything
+  // as it was, with the reason where the user looks.
+  cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(letter) : nullptr;
+  MciError error = MCIERR_INVALID_DEVICE_NAME;
+  if (drive == nullptr || drive->Acquire(&error) == nullptr) {
+    const std::string why = drive != nullptr ? drive->Problem() : "";
+    MessageBox(
+        this,
+        std::string("Drive ") + letter + ": cannot be opened." + (why.empty() ? "" : "\r" + why),
+        kDropCaption, MB_OK | MB_ICONERROR);
+    return false;
+  }
   // What plays on the old drive stops where it is; its tray stays as it is.
   if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE) MciStop();
   SeekDisc->SetEnabled(false);
   PreTrackTimer->SetEnabled(false);
-  const char from = CDROM1->Drive();
   if (FDeviceID != 0) MciClose();
   // For this run only: the stored "Default Drive" stays as it is.
   CDROM1->SetDrive(letter);
   MciOpen();
-  if (FMciError != 0) {
-    MessageBox(this,
-               std::string("Drive ") + letter + ": cannot be opened.\r" +
-                   (drives_->Find(letter) ? drives_->Find(letter)->Problem() : ""),
-               kDropCaption, MB_OK | MB_ICONERROR);
-    CDROM1->SetDrive(from);
-    MciOpen();
-    if (FDeviceID != 0) MciSetTMSF();
-    FPlayerMode = MCI_MODE_NOT_READY;
-    UpdateDisplay();
-    return false;
-  }
-  MciSetTMSF();
+  if (FDeviceID != 0) MciSetTMSF();
   // The panel starts on the new drive as on a drive without a disc.
   FPlayerMode = MCI_MODE_NOT_READY;
   UpdateDisplay();
-  return true;
+  return FDeviceID != 0;
+}
+
+// --- drives that come and go ----------------------------------------------
+
+bool TMainForm::ShowsNoDisc() const {
+  if (SeekDisc->Enabled()) return false;  // already waiting for one
+  if (FPlayerMode == MCI_MODE_NOT_READY) return true;
+  // The demo disc only plays because there was no drive.
+  const cdaudio::Drive* d = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
+  return d != nullptr && d->Name() == "demo";
+}
+
+void TMainForm::DriveArrived(char letter, bool may_move) {
+  if (letter == CDROM1->Drive()) {
+    // Back again: as if its disc had just gone in.
+    if (FPlayerMode == MCI_MODE_NOT_READY && !SeekDisc->Enabled()) WaitForDisc();
+    return;
+  }
+  if (!may_move || !ShowsNoDisc()) return;
+  if (MoveToDrive(letter)) WaitForDisc();
+}
+
+void TMainForm::DiscArrived(char letter, bool may_move) {
+  if (letter != CDROM1->Drive()) {
+    DriveArrived(letter, may_move);
+    return;
+  }
+  // A disc put in by hand while the panel shows none, or shows the door
+  // open: the wait the load button starts.
+  if (SeekDisc->Enabled()) return;
+  if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) WaitForDisc();
+}
+
+void TMainForm::DriveLeft(char letter) {
+  if (letter != CDROM1->Drive()) return;
+  // The device ends a play itself, as for a disc that vanished; the panel
+  // shows at once that there is nothing left to play.
+  SeekDisc->SetEnabled(false);
+  FPlayerMode = MCI_MODE_NOT_READY;
+  UpdateDisplay();
 }
 
 void TMainForm::ComeForward() {

@@ -90,6 +90,16 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // CD drive moves to the image drive for the rest of the run.
   void FormDropFiles(tk::TObject* Sender, const std::vector<std::string>& Paths);
 
+  // Drives that come and go (DriveWatch.h). A drive that appears, or a disc
+  // put into another drive, while the panel shows no disc (or the demo disc,
+  // which only plays for want of a drive): with `may_move`, the player goes
+  // there for this run and waits for its disc as after the load button. A
+  // disc put into the drive the panel shows empty starts the same wait. A
+  // drive that goes leaves the panel with no disc.
+  void DriveArrived(char letter, bool may_move);
+  void DiscArrived(char letter, bool may_move);
+  void DriveLeft(char letter);
+
   // The device layer's state.
   std::uint16_t FDeviceID = 0;
   std::uint32_t FMciError = 0;
@@ -154,6 +164,9 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // Hidden or minimised: what "Show" brings back.
   bool IsAway() const;
   void BindEvents();
+  // The panel's wait for a disc, as after the load button.
+  void WaitForDisc();
+  bool ShowsNoDisc() const;
   // Closes the device and opens it on `letter` for the rest of the run,
   // showing no disc; false (back on the old drive) when it cannot be opened.
   bool MoveToDrive(char letter);

@@ -106,8 +106,9 @@ Drives::Drives(std::vector<std::unique_ptr<Drive>> drives) {
 }
 
 std::unique_ptr<Drives> Drives::Build(const std::vector<std::string>& items,
-                                      timing::Scheduler& scheduler) {
+                                      timing::Scheduler& scheduler, MakeCdDrive make) {
   std::unique_ptr<Drives> drives(new Drives());
+  drives->make_cd_drive_ = std::move(make);
   std::set<std::string> seen;
   bool takes_images = false;
   for (const std::string& item : items) {
@@ -125,7 +126,7 @@ std::unique_ptr<Drives> Drives::Build(const std::vector<std::string>& items,
         slot.drive = std::make_unique<ImageDrive>("demo", ReadDemoDisc, letter, scheduler);
         break;
       case Kind::kCdDrive:
-        slot.drive = MakePhysicalDrive(item, letter);
+        slot.drive = drives->MakeCd(item, letter);
         slot.node = Canonical(item);
         slot.number = DeviceNumber(item);
         break;
@@ -151,8 +152,13 @@ std::unique_ptr<Drives> Drives::Build(const std::vector<std::string>& items,
   return drives;
 }
 
-std::unique_ptr<Drives> Drives::FromList(const std::string& list, timing::Scheduler& scheduler) {
-  return Build(Split(list), scheduler);
+std::unique_ptr<Drives> Drives::FromList(const std::string& list, timing::Scheduler& scheduler,
+                                         MakeCdDrive make) {
+  return Build(Split(list), scheduler, std::move(make));
+}
+
+std::unique_ptr<Drive> Drives::MakeCd(const std::string& node, char letter) const {
+  return make_cd_drive_ ? make_cd_drive_(node, letter) : MakePhysicalDrive(node, letter);
 }
 
 bool Drives::Listed() {
@@ -173,7 +179,7 @@ std::unique_ptr<Drives> Drives::FromSystem(timing::Scheduler& scheduler) {
   }
   TakeCdioMessage();
   if (found.empty()) found.emplace_back("demo");
-  return Build(found, scheduler);
+  return Build(found, scheduler, {});
 }
 
 Drive* Drives::Find(char letter) const {
@@ -244,7 +250,7 @@ char Drives::Plugged(const std::string& node, dev_t number, bool* fresh) {
   }
   const char letter = char(kFirstLetter + slots_.size());
   Slot slot;
-  slot.drive = make_cd_drive_ ? make_cd_drive_(node, letter) : MakePhysicalDrive(node, letter);
+  slot.drive = MakeCd(node, letter);
   slot.node = Canonical(node);
   slot.number = number != 0 ? number : DeviceNumber(node);
   slots_.push_back(std::move(slot));

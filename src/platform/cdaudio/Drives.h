@@ -41,7 +41,10 @@ class Drives {
   // "demo". A path listed twice (or two names of one device) is one drive.
   // A device node that is no CD drive (a character device, a FIFO, a
   // socket) is said once on stderr and stays an empty drive.
-  static std::unique_ptr<Drives> FromList(const std::string& list, timing::Scheduler& scheduler);
+  // `make` makes the CD drives, listed and plugged in later (the machine's
+  // own physical drives when empty).
+  static std::unique_ptr<Drives> FromList(const std::string& list, timing::Scheduler& scheduler,
+                                          MakeCdDrive make = {});
   // Whether FromSystem took the machine's drives rather than a list: only
   // then do drives plugged in later belong to it.
   static bool Listed();
@@ -70,8 +73,6 @@ class Drives {
   // The letter of the drive at `node` or with `number`, 0 when none.
   char LetterOf(const std::string& node, dev_t number) const;
 
-  void SetMakeCdDrive(MakeCdDrive make) { make_cd_drive_ = std::move(make); }
-
  private:
   struct Slot {
     std::unique_ptr<Drive> drive;
@@ -79,7 +80,8 @@ class Drives {
     dev_t number = 0;  // its device number when known
   };
   static std::unique_ptr<Drives> Build(const std::vector<std::string>& items,
-                                       timing::Scheduler& scheduler);
+                                       timing::Scheduler& scheduler, MakeCdDrive make);
+  std::unique_ptr<Drive> MakeCd(const std::string& node, char letter) const;
   Drives() = default;
   int IndexOf(const std::string& node, dev_t number) const;
 

@@ -264,13 +264,14 @@ TEST_F(CdDrives, ThereIsAlwaysAnImageDriveAfterTheListedDrives) {
 
 TEST_F(CdDrives, APluggedDriveTakesTheNextLetterAndKeepsItWhileAway) {
   ::testing::internal::CaptureStderr();
-  auto drives = Drives::FromList("/dev/qv-none-1", clock);  // D, and the image drive E
   auto state = std::make_shared<ImageDriveState>(WriteCueBin(dir, "a", {{75}}));
   std::vector<std::string> made;
-  drives->SetMakeCdDrive([&](const std::string& node, char letter) {
-    made.push_back(node + " " + letter);
-    return MakeImagePhysicalDrive(state, letter, node);
-  });
+  // D, and the image drive E.
+  auto drives =
+      Drives::FromList("/dev/qv-none-1", clock, [&](const std::string& node, char letter) {
+        made.push_back(node + " " + letter);
+        return MakeImagePhysicalDrive(state, letter, node);
+      });
 
   bool fresh = false;
   EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &fresh), 'F');
@@ -290,7 +291,7 @@ TEST_F(CdDrives, APluggedDriveTakesTheNextLetterAndKeepsItWhileAway) {
   EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &fresh), 'F');
   EXPECT_FALSE(fresh);
   EXPECT_TRUE(drives->HoldsAudioDisc('F'));
-  EXPECT_EQ(made, (std::vector<std::string>{"/dev/qv-sr7 F"}));
+  EXPECT_EQ(made, (std::vector<std::string>{"/dev/qv-none-1 D", "/dev/qv-sr7 F"}));
 
   // Up to Z, then no letter is left.
   for (char want = 'G'; want <= 'Z'; ++want)

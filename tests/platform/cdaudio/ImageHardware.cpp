@@ -138,6 +138,10 @@ void ImageDriveState::GoneFrom(std::int32_t sector) {
   const std::lock_guard lock(mutex_);
   gone_from_ = sector;
 }
+void ImageDriveState::SetDiscIn(bool in) {
+  const std::lock_guard lock(mutex_);
+  disc_gone_ = !in;
+}
 void ImageDriveState::RefuseOpens(int error) {
   const std::lock_guard lock(mutex_);
   refuse_ = error;

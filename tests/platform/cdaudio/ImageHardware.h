@@ -27,6 +27,8 @@ class ImageDriveState : public std::enable_shared_from_this<ImageDriveState> {
   // From `sector` on the disc is gone: reads there fail and the drive says
   // no disc is in.
   void GoneFrom(std::int32_t sector);
+  // The disc taken out or put back (in at first).
+  void SetDiscIn(bool in);
   // Opens fail with this errno code (0: they succeed).
   void RefuseOpens(int error);
   // Another program holds the drive exclusively.
