@@ -160,7 +160,13 @@ void TMainForm::FormCreate(TObject*) {
       }
     }
     CDROM1->SetDrive(found);
-    FRegIni->WriteString("", "Default Drive", std::string(1, found));
+    // A store that cannot be written (read-only, full, locked by another
+    // program) says so, and the start goes on with the drive found.
+    try {
+      FRegIni->WriteString("", "Default Drive", std::string(1, found));
+    } catch (const std::exception& e) {
+      Application->ShowException(e);
+    }
   } else {
     CDROM1->SetDrive(drive->empty() ? 'D' : (*drive)[0]);
   }
@@ -176,7 +182,12 @@ void TMainForm::FormCreate(TObject*) {
   FResumeAfterSeek = false;
 
   if (MciReady()) {
-    ReadDisc();
+    try {
+      ReadDisc();
+    } catch (const std::exception& e) {
+      // The disc's names could not be stored: it plays under the defaults.
+      Application->ShowException(e);
+    }
     ReadTrack();
     ShowTrack();
     ShowTime();

@@ -1,6 +1,32 @@
 #include "app/Settings.h"
 
+#include <strings.h>
+
 #include "toolkit/Application.h"
+
+namespace {
+
+// The discs in the catalogue: the subkeys of the player's key, but for the
+// naming dialog's scratch entry.
+std::size_t DiscCount(store::Store& settings) {
+  const auto player = settings.OpenKey(store::Store::kRoot, "Quorvane\\CD Player");
+  if (!player) return 0;
+  std::size_t discs = 0;
+  for (const std::string& name : settings.SubKeyNames(*player))
+    discs += ::strcasecmp(name.c_str(), "TEMPDISC") != 0;
+  return discs;
+}
+
+std::string DamagedText(const store::Recovery& recovery, std::size_t discs) {
+  std::string text = "The settings file was damaged.\rIt was moved to " + recovery.moved_to + "\r";
+  if (recovery.keys + recovery.values == 0)
+    return text + "and nothing could be read back from it; a fresh one was started.";
+  text += "and a fresh one was started with what could still be read from it:\r";
+  if (discs == 0) return text + "the settings, but no named disc.";
+  return text + std::to_string(discs) + (discs == 1 ? " disc came back." : " discs came back.");
+}
+
+}  // namespace
 
 std::shared_ptr<store::Store> OpenSettings(const std::string& path) {
   std::shared_ptr<store::Store> settings;
@@ -12,9 +38,24 @@ std::shared_ptr<store::Store> OpenSettings(const std::string& path) {
     return nullptr;
   }
   if (auto recovery = settings->TakeRecovery()) {
+    std::size_t discs = 0;
+    try {
+      discs = DiscCount(*settings);
+    } catch (const store::Error&) {
+      // The count only words the box; the box goes out all the same.
+    }
+    tk::MessageBox(nullptr, DamagedText(*recovery, discs), "Quorvane CD Player",
+                   tk::MB_OK | tk::MB_ICONWARNING);
+  }
+  if (settings->TakeLockedAtOpen()) {
+    // A backup, a sync or the catalogue tool may hold the file for a while:
+    // the player goes on, and what it cannot save meanwhile says so.
     tk::MessageBox(nullptr,
-                   "The settings file was damaged and could not be read.\rIt was moved to " +
-                       recovery->moved_to + "\rand a fresh one was started.",
+                   "The settings file " + settings->Path() +
+                       "\ris locked by another program, which did not let go of it within " +
+                       std::to_string(store::Store::kLockWaitMs / 1000) +
+                       " seconds.\rThe player starts with its default settings; what cannot be "
+                       "saved while the lock lasts is reported.",
                    "Quorvane CD Player", tk::MB_OK | tk::MB_ICONWARNING);
   }
   return settings;

@@ -25,39 +25,54 @@ TRegIniFile::TRegIniFile(const std::string& name) : TRegIniFile(OpenDefault(name
 
 TRegIniFile::TRegIniFile(std::shared_ptr<Store> store, const std::string& name)
     : store_(std::move(store)) {
+  const auto [base, path] = Where(name);
   try {
-    current_ = store_->CreateKey(Store::kRoot, Relative(name));
+    current_ = store_->CreateKey(base, path);
   } catch (const Error& e) {
-    throw ERegistryException("Failed to create key " + name, e.what());
+    if (!e.Locked()) throw ERegistryException("Failed to create key " + name, e.what());
+    pending_ = path;
   }
 }
 
 // The key handle is only an id; the store stays open for other users.
 TRegIniFile::~TRegIniFile() = default;
 
-KeyId TRegIniFile::Base(const std::string& key) const {
-  return !key.empty() && key[0] == '\\' ? Store::kRoot : current_;
+std::pair<KeyId, std::string> TRegIniFile::Where(const std::string& key) const {
+  if (!key.empty() && key[0] == '\\') return {Store::kRoot, key.substr(1)};
+  if (pending_.empty()) return {current_, key};
+  return {current_, key.empty() ? pending_ : pending_ + "\\" + key};
 }
 
-std::string TRegIniFile::Relative(const std::string& key) {
-  return !key.empty() && key[0] == '\\' ? key.substr(1) : key;
+KeyId TRegIniFile::Reach() {
+  if (!pending_.empty()) {
+    current_ = store_->CreateKey(current_, pending_);
+    pending_.clear();
+  }
+  return current_;
 }
 
 bool TRegIniFile::OpenKey(const std::string& key, bool canCreate) {
+  const auto [base, path] = Where(key);
   try {
-    const auto id = canCreate ? std::optional<KeyId>(store_->CreateKey(Base(key), Relative(key)))
-                              : store_->OpenKey(Base(key), Relative(key));
+    const auto id = canCreate ? std::optional<KeyId>(store_->CreateKey(base, path))
+                              : store_->OpenKey(base, path);
     if (!id) return false;
     current_ = *id;
+    pending_.clear();
     return true;
-  } catch (const Error&) {
-    return false;
+  } catch (const Error& e) {
+    if (!canCreate || !e.Locked()) return false;
+    // Current by its path, made once the lock is gone.
+    current_ = base;
+    pending_ = path;
+    return true;
   }
 }
 
 bool TRegIniFile::KeyExists(const std::string& key) {
   try {
-    return store_->OpenKey(Base(key), Relative(key)).has_value();
+    const auto [base, path] = Where(key);
+    return store_->OpenKey(base, path).has_value();
   } catch (const Error&) {
     return false;
   }
@@ -65,7 +80,8 @@ bool TRegIniFile::KeyExists(const std::string& key) {
 
 bool TRegIniFile::CreateKey(const std::string& key) {
   try {
-    store_->CreateKey(Base(key), Relative(key));
+    const auto [base, path] = Where(key);
+    store_->CreateKey(base, path);
     return true;
   } catch (const Error& e) {
     throw ERegistryException("Failed to create key " + key, e.what());
@@ -73,8 +89,10 @@ bool TRegIniFile::CreateKey(const std::string& key) {
 }
 
 bool TRegIniFile::DeleteKey(const std::string& key) {
+  if (key.empty()) return false;  // the current key is not below itself
   try {
-    return store_->DeleteKey(Base(key), Relative(key));
+    const auto [base, path] = Where(key);
+    return store_->DeleteKey(base, path);
   } catch (const Error&) {
     return false;
   }
@@ -82,7 +100,9 @@ bool TRegIniFile::DeleteKey(const std::string& key) {
 
 bool TRegIniFile::ValueExists(const std::string& name) {
   try {
-    return store_->GetValue(current_, name).has_value();
+    const auto [base, path] = Where("");
+    const auto key = path.empty() ? std::optional<KeyId>(base) : store_->OpenKey(base, path);
+    return key && store_->GetValue(*key, name).has_value();
   } catch (const Error&) {
     return false;
   }
@@ -92,11 +112,15 @@ std::string TRegIniFile::ReadString(const std::string& section, const std::strin
                                     const std::string& defaultValue) {
   std::optional<Value> value;
   try {
-    const auto key = section.empty() ? current_ : store_->OpenKey(Base(section), Relative(section));
+    const auto [base, path] = Where(section);
+    const auto key = path.empty() ? std::optional<KeyId>(base) : store_->OpenKey(base, path);
     if (key) value = store_->GetValue(*key, ident);
   } catch (const Error& e) {
-    // A store that cannot answer is not a missing value: the default would
-    // hide the failure and invite writing over what is really there.
+    // A store held locked by another program shows nothing yet: the read
+    // gives its default, as for a name not stored. Any other failure is not
+    // a missing value: the default would hide it and invite writing over
+    // what is really there.
+    if (e.Locked()) return defaultValue;
     throw ERegistryException("Failed to get data for '" + ident + "'", e.what());
   }
   if (!value) return defaultValue;
@@ -107,13 +131,20 @@ std::string TRegIniFile::ReadString(const std::string& section, const std::strin
 
 void TRegIniFile::WriteString(const std::string& section, const std::string& ident,
                               const std::string& value) {
-  KeyId key = current_;
-  if (!section.empty()) {
-    try {
-      key = store_->CreateKey(Base(section), Relative(section));
-    } catch (const Error& e) {
-      throw ERegistryException("Failed to create key " + section, e.what());
+  KeyId key;
+  try {
+    if (section.empty()) {
+      key = Reach();
+    } else {
+      const auto [base, path] = Where(section);
+      key = store_->CreateKey(base, path);
     }
+  } catch (const Error& e) {
+    // With no section the key is the current one, which exists but for a
+    // lock that kept it from being made: the value is what was not written.
+    throw ERegistryException(section.empty() ? "Failed to set data for '" + ident + "'"
+                                             : "Failed to create key " + section,
+                             e.what());
   }
   try {
     store_->SetValue(key, ident, Value{ValueType::String, value});

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/store/Store.h"
 
@@ -35,6 +36,12 @@ class EInvalidDataType : public ERegistryException {
 // write is on disk when the call returns. Reads of missing keys or values
 // give the default; a value that exists but is not a string raises
 // "Invalid data type for '<name>'".
+//
+// Another program may hold the store locked past its wait. Writes then raise
+// as for a store that cannot be written; reads give their default, as the
+// store holds nothing it can show; a key that could not be opened or made
+// stays current by its path and is made by the first write that gets
+// through, so nothing lands in the wrong key once the lock is gone.
 class TRegIniFile {
  public:
   // Opens the key `name` directly below the user's root, creating it when
@@ -69,12 +76,15 @@ class TRegIniFile {
   void WriteBool(const std::string& section, const std::string& ident, bool value);
 
  private:
-  // Where a key path starts: the root for "\...", else the current key.
-  KeyId Base(const std::string& key) const;
-  static std::string Relative(const std::string& key);
+  // Where a key path below the current key leads: from the root for "\...",
+  // else from the current key (through what is still to be made of it).
+  std::pair<KeyId, std::string> Where(const std::string& key) const;
+  // The current key's id, made now when it is still to be made. Throws Error.
+  KeyId Reach();
 
   std::shared_ptr<Store> store_;
   KeyId current_ = Store::kRoot;
+  std::string pending_;  // the current key's path below current_ while it cannot be made
 };
 
 // The number a registry text stands for: an optional sign, then decimal

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+
+#include "platform/store/Salvage.h"
 
 namespace store {
 
@@ -26,7 +30,7 @@ namespace store {
 // journal with synchronous = FULL, so it is on disk when the call returns. No
 // WAL: a read-only file stays readable, and no shared-memory file sits beside
 // the store.
-static const char kSchema[] = R"sql(
+extern const char kStoreSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS reg_keys(
   id     INTEGER PRIMARY KEY AUTOINCREMENT,
   parent INTEGER REFERENCES reg_keys(id) ON DELETE CASCADE,
@@ -42,15 +46,49 @@ INSERT OR IGNORE INTO reg_keys(id, parent, name) VALUES(1, NULL, '');
 PRAGMA user_version = 1;
 )sql";
 
-// Another process may hold the write lock for the length of one commit; wait
-// that long, but never hang on a stuck peer.
-constexpr int kBusyTimeoutMs = 3000;
-
 namespace {
 
 bool IsDamage(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool IsLock(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Why a call failed, in words a user reads; SQLite's own text where it has
+// nothing better, never a statement.
+std::string Reason(sqlite3* db, int code) {
+  const int system = db ? sqlite3_system_errno(db) : 0;
+  const std::string errno_text = system != 0 ? std::string(": ") + std::strerror(system) : "";
+  switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "another program keeps it locked";
+    case SQLITE_READONLY:
+      return "it cannot be written (read-only)";
+    case SQLITE_FULL:
+      return "the disk is full";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return "it is damaged";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "access is denied";
+    case SQLITE_CANTOPEN:
+      return "it cannot be opened" + errno_text;
+    case SQLITE_IOERR:
+      return "reading or writing it failed" + errno_text;
+    default:
+      return db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  }
+}
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // Thrown inside Open when SQLite says the file is damaged.
@@ -151,6 +189,7 @@ void MakeDirectories(const std::string& dir) {
 class Store::Statement {
  public:
   Statement(Store& store, const char* sql) : store_(store) {
+    store.Settle();
     auto kept = store.prepared_.find(std::string_view(sql));
     if (kept == store.prepared_.end()) {
       sqlite3_stmt* fresh = nullptr;
@@ -202,8 +241,10 @@ class Store::Statement {
   bool Step() {
     if (store_.step_hook_) store_.step_hook_(sqlite3_sql(stmt_));
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+      store_.gave_up_ = false;  // the file answers again: the next lock gets its wait
+      return rc == SQLITE_ROW;
+    }
     store_.Fail(sqlite3_sql(stmt_), rc);
   }
   std::int64_t Int(int col) { return sqlite3_column_int64(stmt_, col); }
@@ -232,7 +273,10 @@ class Store::Transaction {
  public:
   explicit Transaction(Store& store)
       : store_(store), outermost_(sqlite3_get_autocommit(store.db_) != 0) {
-    if (outermost_) store.Exec("BEGIN IMMEDIATE");
+    if (outermost_) {
+      store.Settle();
+      store.Exec("BEGIN IMMEDIATE");
+    }
   }
   ~Transaction() {
     if (outermost_ && !done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -282,8 +326,36 @@ std::shared_ptr<Store> Store::Open(const std::string& path) {
       throw Error("The fresh settings file " + path + " is damaged", SQLITE_CORRUPT);
     }
     store->recovery_ = Recovery{path, moved};
+    store->CopyBack(*store->recovery_);
   }
   return store;
+}
+
+void Store::CopyBack(Recovery& recovery) {
+  const Salvage found = SalvageFile(recovery.moved_to);
+  // Old ids to the keys made for them; a key whose parent was lost has
+  // nowhere to go, and neither has anything below it.
+  std::map<KeyId, KeyId> placed{{kRoot, kRoot}};
+  std::size_t values = 0;
+  try {
+    Batch([&] {
+      for (const SalvagedKey& key : found.keys) {
+        const auto parent = placed.find(key.parent);
+        if (parent != placed.end() && !placed.contains(key.id))
+          placed[key.id] = CreateKey(parent->second, key.name);
+      }
+      for (const SalvagedValue& value : found.values) {
+        const auto key = placed.find(value.key);
+        if (key == placed.end()) continue;
+        SetValue(key->second, value.name, Value{ValueType(value.type), value.data});
+        ++values;
+      }
+    });
+  } catch (const Error&) {
+    return;  // nothing copied; the file set aside still holds all of it
+  }
+  recovery.keys = placed.size() - 1;
+  recovery.values = values;
 }
 
 void Store::Connect() {
@@ -291,13 +363,13 @@ void Store::Connect() {
   const int rc =
       sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    const std::string why = Reason(db_, rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw Error("Cannot open " + path_ + ": " + why, rc);
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_handler(db_, &Store::OnBusy, this);
   sqlite3_commit_hook(
       db_,
       [](void* self) {
@@ -312,8 +384,49 @@ void Store::Connect() {
     EnsureSchema();
   } catch (const Error& e) {
     if (IsDamage(e.Code())) throw Damaged{};
+    if (!e.Locked()) throw;
+    // Another program (a backup, a sync, the catalogue tool) holds the file
+    // past the wait. The program goes on with it: calls fail while the lock
+    // lasts, and the first that gets through finishes what was left here.
+    locked_at_open_ = true;
+    unsettled_ = true;
+  }
+}
+
+void Store::Settle() {
+  // Inside a transaction the safety level cannot change; Transaction settles
+  // before it begins.
+  if (!unsettled_ || settling_ || sqlite3_get_autocommit(db_) == 0) return;
+  settling_ = true;
+  try {
+    Exec("PRAGMA synchronous = FULL");
+    EnsureSchema();
+  } catch (...) {
+    settling_ = false;
     throw;
   }
+  settling_ = false;
+  unsettled_ = false;
+}
+
+int Store::OnBusy(void* self, int count) {
+  auto& store = *static_cast<Store*>(self);
+  const std::int64_t now = NowMs();
+  if (count == 0) {
+    // A wait that ran out not long ago: the lock is most likely still held,
+    // so this call fails at once instead of freezing the program again.
+    if (store.gave_up_ && now - store.gave_up_at_ms_ < kLockRetryAfterMs) return 0;
+    store.gave_up_ = false;
+    store.busy_since_ms_ = now;
+  }
+  if (now - store.busy_since_ms_ >= kLockWaitMs) {
+    store.gave_up_ = true;
+    store.gave_up_at_ms_ = now;
+    return 0;
+  }
+  // Most locks last one commit of another program: look again soon.
+  sqlite3_sleep(count < 20 ? 1 : 10);
+  return 1;
 }
 
 bool Store::Healthy() {
@@ -332,18 +445,22 @@ void Store::EnsureSchema() {
     if (root.Step() && root.Int(0) == 1) return;
   }
   Transaction t(*this);
-  Exec(kSchema);
+  Exec(kStoreSchema);
   t.Commit();
 }
 
 void Store::Exec(const char* sql) {
   const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) Fail(sql, rc);
+  gave_up_ = false;
 }
 
 void Store::Fail(const std::string& doing, int code) {
-  const char* why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-  throw Error(path_ + ": " + why + " (" + doing + ")", code);
+  throw Error(path_ + ": " + Reason(db_, code), code, doing);
+}
+
+bool Error::Locked() const {
+  return IsLock(code_);
 }
 
 std::optional<KeyId> Store::Child(KeyId parent, std::string_view name) {
@@ -470,6 +587,10 @@ std::uint64_t Store::Revision(bool look_outside) {
   if (seen_ && *seen_ != now) ++revision_;
   seen_ = now;
   return revision_;
+}
+
+bool Store::TakeLockedAtOpen() {
+  return std::exchange(locked_at_open_, false);
 }
 
 std::optional<Recovery> Store::TakeRecovery() {

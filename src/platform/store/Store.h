@@ -16,14 +16,21 @@ struct sqlite3_stmt;
 
 namespace store {
 
-// A failure of the database underneath: the SQLite message and its code.
+// A failure of the database underneath. what() names the file and says the
+// reason in words, fit to show a user; the statement that failed, when one
+// did, is kept apart for a developer's eyes.
 class Error : public std::runtime_error {
  public:
-  Error(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  Error(const std::string& what, int code, std::string statement = {})
+      : std::runtime_error(what), code_(code), statement_(std::move(statement)) {}
   int Code() const { return code_; }
+  const std::string& Statement() const { return statement_; }
+  // Another connection held a lock the call needed for longer than the wait.
+  bool Locked() const;
 
  private:
   int code_;
+  std::string statement_;
 };
 
 // Value types, numbered as the registry numbers them. The program writes only
@@ -46,9 +53,12 @@ struct Value {
 using KeyId = std::int64_t;
 
 // What happened when the database file was found damaged at open.
+// Whatever could still be read from it was copied into the fresh file.
 struct Recovery {
-  std::string path;      // the store's file, now fresh
-  std::string moved_to;  // where the damaged file was put
+  std::string path;        // the store's file, now fresh
+  std::string moved_to;    // where the damaged file was put
+  std::size_t keys = 0;    // keys copied back (the root not counted)
+  std::size_t values = 0;  // values copied back
 };
 
 // A hierarchical key/value store in one SQLite file, with registry rules:
@@ -60,9 +70,15 @@ struct Recovery {
 // Main thread only: one Store is one SQLite connection.
 class Store {
  public:
+  // How long a call waits for another connection's lock before it fails.
+  static constexpr int kLockWaitMs = 3000;
+
   // Opens the file, creating it (mode 0600) when missing; its directory must
   // exist. A file SQLite reports as damaged is moved aside and a fresh store
-  // started (see TakeRecovery). Throws Error when the file cannot be used.
+  // started with every key and value that could still be read from it (see
+  // TakeRecovery). A file another program keeps locked past the wait opens
+  // all the same (see TakeLockedAtOpen). Throws Error when the file cannot
+  // be used.
   static std::shared_ptr<Store> Open(const std::string& path);
 
   ~Store();
@@ -102,6 +118,11 @@ class Store {
   // Set once when Open moved a damaged file aside; the first call hands it
   // over, later calls give nothing, so the program tells the user once.
   std::optional<Recovery> TakeRecovery();
+  // True once when Open found the file locked by another program for longer
+  // than the wait. Its checks are then made by the first call that gets the
+  // file (the damage check waits for the next open); until the lock goes,
+  // calls fail with Locked() errors.
+  bool TakeLockedAtOpen();
 
   // A number that moves when a change was committed to the file since the
   // last call, by this Store or by any other connection, in this process or
@@ -137,6 +158,11 @@ class Store {
   void Close();
   bool Healthy();
   void EnsureSchema();
+  // Makes the settings and the schema sure when the open could not (locked).
+  void Settle();
+  // Fills the fresh store with what can still be read from the damaged file.
+  void CopyBack(Recovery& recovery);
+  static int OnBusy(void* self, int count);
   void Exec(const char* sql);
   std::optional<KeyId> Child(KeyId parent, std::string_view name);
   [[noreturn]] void Fail(const std::string& doing, int code);
@@ -145,6 +171,17 @@ class Store {
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, Prepared, TextHash, std::equal_to<>> prepared_;
   std::optional<Recovery> recovery_;
+  bool locked_at_open_ = false;
+  bool unsettled_ = false;
+  bool settling_ = false;
+  // The busy handler: when the current wait began, and when a wait last ran
+  // out with no call getting through since. For a while after that, calls
+  // do not wait again, so a long lock costs the user one wait, not one per
+  // call.
+  static constexpr int kLockRetryAfterMs = 30000;
+  std::int64_t busy_since_ms_ = 0;
+  std::int64_t gave_up_at_ms_ = 0;
+  bool gave_up_ = false;
   std::function<void(std::string_view)> step_hook_;
   // Revision: this connection's commits (SQLite's data_version leaves them
   // out) and what the last call saw.

@@ -168,7 +168,8 @@ std::optional<std::string> WriteAll(const std::string& path, std::string_view by
 void TellRecovery(store::Store& s, std::ostream& err) {
   if (const auto r = s.TakeRecovery())
     err << kProgram << ": the store " << r->path << " was damaged; it was moved to " << r->moved_to
-        << " and a fresh one started\n";
+        << " and a fresh one started with the " << r->keys << " keys and " << r->values
+        << " values that could still be read from it\n";
 }
 
 int Export(const Options& o, Streams io) {

@@ -104,19 +104,24 @@ TEST_P(StoreStatementFailures, LeaveTheStatementUsableAndReportAsAFreshOneWould)
   const KeyId dead = store->CreateKey(Store::kRoot, "Gone");
   const KeyId live = store->CreateKey(Store::kRoot, "Here");
   store->DeleteKey(Store::kRoot, "Gone");
-  auto failure = [&](Store& s) -> std::pair<std::string, int> {
+  struct Failure {
+    std::string what, statement;
+    int code = 0;
+    bool operator==(const Failure&) const = default;
+  };
+  auto failure = [&](Store& s) -> Failure {
     try {
       GetParam().call(s, dead);
     } catch (const Error& e) {
-      return {e.what(), e.Code()};
+      return {e.what(), e.Statement(), e.Code()};
     }
-    return {"no failure", 0};
+    return {"no failure", "", 0};
   };
   const auto first = failure(*store);
-  EXPECT_EQ(first.second, SQLITE_CONSTRAINT_FOREIGNKEY);
-  EXPECT_EQ(first.first.rfind(store->Path() + ": FOREIGN KEY constraint failed (INSERT INTO ", 0),
-            0u)
-      << first.first;
+  EXPECT_EQ(first.code, SQLITE_CONSTRAINT_FOREIGNKEY);
+  // The words name the file and the reason; the statement is kept apart.
+  EXPECT_EQ(first.what, store->Path() + ": FOREIGN KEY constraint failed");
+  EXPECT_EQ(first.statement.rfind("INSERT INTO ", 0), 0u) << first.statement;
 
   GetParam().good(*store, live);
   EXPECT_EQ(store->GetValue(*store->OpenKey(live, "Sub"), "Artist")->data, "written");

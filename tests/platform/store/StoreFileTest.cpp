@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -282,6 +283,211 @@ TEST(StoreFile, AFullDiskFailsTheWriteAndKeepsEverythingBefore) {
   for (int i = 0; i < written; ++i)
     EXPECT_EQ(ini.ReadString("", "Big " + std::to_string(i), "missing"), std::string(20000, 'b'));
   EXPECT_FALSE(ini.ValueExists("Big " + std::to_string(written)));
+}
+
+}  // namespace
+}  // namespace store
+
+namespace store {
+namespace {
+
+using testing::CatalogueDisc;
+using testing::CatalogueText;
+using testing::DamageLeaf;
+using testing::DiscsNotIn;
+using testing::FillCatalogue;
+using testing::kCatalogueTracks;
+using testing::TempDir;
+
+constexpr int kDiscs = 50;
+
+// Whether disc i came back with every text it had.
+bool DiscIsWhole(TRegIniFile& player, int i) {
+  const std::string disc = CatalogueDisc(i);
+  bool whole = player.ReadString(disc, "Artist", "") == CatalogueText("Artist", i) &&
+               player.ReadString(disc, "Title", "") == CatalogueText("Title", i);
+  for (int t = 1; t <= kCatalogueTracks; ++t)
+    whole = whole && player.ReadString(disc, "Track " + std::to_string(t), "") ==
+                         CatalogueText("Song " + std::to_string(t), i);
+  return whole;
+}
+
+class StoreDamagedLeaf : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StoreDamagedLeaf, EveryDiscOutsideThePageComesBackWhole) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  FillCatalogue(*Store::Open(path), kDiscs);
+  const std::string page = DamageLeaf(path, GetParam());
+  const std::string damaged = testing::ReadFile(path);
+  const std::vector<int> outside = DiscsNotIn(page, kDiscs);
+
+  auto store = Store::Open(path);
+  const auto recovery = store->TakeRecovery();
+  ASSERT_TRUE(recovery);
+  EXPECT_EQ(testing::ReadFile(recovery->moved_to), damaged);  // kept as it was
+  TRegIniFile player(store, "Quorvane\\CD Player");
+  EXPECT_EQ(player.ReadString("", "Repeat", ""), "1");
+  int whole = 0;
+  for (int i = 0; i < kDiscs; ++i)
+    whole += DiscIsWhole(player, i);
+  for (int i : outside)
+    EXPECT_TRUE(DiscIsWhole(player, i)) << "disc " << i;
+  EXPECT_GE(whole, int(outside.size()));
+  EXPECT_GE(recovery->values, 1 + outside.size() * (2 + kCatalogueTracks));
+  // The fresh store is a store like any other: it takes writes and keeps them.
+  player.WriteString(CatalogueDisc(0), "Artist", "written after");
+  EXPECT_EQ(TRegIniFile(Store::Open(path), "Quorvane\\CD Player")
+                .ReadString(CatalogueDisc(0), "Artist", ""),
+            "written after");
+}
+
+// A leaf of the values loses the rows on it; a leaf of the keys loses none,
+// as every key is kept a second time in the index of (parent, name).
+INSTANTIATE_TEST_SUITE_P(Tables, StoreDamagedLeaf, ::testing::Values("reg_values", "reg_keys"));
+
+TEST(StoreDamagedLeaf, TheValuesPageHeldSomeDiscsAndTheKeysPageNone) {
+  // What the table above rests on: the damaged values page did hold rows.
+  for (const char* table : {"reg_values", "reg_keys"}) {
+    TempDir dir;
+    const std::string path = dir.File("registry.sqlite3");
+    FillCatalogue(*Store::Open(path), kDiscs);
+    const auto outside = DiscsNotIn(DamageLeaf(path, table), kDiscs);
+    if (std::string(table) == "reg_values")
+      EXPECT_LT(outside.size(), std::size_t(kDiscs));
+    else
+      EXPECT_EQ(outside.size(), std::size_t(kDiscs));
+  }
+}
+
+// Damaged files that are not what the store makes: nothing of theirs is
+// run, and only rows of the store's own shapes come back.
+struct Foreign {
+  const char* name;
+  const char* sql;                     // run on a fresh store file before it is damaged
+  std::vector<std::string> keys_back;  // the subkeys of the root afterwards
+  std::size_t values_back;
+};
+
+class StoreForeignFile : public ::testing::TestWithParam<Foreign> {};
+
+TEST_P(StoreForeignFile, GivesBackOnlyRowsOfTheStoresShape) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  Store::Open(path);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    // A filler table of many pages, so that a page of it can be damaged
+    // without touching the rows under test.
+    const std::string sql =
+        std::string(GetParam().sql) +
+        "; CREATE TABLE filler(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+        "FROM n WHERE i < 400) INSERT INTO filler SELECT randomblob(100) FROM n;";
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_close(db);
+  }
+  DamageLeaf(path, "filler");
+
+  auto store = Store::Open(path);
+  const auto recovery = store->TakeRecovery();
+  ASSERT_TRUE(recovery);
+  EXPECT_EQ(store->SubKeyNames(Store::kRoot), GetParam().keys_back);
+  EXPECT_EQ(recovery->values, GetParam().values_back);
+  // The trigger of a hostile file never ran, in the damaged file or here.
+  EXPECT_EQ(store->OpenKey(Store::kRoot, "Ran"), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreForeignFile,
+    ::testing::Values(
+        Foreign{"OddRowsAreLeftOut",
+                "INSERT INTO reg_keys(id, parent, name) VALUES (2, 1, 'Good'), (3, 1, 'a\\b'), "
+                "(4, 999, 'Orphan'), (5, 4, 'BelowTheOrphan'), (6, 1, x'37'), (7, 2, 'Sub');"
+                "INSERT INTO reg_values(key, name, type, data) VALUES (2, 'Kept', 1, 'yes'), "
+                "(7, 'AlsoKept', 4, x'01000000'), (2, 'BadType', 99, 'x'), (2, 'NumberData', 1, "
+                "5), (4, 'OfTheOrphan', 1, 'x'), (2, x'41', 1, 'x')",
+                {"Good"},
+                2},
+        Foreign{"AViewInPlaceOfATable",
+                "DROP TABLE reg_values; CREATE TABLE hidden(key, name, type, data);"
+                "CREATE VIEW reg_values AS SELECT * FROM hidden;"
+                "INSERT INTO reg_keys(id, parent, name) VALUES (2, 1, 'Good')",
+                {},
+                0},
+        Foreign{"ATriggerOnTheTable",
+                "CREATE TRIGGER t AFTER INSERT ON reg_keys BEGIN INSERT INTO reg_keys(parent, "
+                "name) VALUES (1, 'Ran'); END;"
+                "INSERT INTO reg_values(key, name, type, data) VALUES (1, 'Kept', 1, 'yes')",
+                {},
+                1}),
+    [](const ::testing::TestParamInfo<Foreign>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace store
+
+namespace store {
+namespace {
+
+std::string Raised(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ERegistryException& e) {
+    return e.what();
+  }
+  return "nothing raised";
+}
+
+TEST(StoreLocked, AFileLockedPastTheWaitOpensAndTheKeysLandWhereTheyBelongOnceItIsFree) {
+  testing::TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  {
+    TRegIniFile ini(Store::Open(path), "Other");
+    ini.WriteString("", "Kept", "yes");
+  }
+  testing::LockHolder lock(path);
+  ASSERT_TRUE(lock.Holding());
+
+  auto store = Store::Open(path);
+  EXPECT_TRUE(store->TakeLockedAtOpen());
+  EXPECT_FALSE(store->TakeLockedAtOpen());  // told once
+  try {
+    store->SubKeyNames(Store::kRoot);
+    ADD_FAILURE() << "read a locked file";
+  } catch (const Error& e) {
+    EXPECT_TRUE(e.Locked());
+    EXPECT_EQ(std::string(e.what()), path + ": another program keeps it locked");
+  }
+  // Neither key can be made yet; both stay current by their path.
+  TRegIniFile ini(store, "Quorvane");
+  EXPECT_TRUE(ini.OpenKey("CD Player", true));
+  EXPECT_EQ(ini.ReadString("", "Repeat", "default"), "default");
+  EXPECT_FALSE(ini.ValueExists("Repeat"));
+  EXPECT_EQ(Raised([&] { ini.WriteString("", "Repeat", "1"); }), "Failed to set data for 'Repeat'");
+  EXPECT_EQ(Raised([&] { ini.WriteString("Disc", "Artist", "x"); }), "Failed to create key Disc");
+
+  lock.Release();
+  ini.WriteString("", "Repeat", "1");
+  ini.WriteString("Disc", "Artist", "x");
+  TRegIniFile check(Store::Open(path), "");
+  EXPECT_EQ(check.ReadString("Quorvane\\CD Player", "Repeat", ""), "1");
+  EXPECT_EQ(check.ReadString("Quorvane\\CD Player\\Disc", "Artist", ""), "x");
+  EXPECT_EQ(check.ReadString("Other", "Kept", ""), "yes");
+  EXPECT_EQ(store->SubKeyNames(Store::kRoot), (std::vector<std::string>{"Other", "Quorvane"}));
+}
+
+TEST(StoreLocked, ALockHeldForAMomentIsWaitedFor) {
+  testing::TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  auto store = Store::Open(path);
+  testing::LockHolder lock(path);
+  ASSERT_TRUE(lock.Holding());
+  lock.ReleaseAfter(200);
+  // The write waits for the lock instead of failing.
+  TRegIniFile ini(store, "Quorvane");
+  ini.WriteString("CD Player", "Repeat", "1");
+  EXPECT_EQ(TRegIniFile(Store::Open(path), "Quorvane").ReadString("CD Player", "Repeat", ""), "1");
 }
 
 }  // namespace

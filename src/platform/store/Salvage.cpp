@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/store/Salvage.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace store {
+
+namespace {
+
+// Bounds on the work a damaged file can ask for: rowids tried in all, and in
+// one stretch that nothing readable ends (a leaf page holds a few hundred
+// rows; deleted ones leave gaps, seldom this wide).
+constexpr std::int64_t kMaxProbes = 200'000;
+constexpr std::int64_t kMaxGap = 20'000;
+constexpr std::size_t kMaxNameBytes = 16383;    // the registry's limit for a value name
+constexpr std::size_t kMaxDataBytes = 1 << 20;  // no value of the program is near it
+
+class Connection {
+ public:
+  explicit Connection(const std::string& uri, int flags) {
+    if (sqlite3_open_v2(uri.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+    }
+  }
+  ~Connection() { sqlite3_close_v2(db_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  sqlite3* get() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class Query {
+ public:
+  Query(sqlite3* db, const char* sql) {
+    if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
+  }
+  ~Query() { sqlite3_finalize(stmt_); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+  bool Ok() const { return stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
+  // SQLITE_ROW, SQLITE_DONE, or the error that stopped the read.
+  int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+  void Restart(std::int64_t from) {
+    sqlite3_reset(stmt_);
+    sqlite3_bind_int64(stmt_, 1, from);
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// "file:" URI for a path: the characters a URI gives a meaning to are escaped.
+std::string FileUri(const std::string& path) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    } else {
+      uri += char(c);
+    }
+  }
+  return uri;
+}
+
+// A connection that reads the file as it lies (immutable: no locks, no
+// journal played back) and runs nothing the file itself describes.
+sqlite3* Harden(sqlite3* db) {
+  if (db == nullptr) return nullptr;
+  for (int option : {SQLITE_DBCONFIG_ENABLE_TRIGGER, SQLITE_DBCONFIG_ENABLE_VIEW,
+                     SQLITE_DBCONFIG_TRUSTED_SCHEMA, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION})
+    sqlite3_db_config(db, option, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+  return db;
+}
+
+std::optional<std::string> TableSql(sqlite3* db, const char* table) {
+  Query q(db, "SELECT type, sql FROM sqlite_master WHERE name = ?1");
+  if (!q.Ok()) return std::nullopt;
+  sqlite3_bind_text(q.get(), 1, table, -1, SQLITE_STATIC);
+  if (q.Step() != SQLITE_ROW) return std::nullopt;
+  const auto* type = sqlite3_column_text(q.get(), 0);
+  const auto* sql = sqlite3_column_text(q.get(), 1);
+  if (type == nullptr || sql == nullptr ||
+      std::string(reinterpret_cast<const char*>(type)) != "table")
+    return std::nullopt;
+  std::string text(reinterpret_cast<const char*>(sql));
+  if (q.Step() != SQLITE_DONE) return std::nullopt;  // a second object of the same name
+  return text;
+}
+
+// Whether the damaged file describes both tables word for word as a fresh
+// store does; only then are its rows read with the store's own queries.
+bool LayoutIsOurs(sqlite3* damaged) {
+  Connection fresh(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (fresh.get() == nullptr ||
+      sqlite3_exec(fresh.get(), kStoreSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    return false;
+  for (const char* table : {"reg_keys", "reg_values"}) {
+    const auto expected = TableSql(fresh.get(), table);
+    const auto found = TableSql(damaged, table);
+    if (!expected || !found || *expected != *found) return false;
+  }
+  return true;
+}
+
+// The index SQLite makes for UNIQUE(parent, name): none of the file's own.
+bool KeyIndexIsOurs(sqlite3* db) {
+  Query q(db, "SELECT tbl_name, sql IS NULL FROM sqlite_master WHERE type = 'index' AND name = ?1");
+  if (!q.Ok()) return false;
+  sqlite3_bind_text(q.get(), 1, "sqlite_autoindex_reg_keys_1", -1, SQLITE_STATIC);
+  if (q.Step() != SQLITE_ROW) return false;
+  const auto* table = sqlite3_column_text(q.get(), 0);
+  return table != nullptr && std::string(reinterpret_cast<const char*>(table)) == "reg_keys" &&
+         sqlite3_column_int(q.get(), 1) == 1;
+}
+
+std::optional<std::string> Text(sqlite3_stmt* s, int col, std::size_t limit) {
+  if (sqlite3_column_type(s, col) != SQLITE_TEXT) return std::nullopt;
+  const auto* p = static_cast<const char*>(sqlite3_column_blob(s, col));
+  const auto n = std::size_t(sqlite3_column_bytes(s, col));
+  if (n > limit) return std::nullopt;
+  return p ? std::string(p, n) : std::string();
+}
+
+std::optional<std::int64_t> Integer(sqlite3_stmt* s, int col) {
+  if (sqlite3_column_type(s, col) != SQLITE_INTEGER) return std::nullopt;
+  return sqlite3_column_int64(s, col);
+}
+
+// Reads a table in rowid order. `scan` selects rows from rowid ?1 on; when a
+// damaged page stops it, `probe` (one rowid, ?1) is tried for each rowid
+// after the last one read, until one answers without an error, and the scan
+// goes on from there. `take` gets each row read; it leaves out one that does
+// not have the store's shape.
+void ReadTable(sqlite3* db, const char* scan, const char* probe, std::int64_t last_rowid,
+               const std::function<void(sqlite3_stmt*)>& take) {
+  Query rows(db, scan);
+  Query one(db, probe);
+  if (!rows.Ok() || !one.Ok()) return;
+  std::int64_t next = 0;  // rowids of the store start at 1
+  std::int64_t probes = 0;
+  while (true) {
+    rows.Restart(next);
+    const std::int64_t resumed_at = next;
+    int rc;
+    while ((rc = rows.Step()) == SQLITE_ROW) {
+      next = sqlite3_column_int64(rows.get(), 0) + 1;
+      take(rows.get());
+    }
+    if (rc == SQLITE_DONE) return;
+    // Step over the unreadable page one rowid at a time; a scan that failed
+    // before its first row has nothing readable at `next` itself.
+    if (next == resumed_at) ++next;
+    bool answered = false;
+    const std::int64_t gap_end = next + kMaxGap;
+    while (!answered && next <= last_rowid && next < gap_end && probes++ < kMaxProbes) {
+      one.Restart(next);
+      const int got = one.Step();
+      answered = got == SQLITE_ROW || got == SQLITE_DONE;
+      if (!answered) ++next;
+    }
+    if (!answered) return;
+  }
+}
+
+// The highest rowid worth probing for: what the table's last page says,
+// else what the id counter says, else a stretch past the last row read.
+std::int64_t LastRowid(sqlite3* db, const char* table_max, const char* table) {
+  std::int64_t last = 0;
+  Query max(db, table_max);
+  if (max.Step() == SQLITE_ROW) last = sqlite3_column_int64(max.get(), 0);
+  Query seq(db, "SELECT seq FROM sqlite_sequence WHERE name = ?1");
+  if (seq.Ok()) {
+    sqlite3_bind_text(seq.get(), 1, table, -1, SQLITE_STATIC);
+    if (seq.Step() == SQLITE_ROW)
+      last = std::max<std::int64_t>(last, sqlite3_column_int64(seq.get(), 0));
+  }
+  return last > 0 ? last : kMaxProbes;
+}
+
+}  // namespace
+
+Salvage SalvageFile(const std::string& path) {
+  Salvage out;
+  Connection db(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  sqlite3* damaged = Harden(db.get());
+  if (damaged == nullptr || !LayoutIsOurs(damaged)) return out;
+
+  std::set<std::int64_t> ids;
+  auto take_key = [&](sqlite3_stmt* s) {
+    const auto id = Integer(s, 0);
+    const auto parent = Integer(s, 1);
+    auto name = Text(s, 2, kMaxNameBytes);
+    // The root (id 1) is there in every store; key names are never empty
+    // and never hold the path separator.
+    if (!id || *id <= 1 || !parent || !name || name->empty() ||
+        name->find('\\') != std::string::npos || name->find('\0') != std::string::npos ||
+        !ids.insert(*id).second)
+      return;
+    out.keys.push_back({*id, *parent, std::move(*name)});
+  };
+  ReadTable(damaged, "SELECT id, parent, name FROM reg_keys WHERE id >= ?1 ORDER BY id",
+            "SELECT id FROM reg_keys WHERE id = ?1",
+            LastRowid(damaged, "SELECT max(id) FROM reg_keys", "reg_keys"), take_key);
+  // The index of (parent, name) holds every key whole a second time, so a
+  // key on a table page that cannot be read may still be found there. It is
+  // read to its end or to its first damaged page.
+  if (KeyIndexIsOurs(damaged)) {
+    Query index(damaged,
+                "SELECT id, parent, name FROM reg_keys INDEXED BY sqlite_autoindex_reg_keys_1 "
+                "ORDER BY parent, name");
+    while (index.Step() == SQLITE_ROW)
+      take_key(index.get());
+    std::sort(out.keys.begin(), out.keys.end(),
+              [](const SalvagedKey& a, const SalvagedKey& b) { return a.id < b.id; });
+  }
+  ReadTable(damaged,
+            "SELECT rowid, key, name, type, data FROM reg_values WHERE rowid >= ?1 ORDER BY rowid",
+            "SELECT rowid FROM reg_values WHERE rowid = ?1",
+            LastRowid(damaged, "SELECT max(rowid) FROM reg_values", "reg_values"),
+            [&](sqlite3_stmt* s) {
+              const auto key = Integer(s, 1);
+              auto name = Text(s, 2, kMaxNameBytes);
+              const auto type = Integer(s, 3);
+              // Registry value types run from 0 to 11.
+              if (!key || !name || !type || *type < 0 || *type > 11) return;
+              const int kind = sqlite3_column_type(s, 4);
+              if (kind != SQLITE_BLOB && kind != SQLITE_TEXT) return;
+              const auto* p = static_cast<const char*>(sqlite3_column_blob(s, 4));
+              const auto n = std::size_t(sqlite3_column_bytes(s, 4));
+              if (n > kMaxDataBytes) return;
+              out.values.push_back(
+                  {*key, std::move(*name), std::int32_t(*type), p ? std::string(p, n) : ""});
+            });
+  return out;
+}
+
+}  // namespace store
