@@ -50,8 +50,16 @@ int main(int argc, char** argv) {
   // cannot find itself.
   app.SetTitle("Quorvane Cdplayer Pre");
   instance::Guard guard;
-  if (guard.IsDuplicate()) return 0;  // the running one comes forward instead
-  if (!guard.Problem().empty())
+  if (!guard.Warning().empty())
+    std::fprintf(stderr, "quorvane-cdplayer: %s\n", guard.Warning().c_str());
+  if (guard.IsDuplicate()) {
+    if (guard.RequestDelivered()) return 0;  // the running one comes forward instead
+    // Not an exit as if it had come forward: the user would see nothing.
+    std::fprintf(stderr, "quorvane-cdplayer: %s\n", guard.Problem().c_str());
+    return 1;
+  }
+  const bool unguarded = !guard.Problem().empty();
+  if (unguarded)
     std::fprintf(stderr, "quorvane-cdplayer: %s; running without the single-instance check\n",
                  guard.Problem().c_str());
   app.SetTitle("Quorvane Cdplayer");
@@ -92,6 +100,9 @@ int main(int argc, char** argv) {
   if (guard.StartAnswering()) {
     auto* notifier = new QSocketNotifier(guard.NotifyFd(), QSocketNotifier::Read, &qapp);
     QObject::connect(notifier, &QSocketNotifier::activated, [&guard] { guard.Poll(); });
+  } else if (!unguarded) {
+    std::fprintf(stderr, "quorvane-cdplayer: %s; later starts cannot bring this player forward\n",
+                 guard.Problem().c_str());
   }
   tk::qt::InstallTerminationHandler([form] { form->Close(); });
   // Drives that come and go: the monitor's descriptor on the event loop, so

@@ -74,10 +74,44 @@ std::string PrivateDirectory(const std::string& base, std::string* problem) {
   return dir;
 }
 
-std::string RuntimeDirectory(std::string* problem) {
+namespace {
+
+// Anyone who may write into the folder may delete the lock or the socket and
+// so turn the one-player rule off.
+std::string WhyNotPrivate(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return Errno(dir);
+  if (!S_ISDIR(st.st_mode)) return dir + " is not a directory";
+  if (st.st_uid != ::geteuid()) return dir + " belongs to another user";
+  if ((st.st_mode & 077) != 0) return dir + " is open to other users";
+  return {};
+}
+
+// What lies at the socket's place and is no socket is nobody's to remove.
+std::string WhyNoSocketPlace(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISSOCK(st.st_mode)) return {};
+  return path + " is not a socket";
+}
+
+std::string SocketPath(const std::string& dir, const std::string& name) {
+  return dir + "/" + FileStem(name) + ".sock";
+}
+
+}  // namespace
+
+std::string InstanceDirectory(const std::string& name, const std::string& fallback_base,
+                              std::string* problem, std::string* warning) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') return runtime;
-  return PrivateDirectory("/tmp", problem);
+  if (runtime && runtime[0] == '/') {
+    std::string why = WhyNotPrivate(runtime);
+    if (why.empty()) why = WhyNoSocketPlace(SocketPath(runtime, name));
+    if (why.empty()) return runtime;
+    std::string dir = PrivateDirectory(fallback_base, problem);
+    if (!dir.empty()) *warning = why + "; using " + dir + " instead";
+    return dir;
+  }
+  return PrivateDirectory(fallback_base, problem);
 }
 
 std::string Guard::Request(const std::string& name) {
@@ -85,7 +119,10 @@ std::string Guard::Request(const std::string& name) {
 }
 
 Guard::Guard(std::string name) : name_(std::move(name)) {
-  dir_ = RuntimeDirectory(&problem_);
+  dir_ = InstanceDirectory(name_, "/tmp", &problem_, &warning_);
+  // The fall-back folder too may hold something else at the socket's place.
+  if (!dir_.empty() && problem_.empty()) problem_ = WhyNoSocketPlace(SocketPath(dir_, name_));
+  if (!problem_.empty()) dir_.clear();
   Acquire();
 }
 
@@ -108,7 +145,7 @@ Guard::~Guard() {
 void Guard::Acquire() {
   if (dir_.empty()) return;  // unguarded; problem_ says why
   lock_path_ = dir_ + "/" + FileStem(name_) + ".lock";
-  socket_path_ = dir_ + "/" + FileStem(name_) + ".sock";
+  socket_path_ = SocketPath(dir_, name_);
   lock_fd_ = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd_ < 0) {
     problem_ = Errno("cannot open " + lock_path_);
@@ -130,10 +167,17 @@ void Guard::Acquire() {
 }
 
 void Guard::SendRequest() {
+  const std::string unreached = "a player is running, but cannot be reached at " + socket_path_;
   sockaddr_un addr;
-  if (!SocketAddress(socket_path_, addr)) return;
+  if (!SocketAddress(socket_path_, addr)) {
+    problem_ = unreached + ": the path is too long for a socket";
+    return;
+  }
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return;
+  if (fd < 0) {
+    problem_ = Errno(unreached);
+    return;
+  }
   // Non-blocking: a running instance that does not accept (its queue full,
   // or not answering yet) must not hold this start up.
   if (::connect(fd, Generic(addr), sizeof addr) == 0) {
@@ -141,6 +185,7 @@ void Guard::SendRequest() {
     delivered_ = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
                  ssize_t(request.size());
   }
+  if (!delivered_) problem_ = Errno(unreached);
   ::close(fd);
 }
 
@@ -152,7 +197,12 @@ bool Guard::StartAnswering() {
     problem_ = socket_path_ + " is too long for a socket";
     return false;
   }
-  // A socket left by an instance that died; the lock makes it ours.
+  // A socket left by an instance that died; the lock makes it ours. Nothing
+  // else at that place is removed.
+  if (const std::string why = WhyNoSocketPlace(socket_path_); !why.empty()) {
+    problem_ = why;
+    return false;
+  }
   ::unlink(socket_path_.c_str());
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0 || ::bind(fd, Generic(addr), sizeof addr) != 0 ||

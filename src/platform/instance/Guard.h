@@ -20,16 +20,18 @@ inline constexpr char kInstanceName[] = "Quorvane Cdplayer";
 // removing it would let two starts lock two different files.
 //
 // The first start answers only once the program calls StartAnswering (when
-// it has its final title); until then a later start reaches nobody and
-// simply ends. Requests then arrive as follows, all on the main thread:
+// it has its final title); until then a later start reaches nobody, and says
+// so (RequestDelivered false, Problem why). Requests then arrive as follows,
+// all on the main thread:
 // watch NotifyFd() for reading (a QSocketNotifier does) and call Poll() when
 // it is readable, or call Poll() from a timer. Poll never blocks; it calls
 // OnComeForward once for each valid request from a process of this user.
 class Guard {
  public:
-  // Takes the lock in `dir` (default: RuntimeDirectory()), or, when another
+  // Takes the lock in InstanceDirectory(name, "/tmp"), or, when another
   // instance holds it, asks that one to come forward.
   explicit Guard(std::string name = kInstanceName);
+  // The same in exactly `dir`.
   Guard(std::string dir, std::string name);
   ~Guard();
   Guard(const Guard&) = delete;
@@ -41,8 +43,12 @@ class Guard {
   // while it has not started answering).
   bool RequestDelivered() const { return delivered_; }
   // Why the guard could not do its work (the start then counts as the first
-  // instance, unguarded); empty when all is well.
+  // instance, unguarded), or, for a duplicate, why the request did not
+  // reach the running one; empty when all is well.
   const std::string& Problem() const { return problem_; }
+  // One line for the user when the guard went to the private fall-back
+  // folder instead of the runtime folder; empty otherwise.
+  const std::string& Warning() const { return warning_; }
 
   // First instance only: begin accepting requests. False when the socket
   // cannot be made (see Problem).
@@ -78,16 +84,22 @@ class Guard {
   bool duplicate_ = false;
   bool delivered_ = false;
   std::string problem_;
+  std::string warning_;
 };
 
 // Whether a peer with these credentials may ask this process to come
 // forward: only a process of the same user.
 bool PeerAllowed(uid_t peer, uid_t self);
 
-// `$XDG_RUNTIME_DIR` when set to an absolute path, else the private
-// directory PrivateDirectory("/tmp") gives. Empty, with `problem` filled in,
+// Where an instance of `name` keeps its lock and socket: `$XDG_RUNTIME_DIR`
+// when that is an absolute path to a directory of this user closed to
+// everyone else, in which the socket's name is free or a socket; otherwise
+// PrivateDirectory(fallback_base), with one line in `warning` when the
+// runtime folder was set but refused. Every start of the user decides alike,
+// so all of them meet in the same folder. Empty, with `problem` filled in,
 // when there is no usable directory.
-std::string RuntimeDirectory(std::string* problem);
+std::string InstanceDirectory(const std::string& name, const std::string& fallback_base,
+                              std::string* problem, std::string* warning);
 
 // `<base>/quorvane-cdplayer-<uid>`, made with mode 0700 when missing. An
 // existing one is used only when it is a real directory (no symlink) owned

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace instance {
 namespace {
@@ -336,15 +339,158 @@ TEST_F(InstanceDirectory, AnotherUsersDirectoryIsRefused) {
   EXPECT_NE(problem, "");
 }
 
-TEST(InstanceRuntime, XdgRuntimeDirIsUsedWhenAbsolute) {
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
-  std::string problem;
-  ::setenv("XDG_RUNTIME_DIR", "/run/user/4242", 1);
-  EXPECT_EQ(RuntimeDirectory(&problem), "/run/user/4242");
-  ::setenv("XDG_RUNTIME_DIR", "relative", 1);
-  EXPECT_EQ(RuntimeDirectory(&problem), "/tmp/quorvane-cdplayer-" + std::to_string(::geteuid()));
-  old ? ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+// Sets XDG_RUNTIME_DIR for one test (nullptr unsets it).
+class RuntimeEnv {
+ public:
+  explicit RuntimeEnv(const char* value) {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+    value ? ::setenv("XDG_RUNTIME_DIR", value, 1) : ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  ~RuntimeEnv() {
+    saved_ ? ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// The runtime folder as a session may leave it, and what the starts make of
+// it: the folder they meet in, the line the user reads, and that whatever
+// lay at the socket's place is still there.
+struct RuntimeCase {
+  const char* name;
+  void (*prepare)(const std::string& run);  // run exists, mode 0700
+  bool falls_back;
+  const char* warning;  // its start; "{run}" and "{fallback}" stand for the folders
+};
+
+class InstanceRuntimeFolder : public ::testing::TestWithParam<RuntimeCase> {
+ protected:
+  TempDir run, tmp;
+  std::string fallback = tmp.path + "/quorvane-cdplayer-" + std::to_string(::geteuid());
+  std::string socket_place = run.path + "/quorvane-cdplayer.sock";
+};
+
+std::string Fill(std::string text, const std::string& run, const std::string& fallback) {
+  for (const auto& [key, value] : {std::pair{std::string("{run}"), run}, {"{fallback}", fallback}})
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
+      text.replace(at, key.size(), value);
+  return text;
+}
+
+std::string Contents(const std::string& path) {
+  std::error_code ignored;
+  if (fs::is_directory(path, ignored)) return "a directory";
+  if (!fs::is_regular_file(path, ignored)) return "nothing";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string bytes(64, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  return bytes;
+}
+
+TEST_P(InstanceRuntimeFolder, TheStartsMeetInAPrivateFolderAndSaySoWhenItIsNotTheirs) {
+  ASSERT_EQ(::chmod(run.path.c_str(), 0700), 0);
+  GetParam().prepare(run.path);
+  const std::string before = Contents(socket_place);
+  RuntimeEnv env(run.path.c_str());
+
+  std::string problem, warning;
+  const std::string dir = instance::InstanceDirectory(kName, tmp.path, &problem, &warning);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(dir, GetParam().falls_back ? fallback : run.path);
+  EXPECT_EQ(warning, Fill(GetParam().warning, run.path, fallback));
+
+  // Two starts in the folder chosen: the second brings the first forward.
+  Guard first(dir, kName);
+  ASSERT_TRUE(first.StartAnswering()) << first.Problem();
+  int forward = 0;
+  first.OnComeForward = [&] { ++forward; };
+  std::string again_problem, again_warning;
+  Guard second(instance::InstanceDirectory(kName, tmp.path, &again_problem, &again_warning), kName);
+  EXPECT_TRUE(second.IsDuplicate());
+  EXPECT_TRUE(second.RequestDelivered()) << second.Problem();
+  EXPECT_EQ(first.Poll(), 1);
+  EXPECT_EQ(forward, 1);
+  EXPECT_EQ(Contents(socket_place), GetParam().falls_back ? before : "nothing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstanceRuntimeFolder,
+    ::testing::Values(
+        RuntimeCase{"Private", [](const std::string&) {}, false, ""},
+        RuntimeCase{"WorldWritable", [](const std::string& run) { ::chmod(run.c_str(), 01777); },
+                    true, "{run} is open to other users; using {fallback} instead"},
+        RuntimeCase{"GroupWritable", [](const std::string& run) { ::chmod(run.c_str(), 0770); },
+                    true, "{run} is open to other users; using {fallback} instead"},
+        RuntimeCase{"SocketPlaceIsADirectory",
+                    [](const std::string& run) {
+                      ::mkdir((run + "/quorvane-cdplayer.sock").c_str(), 0700);
+                    },
+                    true, "{run}/quorvane-cdplayer.sock is not a socket; using {fallback} instead"},
+        RuntimeCase{"SocketPlaceIsARegularFile",
+                    [](const std::string& run) {
+                      std::FILE* f = std::fopen((run + "/quorvane-cdplayer.sock").c_str(), "wb");
+                      std::fputs("a file of the user's", f);
+                      std::fclose(f);
+                    },
+                    true,
+                    "{run}/quorvane-cdplayer.sock is not a socket; using {fallback} instead"}),
+    [](const ::testing::TestParamInfo<RuntimeCase>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST(InstanceRuntime, ARelativeOrMissingRuntimeFolderGoesToTheFallBackQuietly) {
+  TempDir tmp;
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative"}) {
+    SCOPED_TRACE(value ? value : "(unset)");
+    RuntimeEnv env(value);
+    std::string problem, warning;
+    EXPECT_EQ(instance::InstanceDirectory(kName, tmp.path, &problem, &warning),
+              tmp.path + "/quorvane-cdplayer-" + std::to_string(::geteuid()));
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(warning, "");
+  }
+}
+
+TEST(InstanceRuntime, AnotherUsersRuntimeFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to give the folder away";
+  TempDir run, tmp;
+  ASSERT_EQ(::chown(run.path.c_str(), 65534, 65534), 0);
+  RuntimeEnv env(run.path.c_str());
+  std::string problem, warning;
+  EXPECT_EQ(instance::InstanceDirectory(kName, tmp.path, &problem, &warning),
+            tmp.path + "/quorvane-cdplayer-0");
+  EXPECT_EQ(warning, run.path + " belongs to another user; using " + tmp.path +
+                         "/quorvane-cdplayer-0 instead");
+}
+
+// Given a folder whose socket place holds something else, the first start
+// leaves it alone and does not listen, and a second start says that it
+// could not reach the first instead of ending as if it had.
+TEST_F(InstanceGuard, SomethingElseAtTheSocketsPlaceIsKeptAndTheSecondStartSaysItWasNotHeard) {
+  for (const bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory" : "a regular file");
+    if (directory) {
+      ASSERT_EQ(::mkdir(socket.c_str(), 0700), 0);
+    } else {
+      std::FILE* f = std::fopen(socket.c_str(), "wb");
+      std::fputs("kept", f);
+      std::fclose(f);
+    }
+    Guard first(dir.path, kName);
+    EXPECT_FALSE(first.IsDuplicate());
+    EXPECT_FALSE(first.StartAnswering());
+    EXPECT_EQ(first.Problem(), socket + " is not a socket");
+    Guard second(dir.path, kName);
+    EXPECT_TRUE(second.IsDuplicate());
+    EXPECT_FALSE(second.RequestDelivered());
+    EXPECT_EQ(second.Problem().rfind("a player is running, but cannot be reached at " + socket, 0),
+              0u)
+        << second.Problem();
+    EXPECT_EQ(Contents(socket), directory ? "a directory" : "kept");
+    fs::remove_all(socket);
+  }
 }
 
 }  // namespace
