@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Identity.h"
 #include "app/DriveWatch.h"
 #include "app/FMainForm.h"
 #include "app/Settings.h"
@@ -35,12 +36,20 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
   // Whole scale factors keep every drawn pixel a crisp square.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+  // The window's X11 class is this resource name and the application's name;
+  // both are the desktop entry's id, so that docks and task bars match the
+  // window to the launcher (StartupWMClass). A user's own setting wins.
+  if (!qEnvironmentVariableIsSet("RESOURCE_NAME")) qputenv("RESOURCE_NAME", kAppId);
   // The program takes no arguments, and Qt is given none either: its own
   // options (-platform, -display, -style ...) would change what runs, or
   // abort the start.
   int qt_argc = argc > 0 ? 1 : 0;
   char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   QApplication qapp(qt_argc, qt_argv);
+  QCoreApplication::setApplicationName(QString::fromLatin1(kAppId));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
+  // Wayland's app_id, and the entry the session's portals look up.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
   QApplication::setQuitOnLastWindowClosed(false);
 
   tk::qt::QtScheduler scheduler;

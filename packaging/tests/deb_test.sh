@@ -65,7 +65,9 @@ for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue";
   resolved=$(ldd "$bin")
   if grep -q 'not found' <<<"$resolved"; then fail "$(grep 'not found' <<<"$resolved")"; fi
   for lib in $(readelf -d "$bin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
-    path=$(awk -v l="$lib" '$1 == l && $2 == "=>" {print $3}' <<<"$resolved")
+    # The dynamic loader is listed by its path, without "=>".
+    path=$(awk -v l="$lib" '$1 == l && $2 == "=>" {print $3} $1 ~ "/" l "$" {print $1}' \
+      <<<"$resolved" | head -1)
     [ -n "$path" ] || fail "$lib of $bin does not resolve"
     pkg=$(owner "$path")
     [ -n "$pkg" ] || fail "no package owns $path"

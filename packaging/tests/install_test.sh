@@ -17,7 +17,8 @@ cmake --install "$build" --prefix "$work/usr" >"$work/install.log" 2>&1 ||
 cd "$work"
 
 expected=(usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue
-          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml")
+          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
+          "usr/share/icons/hicolor/scalable/apps/$id.svg")
 for s in "${sizes[@]}"; do
   expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png")
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the launcher entry or the AppStream description with Debian's own
 # validators; exit code 77 when the validator is not installed.
-#   validate.sh desktop FILE
+#   validate.sh desktop FILE APP_ID
 #   validate.sh metainfo FILE VERSION
 set -euo pipefail
 kind=$1
@@ -13,6 +13,12 @@ desktop)
   # The program takes no arguments, so no %f, %u or other field codes.
   grep -q '^Exec=quorvane-cdplayer$' "$file" || fail "Exec must be the bare program"
   grep -q '^Categories=AudioVideo;Audio;Player;$' "$file" || fail "Categories"
+  # The dock matches the window to this entry by its class, which is the id.
+  id=$3
+  grep -qx "StartupWMClass=$id" "$file" || fail "StartupWMClass is not $id"
+  grep -qx "Icon=$id" "$file" || fail "Icon is not $id"
+  # The desktop offers the player when an audio CD goes in.
+  grep -qx 'MimeType=x-content/audio-cdda;' "$file" || fail "MimeType lacks x-content/audio-cdda"
   if ! command -v desktop-file-validate >/dev/null; then
     echo "desktop-file-validate is not installed (Debian: desktop-file-utils)"
     exit 77
@@ -30,6 +36,8 @@ metainfo)
     echo "appstreamcli is not installed (Debian: appstream)"
     exit 77
   fi
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' "$file" || fail "project_license"
+  grep -q '<metadata_license>CC0-1.0</metadata_license>' "$file" || fail "metadata_license"
   appstreamcli validate --no-net --pedantic "$file" || fail "appstreamcli validate"
   ;;
 *)

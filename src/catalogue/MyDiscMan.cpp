@@ -14,6 +14,19 @@ std::string TMyDiscMan::TrackValueName(std::uint8_t track) {
   return "Track " + std::to_string(unsigned(track));
 }
 
+bool TMyDiscMan::IsPlaceholder(TNameKind kind, const std::string& name) {
+  if (name.find_first_not_of(" \t") == std::string::npos || name == kNotYetSet) return true;
+  switch (kind) {
+    case TNameKind::Artist:
+      return name == kNewArtist;
+    case TNameKind::Title:
+      return name == kNewTitle;
+    case TNameKind::Track:
+      return name == kNewTrackName;
+  }
+  return false;
+}
+
 void TMyDiscMan::OpenDisc(const std::string& serial, std::uint8_t trackCount) {
   FSerial = serial.substr(0, 8);
   // Open before touching the store, so a failed write below still leaves the
@@ -24,10 +37,10 @@ void TMyDiscMan::OpenDisc(const std::string& serial, std::uint8_t trackCount) {
   FRegIni->CreateKey(FSerial);
   FNewEntry = true;
   FNewTracks = trackCount;
-  FRegIni->WriteString(FSerial, "Artist", "Unknown");
-  FRegIni->WriteString(FSerial, "Title", "No Title");
+  FRegIni->WriteString(FSerial, "Artist", kNewArtist);
+  FRegIni->WriteString(FSerial, "Title", kNewTitle);
   for (unsigned i = 1; i <= trackCount; ++i)
-    FRegIni->WriteString(FSerial, TrackValueName(std::uint8_t(i)), "No Name");
+    FRegIni->WriteString(FSerial, TrackValueName(std::uint8_t(i)), kNewTrackName);
 }
 
 void TMyDiscMan::CloseDisc() {

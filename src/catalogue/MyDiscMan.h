@@ -15,6 +15,16 @@
 class TMyDiscMan : public tk::TComponent {
  public:
   static constexpr char kNotYetSet[] = "Not yet set";
+  // What a disc seen for the first time is given until it has names.
+  static constexpr char kNewArtist[] = "Unknown";
+  static constexpr char kNewTitle[] = "No Title";
+  static constexpr char kNewTrackName[] = "No Name";
+
+  // Whether `name`, read as the artist, the title or a track's name, is the
+  // stand-in above or "Not yet set", or blank: no real name, not to be shown
+  // to others as one.
+  enum class TNameKind { Artist, Title, Track };
+  static bool IsPlaceholder(TNameKind kind, const std::string& name);
 
   // On the process-wide store, or on `store` when given.
   explicit TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store = nullptr);

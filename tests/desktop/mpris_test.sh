@@ -48,14 +48,66 @@ start_x
 export QUORVANE_CDROM=demo
 start_player
 
+# metadata_keys: the keys of the Metadata property, sorted, on one line.
+metadata_keys() {
+  dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.quorvane_cdplayer \
+    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get \
+    string:org.mpris.MediaPlayer2.Player string:Metadata |
+    grep -oE 'string "(mpris|xesam):[A-Za-z]+"' | cut -d'"' -f2 | sort | paste -sd' '
+}
+root_property() {
+  dbus-send --session --print-reply=literal --dest=org.mpris.MediaPlayer2.quorvane_cdplayer \
+    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get \
+    string:org.mpris.MediaPlayer2 "string:$1" | sed 's/^ *variant *//'
+}
+
 # --- the demo disc playing -------------------------------------------------
 expect "player" "quorvane_cdplayer" playerctl --list-all
 expect "status at start" Playing pc status
-expect "title" "No Name" pc metadata xesam:title
-expect "album" "No Title" pc metadata xesam:album
-expect "artist" "Unknown" pc metadata xesam:artist
-expect "track" 1 pc metadata xesam:trackNumber
-expect "length of track 1" 34160000 pc metadata mpris:length
+# The desktop's media controls find the player's icon and name by its entry.
+expect "DesktopEntry" "org.quorvane.cdplayer" root_property DesktopEntry
+expect "Identity" "Quorvane CD Player" root_property Identity
+
+# A disc with the names of a first sight, then the same disc once it has
+# names (written by another program, the catalogue tool): no stand-in goes
+# out as a name; the number, the length and the id stay.
+quoted_trackid=$(pc metadata mpris:trackid)  # playerctl quotes an object path
+trackid=${quoted_trackid//\'/}
+[[ $trackid =~ ^/org/quorvane/cdplayer/disc_([0-9A-F]{8})/track_1$ ]] ||
+  fail "track id '$trackid'"
+serial=${BASH_REMATCH[1]}
+catalogue=$(dirname "$PLAYER")/tools/catalogue/quorvane-catalogue
+names_reg=$E2E_TMP/names.reg
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Quorvane\\CD Player\\%s]\r\n"Artist"="The Demo Band"\r\n"Title"="Phrases"\r\n"Track 1"="Opening"\r\n' \
+  "$serial" >"$names_reg"
+#      disc         key                  wanted
+table=(
+  "placeholders  keys                 mpris:length mpris:trackid xesam:title xesam:trackNumber"
+  "placeholders  xesam:title          Track 1"
+  "placeholders  xesam:trackNumber    1"
+  "placeholders  mpris:length         34160000"
+  "named         keys                 mpris:length mpris:trackid xesam:album xesam:artist xesam:title xesam:trackNumber"
+  "named         xesam:title          Opening"
+  "named         xesam:album          Phrases"
+  "named         xesam:artist         The Demo Band"
+  "named         xesam:trackNumber    1"
+  "named         mpris:length         34160000"
+  "named         mpris:trackid        $quoted_trackid"
+)
+for disc in placeholders named; do
+  if [ "$disc" = named ]; then
+    "$catalogue" import "$names_reg" >/dev/null || fail "the catalogue tool could not import"
+  fi
+  for row in "${table[@]}"; do
+    read -r d key want <<<"$row"
+    [ "$d" = "$disc" ] || continue
+    if [ "$key" = keys ]; then
+      expect "metadata keys, $disc" "$want" metadata_keys
+    else
+      expect "$key, $disc" "$want" pc metadata "$key"
+    fi
+  done
+done
 
 # play-pause: the panel's play button shows its triangle, then its bars again.
 pc play-pause

@@ -165,8 +165,68 @@ TEST_F(MprisModelTest, ADiscTheCatalogueKnowsShowsItsOwnNames) {
   // on the way, the track's number and the count are the same.
   change_disc({30, 40});
   ASSERT_EQ(form->MyDiscMan1->Serial(), first);
-  EXPECT_EQ(Now().track,
-            (TMprisTrack{Id(1), 30'000'000, "On the first disc", "No Title", "Unknown", 1}));
+  EXPECT_EQ(Now().track, (TMprisTrack{Id(1), 30'000'000, "On the first disc", "", "", 1}));
+}
+
+// What a disc's entry holds, and what the desktop is told of track 2.
+struct NamesCase {
+  const char* what;
+  const char* artist;  // null: the value is missing from the entry
+  const char* title;
+  const char* track;
+  TMprisTrack sent;  // id and length are filled in by the test
+};
+
+// A stand-in is never sent as a name: the title becomes "Track n", the
+// album and the artist are left empty (and out of the metadata), each on
+// its own, while the number, the length and the id stay.
+TEST_F(MprisModelTest, StandInNamesAreNotSentAsNames) {
+  const NamesCase cases[] = {
+      {"a disc seen for the first time",
+       "Unknown",
+       "No Title",
+       "No Name",
+       {"", 0, "Track 2", "", "", 2}},
+      {"values missing from the entry", nullptr, nullptr, nullptr, {"", 0, "Track 2", "", "", 2}},
+      {"blank names", "", " ", "\t", {"", 0, "Track 2", "", "", 2}},
+      {"a disc with its names", "Artist", "Album", "Song", {"", 0, "Song", "Album", "Artist", 2}},
+      {"only the track named", "Unknown", "No Title", "Song", {"", 0, "Song", "", "", 2}},
+      {"only the artist named",
+       "Artist",
+       "No Title",
+       "No Name",
+       {"", 0, "Track 2", "", "Artist", 2}},
+      // The stand-ins count only where they are given: an album may be
+      // called "Unknown" and a song "No Title".
+      {"stand-ins of the other kinds",
+       "No Name",
+       "Unknown",
+       "No Title",
+       {"", 0, "No Title", "Unknown", "No Name", 2}},
+  };
+  Insert({30, 40});
+  StartModel();
+  Click(form->NextButton);
+  const std::string disc = "CD Player\\" + form->MyDiscMan1->Serial();
+  store::TRegIniFile entry(store, "Quorvane");
+  const store::KeyId key = *store->OpenKey(store::Store::kRoot, "Quorvane\\" + disc);
+  for (const NamesCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto put = [&](const char* value, const char* text) {
+      if (text) {
+        entry.WriteString(disc, value, text);
+      } else {
+        store->DeleteValue(key, value);
+      }
+    };
+    put("Artist", c.artist);
+    put("Title", c.title);
+    put("Track 2", c.track);
+    TMprisTrack want = c.sent;
+    want.id = Id(2);
+    want.length_us = 40'000'000;
+    EXPECT_EQ(Now().track, want);
+  }
 }
 
 TEST_F(MprisModelTest, PollsThatFindNothingChangedDoNotReadTheCatalogue) {

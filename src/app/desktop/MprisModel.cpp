@@ -94,9 +94,16 @@ const TMprisModel::Names& TMprisModel::TrackNames() const {
       names_->store.lock() == in_use)
     return *names_;
   Names fresh{disc.Serial(), form_.FTrack, form_.FTrackCount, in_use, revision, {}, {}, {}};
+  // A stand-in name is not sent: the desktop would show "No Name" by
+  // "Unknown" as if they were the song and the artist.
+  using Kind = TMyDiscMan::TNameKind;
   fresh.title = disc.TrackName(form_.FTrack);
+  if (TMyDiscMan::IsPlaceholder(Kind::Track, fresh.title))
+    fresh.title = "Track " + std::to_string(form_.FTrack);
   fresh.album = disc.Title();
+  if (TMyDiscMan::IsPlaceholder(Kind::Title, fresh.album)) fresh.album.clear();
   fresh.artist = disc.Artist();
+  if (TMyDiscMan::IsPlaceholder(Kind::Artist, fresh.artist)) fresh.artist.clear();
   names_ = std::move(fresh);
   return *names_;
 }

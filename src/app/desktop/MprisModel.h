@@ -18,9 +18,10 @@ class Store;
 struct TMprisTrack {
   std::string id;  // a D-Bus object path, TMprisModel::kNoTrack without a disc
   std::int64_t length_us = 0;
-  std::string title;   // the track's name
-  std::string album;   // the disc's title
-  std::string artist;  // the disc's artist
+  // The track's name, or "Track n" while it has none of its own.
+  std::string title;
+  std::string album;   // the disc's title; empty while it has none
+  std::string artist;  // the disc's artist; empty while it has none
   int number = 0;
   friend bool operator==(const TMprisTrack&, const TMprisTrack&) = default;
 };

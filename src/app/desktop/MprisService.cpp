@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "Identity.h"
 #include "app/desktop/MprisModel.h"
 
 namespace {
@@ -38,8 +39,8 @@ QVariantMap MetadataOf(const TMprisTrack& t) {
   if (t.id == TMprisModel::kNoTrack) return m;
   m[QStringLiteral("mpris:length")] = qlonglong(t.length_us);
   m[QStringLiteral("xesam:title")] = Q(t.title);
-  m[QStringLiteral("xesam:album")] = Q(t.album);
-  m[QStringLiteral("xesam:artist")] = QStringList{Q(t.artist)};
+  if (!t.album.empty()) m[QStringLiteral("xesam:album")] = Q(t.album);
+  if (!t.artist.empty()) m[QStringLiteral("xesam:artist")] = QStringList{Q(t.artist)};
   m[QStringLiteral("xesam:trackNumber")] = t.number;
   return m;
 }
@@ -49,6 +50,9 @@ QVariantMap RootProperties() {
           {QStringLiteral("CanRaise"), true},
           {QStringLiteral("HasTrackList"), false},
           {QStringLiteral("Identity"), QStringLiteral("Quorvane CD Player")},
+          // The launcher entry's id, without ".desktop": the desktop's media
+          // controls take the player's icon and name from it.
+          {QStringLiteral("DesktopEntry"), QString::fromLatin1(kAppId)},
           {QStringLiteral("SupportedUriSchemes"), QStringList{}},
           {QStringLiteral("SupportedMimeTypes"), QStringList{}}};
 }
@@ -79,6 +83,7 @@ QString Introspection(bool volume_settable) {
     <property name="CanRaise" type="b" access="read"/>
     <property name="HasTrackList" type="b" access="read"/>
     <property name="Identity" type="s" access="read"/>
+    <property name="DesktopEntry" type="s" access="read"/>
     <property name="SupportedUriSchemes" type="as" access="read"/>
     <property name="SupportedMimeTypes" type="as" access="read"/>
   </interface>

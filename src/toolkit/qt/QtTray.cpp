@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -60,7 +61,7 @@ bool QtTrayHost::Add(const TNotifyIconData& data) {
     std::fprintf(stderr,
                  "%s: this desktop has no notification area; the icon will appear when one "
                  "does, and until then the window is minimised instead of hidden\n",
-                 qPrintable(QCoreApplication::applicationName()));
+                 qPrintable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
   }
   return available;
 }

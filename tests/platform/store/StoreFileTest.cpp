@@ -227,8 +227,8 @@ TEST(StoreFile, AnUnwritableFileCanStillBeRead) {
   ::chmod(path.c_str(), 0400);
   if (testing::CanSwitchUser()) {
     // Permissions do not hold back root; the child reads as another user.
-    ::chown(dir.Path().c_str(), testing::kOtherUser, testing::kOtherUser);
-    ::chown(path.c_str(), testing::kOtherUser, testing::kOtherUser);
+    ASSERT_EQ(::chown(dir.Path().c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+    ASSERT_EQ(::chown(path.c_str(), testing::kOtherUser, testing::kOtherUser), 0);
   }
   const std::string seen = RunChild([&] {
     if (testing::CanSwitchUser()) testing::BecomeOtherUser();
