@@ -821,7 +821,9 @@ void TMainForm::ModeButton1Click(TObject*) {
   source.Names = MyDiscMan1;
   source.SetTitleText = [this](std::string_view text) { PaintBox1->SetTitleText(text); };
   source.EnableMainWindow = [this] { SetEnabled(true); };
-  Application->CreateForm<TSetNameForm>(std::move(source))->Show();
+  auto* dialog = Application->CreateForm<TSetNameForm>(std::move(source));
+  dialog->SetPopupParent(this);  // a dialog of the panel, above it, never minimised
+  dialog->Show();
 }
 
 namespace {

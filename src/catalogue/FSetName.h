@@ -31,7 +31,9 @@ struct TSetNameSource {
 // then destroyed. Made fresh for each opening, from the main window:
 //
 //   SetEnabled(false);
-//   tk::Application->CreateForm<TSetNameForm>(TSetNameSource{...})->Show();
+//   auto* dialog = tk::Application->CreateForm<TSetNameForm>(TSetNameSource{...});
+//   dialog->SetPopupParent(this);
+//   dialog->Show();
 class TSetNameForm : public tk::TForm {
  public:
   static constexpr char kScratch[] = "TEMPDISC";

@@ -105,6 +105,11 @@ void TForm::SetIcon(const TBitmap& icon) {
   if (host_) host_->SetIcon(icon_);
 }
 
+void TForm::SetPopupParent(TForm* parent) {
+  popup_parent_ = parent;
+  if (host_) host_->SetOwner(parent != nullptr ? parent->Host() : nullptr);
+}
+
 void TForm::SetCaption(std::string caption) {
   caption_ = std::move(caption);
   if (host_) host_->SetCaption(caption_);
@@ -122,6 +127,8 @@ void TForm::Show() {
   if (!host_ && Application) {
     host_ = Application->Desktop().CreateFormHost(*this);
     host_->SetCaption(caption_);
+    if (popup_parent_ != nullptr && TControl::IsAlive(popup_parent_))
+      host_->SetOwner(popup_parent_->Host());
     host_->SetWindowStyle(window_style_);
     host_->SetEnabled(Enabled());
     if (icon_.Width() > 0) host_->SetIcon(icon_);

@@ -54,6 +54,9 @@ class TFormHost {
   // The picture the window system shows for the window (title bars, task
   // switchers); transparent pixels are 0x00 in their top byte.
   virtual void SetIcon(const TBitmap&) {}
+  // The window this one is a dialog of: kept above it, with a close box and
+  // no minimise or maximise. Null: a window of its own.
+  virtual void SetOwner(TFormHost*) {}
   // A native widget for `control` in this window (toolkit/Native.h); null
   // where the window system has none, and the control then shows nothing.
   virtual std::unique_ptr<TNativeHost> CreateNative(TNativeControl& control);
@@ -95,6 +98,9 @@ class TForm : public TWinControl {
   TFormHost* Host() const { return host_.get(); }
   const TBitmap& Icon() const { return icon_; }
   void SetIcon(const TBitmap& icon);
+  // The form this one is a dialog of (set before Show); null by default.
+  TForm* PopupParent() const { return popup_parent_; }
+  void SetPopupParent(TForm* parent);
 
   // Called by TApplication::CreateForm once the form is fully built.
   void DoCreate();
@@ -168,6 +174,7 @@ class TForm : public TWinControl {
   std::uint32_t window_style_;
   bool shown_ = false;
   bool placed_ = false;
+  TForm* popup_parent_ = nullptr;
   TBitmap picture_;
   TBitmap icon_;
   std::unique_ptr<TFormHost> host_;

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
+#include <algorithm>
 #include <filesystem>
 
 #include "QtTestApp.h"
@@ -43,7 +45,9 @@ class QtDialog : public ::testing::Test {
                           names,
                           [this](std::string_view t) { strip.emplace_back(t); },
                           [this] { main->SetEnabled(true); }};
+    main->Show();  // as the panel is, behind its dialog
     dialog = app->CreateForm<TSetNameForm>(std::move(source));
+    dialog->SetPopupParent(main);
     dialog->Show();
     window = dynamic_cast<tk::qt::QtFormWindow*>(dialog->Host());
     window->activateWindow();
@@ -177,6 +181,53 @@ TEST_F(QtDialog, ClosingWithTheLabelEditorOpenLeavesNoScratchBehind) {
   QApplication::processEvents();
   EXPECT_FALSE(HasScratch());
   EXPECT_EQ(Stored("Track 3"), "No Name");
+}
+
+// A dialog of the main window: above it, a close box and nothing that would
+// minimise or maximise it. The main window stays a window of its own.
+TEST_F(QtDialog, IsADialogOfTheMainWindowWithOnlyACloseBox) {
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowType(), Qt::Dialog);
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  auto* owner = dynamic_cast<tk::qt::QtFormWindow*>(main->Host());
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NE(window->windowHandle(), nullptr);
+  EXPECT_EQ(window->windowHandle()->transientParent(), owner->windowHandle());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(owner->windowType(), Qt::Window);
+}
+
+// "&Okey" starts disabled and must look so: its text in the style's
+// disabled colour, drawn lighter than once it is enabled.
+TEST_F(QtDialog, ADisabledOkeyLooksDisabled) {
+  auto* okey = Widget<QPushButton>(dialog->Button1);
+  ASSERT_NE(okey, nullptr);
+  ASSERT_FALSE(okey->isEnabled());
+  const QPalette system = QApplication::palette(okey);
+  ASSERT_NE(system.color(QPalette::Disabled, QPalette::ButtonText),
+            system.color(QPalette::Active, QPalette::ButtonText));
+  EXPECT_EQ(okey->palette().color(QPalette::Disabled, QPalette::ButtonText),
+            system.color(QPalette::Disabled, QPalette::ButtonText));
+  EXPECT_EQ(okey->palette().color(QPalette::Active, QPalette::ButtonText),
+            system.color(QPalette::Active, QPalette::ButtonText));
+  // The darkest pixel inside the frame is the text's.
+  auto darkest = [okey] {
+    const QImage img = okey->grab().toImage();
+    int least = 255;
+    for (int y = 4; y < img.height() - 4; ++y)
+      for (int x = 4; x < img.width() - 4; ++x)
+        least = std::min(least, qGray(img.pixel(x, y)));
+    return least;
+  };
+  const int disabled = darkest();
+  Type(Widget<QLineEdit>(dialog->Edit1), "x");
+  ASSERT_TRUE(okey->isEnabled());
+  const int enabled = darkest();
+  EXPECT_GE(disabled, enabled + 60);
 }
 
 }  // namespace

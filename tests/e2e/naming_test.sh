@@ -11,6 +11,13 @@ start_player
 xdotool mousemove --window "$PLAYER_WID" 81 57 click 1  # "Set disc Name"
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Disc No\. [0-9A-F]{8} 12 Tracks$' | head -1) ||
   fail "no naming dialog"
+# A dialog of the panel: transient for it, and the window manager may close
+# it but neither minimise (8) nor maximise (16) it; 32 is the close.
+transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR)
+[[ "$transient" == *"# $(printf '0x%x' "$PLAYER_WID")" ]] || fail "not transient for the panel: $transient"
+functions=$(xprop -id "$dialog" _MOTIF_WM_HINTS | sed -n 's/.*= *[^,]*, *\([^,]*\),.*/\1/p')
+[ -n "$functions" ] || fail "no window manager hints"
+(((functions & 24) == 0 && (functions & 32) != 0)) || fail "the dialog's functions are $functions"
 # The artist, then the album, typed over what the boxes hold; then Okey.
 xdotool mousemove --window "$dialog" 150 18 click 1 key ctrl+a type --delay 5 "Night Ensemble"
 xdotool mousemove --window "$dialog" 150 42 click 1 key ctrl+a type --delay 5 "Blue Hour"

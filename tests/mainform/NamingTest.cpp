@@ -25,6 +25,7 @@ TEST_F(Naming, TheDialogOpensForTheDiscAndTheWindowWaitsDisabledWithItsTimersRun
   EXPECT_EQ(dialog->Caption(), "Disc No. " + form->CDROM1->SerialID() + " 3 Tracks");
   EXPECT_FALSE(form->Enabled());
   EXPECT_FALSE(desktop.hosts.at(0)->enabled);
+  EXPECT_EQ(desktop.hosts.at(1)->owner, form->Host());  // a dialog of the panel
   Advance(2000);
   EXPECT_EQ(Shown(), "01 00.02");  // the player goes on meanwhile
   Click(form->PlayButton);         // the disabled window takes no clicks

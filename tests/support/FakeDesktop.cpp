@@ -165,6 +165,7 @@ class FakeHost final : public TFormHost {
   void SetBounds(int l, int t, int w, int h) override { log_->bounds = Bounds(l, t, w, h); }
   void SetCaption(const std::string& c) override { log_->caption = c; }
   void SetWindowStyle(std::uint32_t s) override { log_->style = s; }
+  void SetOwner(TFormHost* owner) override { log_->owner = owner; }
   void SetEnabled(bool e) override { log_->enabled = e; }
   void BringToFront() override { ++log_->raises; }
   void Minimize() override { log_->minimized = true; }

@@ -31,6 +31,7 @@ class FakeDesktop : public TDesktop {
     std::string caption;
     std::uint32_t style = 0;
     TRect bounds{};
+    const TFormHost* owner = nullptr;  // the window this is a dialog of
   };
 
   std::unique_ptr<TFormHost> CreateFormHost(TForm& form) override;

@@ -192,13 +192,35 @@ void QtFormWindow::SetCaption(const std::string& caption) {
 }
 
 void QtFormWindow::SetWindowStyle(std::uint32_t style) {
-  const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
+  style_ = style;
+  ApplyFrame();
+}
+
+void QtFormWindow::SetOwner(TFormHost* owner) {
+  owner_ = dynamic_cast<QtFormWindow*>(owner);
+  ApplyFrame();
+}
+
+void QtFormWindow::ApplyFrame() {
+  const bool captioned = (style_ & WS_CAPTION) == WS_CAPTION;
   const bool was_visible = isVisible();
   Qt::WindowFlags flags = Qt::Window;
-  if (!captioned) flags |= Qt::FramelessWindowHint;
+  if (!captioned) {
+    flags |= Qt::FramelessWindowHint;
+  } else if (owner_) {
+    // A dialog of another window: minimised, it would leave that one
+    // disabled and out of reach. Only the title and the close box.
+    flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  }
   if (flags != windowFlags()) {
     setWindowFlags(flags);
     if (was_visible) show();
+  }
+  // Setting the flags may have made a new native window: name the owner to
+  // it again. The owner's window exists once it has been shown.
+  if (owner_ && owner_->windowHandle() != nullptr) {
+    winId();
+    windowHandle()->setTransientParent(owner_->windowHandle());
   }
 }
 

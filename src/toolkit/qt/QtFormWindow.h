@@ -51,6 +51,7 @@ class QtFormWindow final : public QWidget, public TFormHost {
   bool IsMinimized() const override;
   bool StartSystemMove() override;
   void SetIcon(const TBitmap& icon) override;
+  void SetOwner(TFormHost* owner) override;
   // Native controls become child widgets (QtNative.h).
   std::unique_ptr<TNativeHost> CreateNative(TNativeControl& control) override;
 
@@ -71,12 +72,17 @@ class QtFormWindow final : public QWidget, public TFormHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The window flags and the transient parent for the style and the owner.
+  void ApplyFrame();
+
   // The direct path for the window as it is now, opened on first use and
   // again after Qt made a new native window or the scale changed; null
   // where frames go through Qt.
   x11::WindowPut* Direct();
 
   TForm& form_;
+  std::uint32_t style_ = 0;
+  QPointer<QWidget> owner_;
   std::unique_ptr<x11::WindowPut> put_;
   // The window and scale the direct path was last asked for.
   std::uint32_t tried_window_ = 0;

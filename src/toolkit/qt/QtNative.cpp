@@ -155,11 +155,14 @@ class QtNativeBase : public TNativeHost {
     f.setBold(font.Bold);
     widget_->setFont(f);
     QPalette p = widget_->palette();
-    if (font.Color == clWindowText) {
-      p.setColor(text_role_, QApplication::palette(widget_).color(text_role_));
-    } else {
-      p.setColor(text_role_, QtColor(font.Color));
-    }
+    const QPalette system = QApplication::palette(widget_);
+    const QColor text = font.Color == clWindowText ? system.color(QPalette::Active, text_role_)
+                                                   : QtColor(font.Color);
+    // The font's colour is for an enabled control; a disabled one keeps the
+    // style's disabled colour, so that it looks disabled.
+    p.setColor(QPalette::Active, text_role_, text);
+    p.setColor(QPalette::Inactive, text_role_, text);
+    p.setColor(QPalette::Disabled, text_role_, system.color(QPalette::Disabled, text_role_));
     widget_->setPalette(p);
     FontChanged();
   }
