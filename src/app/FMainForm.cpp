@@ -411,8 +411,9 @@ void TMainForm::UpdateDisplay() {
       break;
     case MCI_MODE_NOT_READY:
     case MCI_MODE_OPEN:
-      // The entry was for the disc that has gone; the next may have fewer tracks.
-      if (PreTrackTimer->Enabled()) EndEntry();
+      // Any entry was for the disc that has gone; the next may have fewer
+      // tracks. Even with its timer stopped, the buttons go back to 1 to 9.
+      EndEntry();
       Enable(Timer, false);
       if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
       ClearDigits();

@@ -214,4 +214,24 @@ TEST_F(HotPlug, WithListedDrivesOnlyTheListedAreFollowed) {
   ::testing::internal::GetCapturedStderr();
 }
 
+// A two-press entry pending on the demo ends when the player moves to a new
+// drive: the new disc's three tracks get the buttons 1 to 3.
+TEST_F(HotPlug, AMoveToANewDriveEndsAPendingEntry) {
+  StartOn("demo");
+  Advance(3000);
+  ASSERT_EQ(form->FTrackCount, 12);
+  Click(form->TrackButton10Plus);
+  ASSERT_TRUE(form->PreTrackTimer->Enabled());
+  Send(events::kAddWithDisc);
+  Advance(1000);
+  ASSERT_EQ(form->FTrackCount, 3);
+  EXPECT_FALSE(form->PreTrackTimer->Enabled());
+  std::vector<int> shown;
+  for (TTrackButton* b : form->TrackButton)
+    if (b->Visible()) shown.push_back(b->Number());
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 3}));
+  Click(form->TrackButton[3]);
+  EXPECT_EQ(form->FTrack, 3);
+}
+
 }  // namespace
