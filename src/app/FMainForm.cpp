@@ -10,6 +10,7 @@
 
 #include "app/DroppedDisc.h"
 #include "app/PanelKeys.h"
+#include "app/PanelReadout.h"
 #include "audio/LevelMeter.h"
 #include "catalogue/FSetName.h"
 #include "platform/cdaudio/Mci.h"
@@ -109,6 +110,7 @@ void TMainForm::BindEvents() {
 
   OnDropFiles = [this](TObject* s, const std::vector<std::string>& p) { FormDropFiles(s, p); };
   BindPanelKeys(*this);
+  DescribePanelReadout(*this);
 }
 
 void TMainForm::WndProc(TMessage& message) {

@@ -127,8 +127,10 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   }
   c.TrackButton10Plus = Make<TTrackButton>(form, &form, "TrackButton10Plus", 304, 28, 18, 18);
   c.TrackButton10Plus->SetNumber(10);
+  c.TrackButton10Plus->SetEntryTens(10);
   c.TrackButton20Plus = Make<TTrackButton>(form, &form, "TrackButton20Plus", 328, 28, 18, 18);
   c.TrackButton20Plus->SetNumber(20);
+  c.TrackButton20Plus->SetEntryTens(20);
 
   // The dot font's picture, kept below the client area where it never shows.
   c.Image1 = Make<TImage>(form, &form, "Image1", 16, 81, 260, 9);

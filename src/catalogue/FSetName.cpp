@@ -44,6 +44,8 @@ TSetNameForm::TSetNameForm(tk::TComponent* owner, TSetNameSource source)
   Edit1->SetTabOrder(0);
   Edit2 = Place<tk::TEdit>(this, "Edit2", 96, 32, 178, 21);
   Edit2->SetTabOrder(1);
+  Label1->SetFocusControl(Edit1);  // a screen reader names each field by its label
+  Label2->SetFocusControl(Edit2);
   for (tk::TEdit* e : {Edit1, Edit2}) {
     e->SetFont(kDialogFont);
     e->OnKeyPress = [this](tk::TObject* s, char32_t& key) { Edit2KeyPress(s, key); };
@@ -103,6 +105,12 @@ std::string TSetNameForm::ItemCaption(unsigned track, const std::string& name) {
   return "[" + std::to_string(track) + "]\r" + name;
 }
 
+std::string TSetNameForm::ItemReading(unsigned track, const std::string& name) {
+  std::string reading = "Track " + std::to_string(track);
+  if (!name.empty()) reading += ", " + name;
+  return reading;
+}
+
 std::string TSetNameForm::NameFromCaption(const std::string& caption, unsigned track) {
   // Only the label's own number goes: "[Live] Song" is a name as typed.
   const std::string number = "[" + std::to_string(track) + "]";
@@ -126,6 +134,7 @@ void TSetNameForm::FormCreate(tk::TObject*) {
     tk::TListItem* item = ListView1->Items().Add();
     item->SetImageIndex(0);
     item->SetCaption(ItemCaption(i, name));
+    item->SetAccessibleName(ItemReading(i, name));
     MyDiscMan1->SetTrackName(track, name);
   }
 }
@@ -142,6 +151,7 @@ void TSetNameForm::ListView1Edited(tk::TObject*, tk::TListItem* Item, std::strin
   const std::string name = NameFromCaption(S, track);
   MyDiscMan1->SetTrackName(std::uint8_t(track), name);
   S = ItemCaption(track, name);
+  Item->SetAccessibleName(ItemReading(track, name));
   if (!Button1->Enabled()) Button1->SetEnabled(true);
 }
 

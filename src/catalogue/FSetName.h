@@ -55,6 +55,8 @@ class TSetNameForm : public tk::TForm {
   // leading "[track]" and one carriage return after that; the whole text
   // when it does not start so.
   static std::string NameFromCaption(const std::string& caption, unsigned track);
+  // What a screen reader says for the item of track `track`: "Track 3, name".
+  static std::string ItemReading(unsigned track, const std::string& name);
 
   tk::TLabel* Label1 = nullptr;
   tk::TLabel* Label2 = nullptr;

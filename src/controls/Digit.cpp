@@ -59,12 +59,14 @@ TDigit::TDigit(TComponent* owner) : TGraphicControl(owner) {
 void TDigit::SetValue(std::uint8_t value) {
   if (value == FValue) return;
   FValue = value;
+  AccessibleChanged(TAccessibleChange::acText);  // a digit is part of a read-out
   Invalidate();
 }
 
 void TDigit::SetColor(TColor color) {
   if (color == FColor) return;
   FColor = color;
+  AccessibleChanged(TAccessibleChange::acText);
   Invalidate();
 }
 

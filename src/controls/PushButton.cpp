@@ -78,6 +78,12 @@ void TPushButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) 
   Invalidate();
 }
 
+void TPushButton::DescribeAccessible(TAccessibleInfo& info) const {
+  info.Role = TAccessibleRole::arPushButton;
+  info.Name = Hint();
+  info.Actions = aaPress;
+}
+
 void TPushButton::CMEnabledChanged(TMessage&) {
   UpdateMouseOver();
   Invalidate();

@@ -50,6 +50,8 @@ class TPushButton : public tk::TGraphicControl {
   void CMEnabledChanged(tk::TMessage& message) override;
   void CMMouseEnter(tk::TMessage& message) override;
   void CMMouseLeave(tk::TMessage& message) override;
+  // A push button named by its hint, pressed as by a left click.
+  void DescribeAccessible(tk::TAccessibleInfo& info) const override;
 
   bool FTracking = false;  // a left press began here and is not yet released
   bool FMouseOver = false;

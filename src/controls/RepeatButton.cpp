@@ -21,7 +21,14 @@ void TRepeatButton::SetContinue(bool value) {
   if (value == FContinue) return;
   FContinue = value;
   SetHint(value ? "Repeat" : "Non Repeat");
+  AccessibleChanged(TAccessibleChange::acState);
   Invalidate();
+}
+
+void TRepeatButton::DescribeAccessible(TAccessibleInfo& info) const {
+  TPushButton::DescribeAccessible(info);
+  info.Role = TAccessibleRole::arToggleButton;
+  info.Checked = FContinue;
 }
 
 void TRepeatButton::PaintGlyph(TCanvas& canvas) {

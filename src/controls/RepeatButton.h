@@ -19,6 +19,8 @@ class TRepeatButton : public TPushButton {
 
  protected:
   void PaintGlyph(tk::TCanvas& canvas) override;
+  // A toggle button, checked while repeating.
+  void DescribeAccessible(tk::TAccessibleInfo& info) const override;
 
  private:
   tk::TColor FActiveColor = tk::clBlack;

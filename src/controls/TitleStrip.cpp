@@ -85,7 +85,14 @@ void TTitleStrip::SetTitleText(std::string_view value) {
   } else {
     Refresh();
   }
+  AccessibleChanged(tk::TAccessibleChange::acText);
   if (OnTitleText) OnTitleText(FTitleText);
+}
+
+void TTitleStrip::DescribeAccessible(TAccessibleInfo& info) const {
+  info.Role = TAccessibleRole::arStaticText;
+  info.Name = FTitleText;
+  info.Description = "Title";
 }
 
 void TTitleStrip::RenderTitle() {

@@ -50,6 +50,8 @@ class TTitleStrip : public tk::TPaintBox {
  protected:
   // The dots take the new clBtnHighlight and the scroll starts afresh.
   void CMSysColorChange(tk::TMessage& message) override;
+  // The whole text, not the part the scroll shows.
+  void DescribeAccessible(tk::TAccessibleInfo& info) const override;
 
  private:
   void PrepareFont();

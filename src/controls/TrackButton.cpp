@@ -17,6 +17,20 @@ void TTrackButton::SetNumber(std::uint8_t number) {
   Repaint();
 }
 
+void TTrackButton::SetEntryTens(std::uint8_t tens) {
+  if (tens == FEntryTens) return;
+  FEntryTens = tens;
+  AccessibleChanged(TAccessibleChange::acName);
+}
+
+void TTrackButton::DescribeAccessible(TAccessibleInfo& info) const {
+  TPushButton::DescribeAccessible(info);
+  if (FEntryTens == 0) return;
+  const std::string tens = std::to_string(FEntryTens);
+  info.Name = "Tracks " + tens + " to " + std::to_string(FEntryTens + 9);
+  info.Description = "Shows the track buttons from " + tens + " on; then press the track";
+}
+
 void TTrackButton::DrawDigit(TCanvas& canvas, std::uint8_t digit, int x, int y) {
   DrawSegmentDigit(canvas, digit, x, y);
 }

@@ -12,7 +12,23 @@ TVolumebar::TVolumebar(TComponent* owner) : TGraphicControl(owner) {
 void TVolumebar::SetVolume(int volume) {
   if (volume < 0 || volume > kMaxVolume || volume == FVolume) return;
   FVolume = volume;
+  AccessibleChanged(TAccessibleChange::acValue);
   Invalidate();
+}
+
+void TVolumebar::DescribeAccessible(TAccessibleInfo& info) const {
+  info.Role = TAccessibleRole::arSlider;
+  info.Name = Hint();
+  info.Value = FVolume;
+  info.Minimum = 0;
+  info.Maximum = kMaxVolume;
+  info.Actions = aaIncrement | aaDecrement;
+}
+
+bool TVolumebar::DoAccessibleAction(TAccessibleAction action) {
+  if (action == aaIncrement) ClickAsMouse(TMouseButton::mbLeft);
+  if (action == aaDecrement) ClickAsMouse(TMouseButton::mbRight);
+  return action == aaIncrement || action == aaDecrement;
 }
 
 void TVolumebar::Paint() {
@@ -33,8 +49,10 @@ void TVolumebar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
   // happens: the player stops following the mixer from the press to it.
   SetMouseCapture(true);
   TGraphicControl::MouseDown(button, shift, x, y);
+  const int before = FVolume;
   if (button == TMouseButton::mbLeft && FVolume < kMaxVolume) ++FVolume;
   if (button == TMouseButton::mbRight && FVolume > 0) --FVolume;
+  if (FVolume != before) AccessibleChanged(TAccessibleChange::acValue);
   Repaint();
 }
 

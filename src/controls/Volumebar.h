@@ -22,6 +22,9 @@ class TVolumebar : public tk::TGraphicControl {
   void Paint() override;
   void MouseDown(tk::TMouseButton button, tk::TShiftState shift, int x, int y) override;
   void MouseUp(tk::TMouseButton button, tk::TShiftState shift, int x, int y) override;
+  // A slider over the levels, stepped as by the left and right buttons.
+  void DescribeAccessible(tk::TAccessibleInfo& info) const override;
+  bool DoAccessibleAction(tk::TAccessibleAction action) override;
 
  private:
   int FVolume = 0;

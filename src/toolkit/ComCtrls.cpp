@@ -19,6 +19,12 @@ void TListItem::SetCaption(std::string caption) {
   view_->ItemChanged(*this);
 }
 
+void TListItem::SetAccessibleName(std::string name) {
+  if (name == accessible_name_) return;
+  accessible_name_ = std::move(name);
+  view_->ItemChanged(*this);
+}
+
 void TListItem::SetImageIndex(int index) {
   if (index == image_index_) return;
   image_index_ = index;

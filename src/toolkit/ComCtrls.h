@@ -25,6 +25,9 @@ class TListItem : public TObject {
   void SetCaption(std::string caption);
   int ImageIndex() const { return image_index_; }
   void SetImageIndex(int index);
+  // What a screen reader says for the item; the caption when empty.
+  const std::string& AccessibleName() const { return accessible_name_; }
+  void SetAccessibleName(std::string name);
 
   // The view selects one item at most: selecting this one deselects any other.
   bool Selected() const;
@@ -42,6 +45,7 @@ class TListItem : public TObject {
   explicit TListItem(TListView* view) : view_(view) {}
   TListView* view_;
   std::string caption_;
+  std::string accessible_name_;
   int image_index_ = -1;
 };
 

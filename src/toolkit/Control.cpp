@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "toolkit/Application.h"
 #include "toolkit/Form.h"
 
 namespace tk {
@@ -77,6 +78,12 @@ bool TControl::Showing() const {
   return true;
 }
 
+void TControl::SetHint(std::string hint) {
+  if (hint == hint_) return;
+  hint_ = std::move(hint);
+  AccessibleChanged(TAccessibleChange::acName);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   TForm* form = GetParentForm();
@@ -86,6 +93,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   if (form && parent_ && visible_) form->InvalidateFrom(parent_, VisibleFormRect());
+  AccessibleChanged(TAccessibleChange::acBounds);
 }
 
 void TControl::SetVisible(bool visible) {
@@ -100,12 +108,14 @@ void TControl::SetVisible(bool visible) {
     visible_ = visible;
   }
   Perform(CM_VISIBLECHANGED, visible ? 1 : 0);
+  AccessibleChanged(visible ? TAccessibleChange::acShown : TAccessibleChange::acHidden);
 }
 
 void TControl::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   Perform(CM_ENABLEDCHANGED);
+  AccessibleChanged(TAccessibleChange::acState);
 }
 
 void TControl::Invalidate() {
@@ -221,6 +231,58 @@ void TControl::Click() {
 
 void TControl::DblClick() {
   if (OnDblClick) OnDblClick(this);
+}
+
+// --- accessibility -----------------------------------------------------------
+
+void TControl::DescribeAccessible(TAccessibleInfo&) const {}
+
+TAccessibleInfo TControl::AccessibleInfo() const {
+  TAccessibleInfo info;
+  info.Enabled = enabled_;
+  DescribeAccessible(info);
+  if (OnAccessibleInfo) OnAccessibleInfo(this, info);
+  if (!info.Enabled) info.Actions = 0;
+  return info;
+}
+
+bool TControl::AccessibleAction(TAccessibleAction action) {
+  const TForm* form = GetParentForm();
+  if (!form || !form->Enabled() || !form->IsShown() || !Showing()) return false;
+  if (!(AccessibleInfo().Actions & action)) return false;
+  bool done = false;
+  auto run = [&] { done = DoAccessibleAction(action); };
+  if (Application) {
+    Application->Guard(run);
+  } else {
+    run();
+  }
+  return done;
+}
+
+bool TControl::DoAccessibleAction(TAccessibleAction action) {
+  if (action != aaPress) return false;
+  ClickAsMouse(TMouseButton::mbLeft);
+  return true;
+}
+
+void TControl::ClickAsMouse(TMouseButton button) {
+  const int x = width_ / 2;
+  const int y = height_ / 2;
+  const TShiftState held = button == TMouseButton::mbLeft    ? ssLeft
+                           : button == TMouseButton::mbRight ? ssRight
+                                                             : ssMiddle;
+  MouseDown(button, held, x, y);
+  if (!IsAlive(this)) return;
+  if (button == TMouseButton::mbLeft && (style_ & csClickEvents)) {
+    Click();
+    if (!IsAlive(this)) return;
+  }
+  MouseUp(button, 0, x, y);
+}
+
+void TControl::AccessibleChanged(TAccessibleChange change) {
+  if (TForm* form = GetParentForm()) form->AccessibleChanged(*this, change);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "toolkit/Accessible.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Component.h"
 #include "toolkit/Messages.h"
@@ -59,7 +61,7 @@ class TControl : public TComponent {
   void SetEnabled(bool enabled);
 
   const std::string& Hint() const { return hint_; }
-  void SetHint(std::string hint) { hint_ = std::move(hint); }
+  void SetHint(std::string hint);
   bool ShowHint() const { return show_hint_; }
   void SetShowHint(bool show) { show_hint_ = show; }
 
@@ -91,6 +93,24 @@ class TControl : public TComponent {
   // True while `c` has not been destroyed.
   static bool IsAlive(const TControl* c);
 
+  // The rectangle of this control on its form, cut to what its parents show.
+  TRect VisibleFormRect() const;
+
+  // What a screen reader is told about this control now: what the control
+  // says of itself, then what OnAccessibleInfo adds. A disabled control
+  // takes no action.
+  TAccessibleInfo AccessibleInfo() const;
+  // Does what a reader asked, by the same steps as the mouse; false when the
+  // control takes no such action now (disabled, hidden, on a disabled form).
+  bool AccessibleAction(TAccessibleAction action);
+  // Tells a listening reader that something it was told changed; costs
+  // nothing while no reader listens.
+  void AccessibleChanged(TAccessibleChange change);
+
+  // Lets the owner describe a control by what only the owner knows (a
+  // container of digits that reads as one time display).
+  std::function<void(const TControl* Sender, TAccessibleInfo& Info)> OnAccessibleInfo;
+
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;
@@ -114,8 +134,14 @@ class TControl : public TComponent {
   virtual void CMSysColorChange(TMessage& message);
   virtual void DefaultHandler(TMessage& message);
 
-  // The rectangle of this control on its form, cut to what its parents show.
-  TRect VisibleFormRect() const;
+  // What the control is to a screen reader; nothing, unless a class says.
+  virtual void DescribeAccessible(TAccessibleInfo& info) const;
+  // A reader's action on an enabled, showing control. A press is a left
+  // click at the middle, the others nothing, unless a class says.
+  virtual bool DoAccessibleAction(TAccessibleAction action);
+  // A press and release of `button` in the middle of the control, as the
+  // form hands them on (a left one clicks a csClickEvents control between).
+  void ClickAsMouse(TMouseButton button);
 
  private:
   TWinControl* parent_ = nullptr;

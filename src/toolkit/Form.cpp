@@ -45,6 +45,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), window_style_(StyleFor(bor
 }
 
 TForm::~TForm() {
+  accessible_.reset();
   MessageQueue::Instance().CancelIdle(this);
   MessageQueue::Instance().CancelIdle(&dirty_);
   if (Application && Application->MainForm() == this) Application->MainFormGone();
@@ -286,7 +287,15 @@ void TForm::PaintNode(TControl* c, const TRect& formRect) {
   }
 }
 
+void TForm::AccessibleChanged(TControl& control, TAccessibleChange change) {
+  if (!host_ || !host_->AccessibilityActive()) return;
+  if (!accessible_) accessible_ = std::make_unique<TAccessibleNotifier>(*this);
+  accessible_->Changed(control, change);
+}
+
 void TForm::Forget(TControl* c) {
+  if (accessible_) accessible_->Forget(c);
+  if (host_) host_->AccessibleChanged(*c, TAccessibleChange::acRemoved);
   dirty_.erase(
       std::remove_if(dirty_.begin(), dirty_.end(), [c](const Dirty& d) { return d.start == c; }),
       dirty_.end());

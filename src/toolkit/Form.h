@@ -57,6 +57,15 @@ class TFormHost {
   // The window this one is a dialog of: kept above it, with a close box and
   // no minimise or maximise. Null: a window of its own.
   virtual void SetOwner(TFormHost*) {}
+  // Whether a screen reader listens. While none does, the form works out
+  // no changes for one at all.
+  virtual bool AccessibilityActive() const { return false; }
+  // A control of the form changed in what a reader was told
+  // (toolkit/Accessible.h). acRemoved comes whether or not a reader listens.
+  virtual void AccessibleChanged(TControl& control, TAccessibleChange change) {
+    (void)control;
+    (void)change;
+  }
   // A native widget for `control` in this window (toolkit/Native.h); null
   // where the window system has none, and the control then shows nothing.
   virtual std::unique_ptr<TNativeHost> CreateNative(TNativeControl& control);
@@ -144,6 +153,9 @@ class TForm : public TWinControl {
   void PresentRect(const TRect& r);
   bool Composing() const { return composing_; }
 
+  // From a control: something a reader was told changed (toolkit/Accessible.h).
+  void AccessibleChanged(TControl& control, TAccessibleChange change);
+
  protected:
   void Paint() override;
   void WndProc(TMessage& message) override;
@@ -178,6 +190,8 @@ class TForm : public TWinControl {
   TBitmap picture_;
   TBitmap icon_;
   std::unique_ptr<TFormHost> host_;
+  // Made when a reader first listens.
+  std::unique_ptr<TAccessibleNotifier> accessible_;
   std::vector<Dirty> dirty_;
   bool composing_ = false;
   TControl* capture_ = nullptr;

@@ -20,6 +20,12 @@ void TLabel::SetAlignment(TAlignment alignment) {
   Changed(TNativeAspect::Options);
 }
 
+void TLabel::SetFocusControl(TNativeControl* control) {
+  if (control == focus_control_) return;
+  focus_control_ = control;
+  Changed(TNativeAspect::Options);
+}
+
 // --- edit --------------------------------------------------------------------
 
 TEdit::TEdit(TComponent* owner) : TNativeControl(owner) {}

@@ -23,9 +23,14 @@ class TLabel : public TNativeControl {
   void SetCaption(std::string caption);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
+  // The control this label names: a screen reader reads the label as that
+  // control's name. Null for none.
+  TNativeControl* FocusControl() const { return focus_control_; }
+  void SetFocusControl(TNativeControl* control);
 
  private:
   std::string caption_;
+  TNativeControl* focus_control_ = nullptr;
   TAlignment alignment_ = TAlignment::taLeftJustify;
 };
 

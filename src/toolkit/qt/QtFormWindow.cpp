@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtDesktop.h"
 
 namespace tk::qt {
@@ -94,9 +95,20 @@ QtFormWindow::QtFormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);  // the panel takes keys
   setAcceptDrops(true);             // files dropped from a file manager
+  InstallAccessibleFactory();       // the controls, for screen readers
 }
 
-QtFormWindow::~QtFormWindow() = default;
+QtFormWindow::~QtFormWindow() {
+  ForgetAccessibleWindow(*this);
+}
+
+bool QtFormWindow::AccessibilityActive() const {
+  return AccessibilityListening();
+}
+
+void QtFormWindow::AccessibleChanged(TControl& control, TAccessibleChange change) {
+  NotifyAccessible(*this, control, change);
+}
 
 PresentPath QtFormWindow::Path() const {
   return put_ ? PresentPath::kDirect : PresentPath::kQt;

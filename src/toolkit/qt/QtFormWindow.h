@@ -54,6 +54,11 @@ class QtFormWindow final : public QWidget, public TFormHost {
   void SetOwner(TFormHost* owner) override;
   // Native controls become child widgets (QtNative.h).
   std::unique_ptr<TNativeHost> CreateNative(TNativeControl& control) override;
+  // Screen readers (QtAccessible.h).
+  bool AccessibilityActive() const override;
+  void AccessibleChanged(TControl& control, TAccessibleChange change) override;
+
+  TForm& Form() const { return form_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -214,6 +214,10 @@ class QtLabelHost final : public QtNativeBase {
       if (label_.Alignment() == TAlignment::taRightJustify) h = Qt::AlignRight;
       if (label_.Alignment() == TAlignment::taCenter) h = Qt::AlignHCenter;
       w->setAlignment(h | Qt::AlignTop);
+      // The named control's widget may not be made yet: make it now.
+      TNativeControl* named = label_.FocusControl();
+      if (named) named->CreateNative();
+      w->setBuddy(named ? NativeWidget(*named) : nullptr);
     }
     Fit();
   }
@@ -604,6 +608,9 @@ class QtListHost final : public QtNativeBase {
 
   void Fill(QListWidgetItem& target, const TListItem& source) {
     target.setText(DisplayText(source.Caption()));
+    target.setData(Qt::AccessibleTextRole, source.AccessibleName().empty()
+                                               ? QVariant()
+                                               : QVariant(ToQt(source.AccessibleName())));
     target.setIcon(Icon(source.ImageIndex()));
     target.setFlags(Flags());
   }
