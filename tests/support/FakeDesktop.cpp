@@ -171,6 +171,13 @@ class FakeHost final : public TFormHost {
   void Minimize() override { log_->minimized = true; }
   void Restore() override { log_->minimized = false; }
   bool IsMinimized() const override { return log_->minimized; }
+  bool AccessibilityActive() const override { return desktop_.reader; }
+  void AccessibleChanged(TControl& control, TAccessibleChange change) override {
+    const std::int64_t at =
+        desktop_.clock ? std::chrono::duration_cast<timing::Millis>(desktop_.clock->Now()).count()
+                       : 0;
+    log_->accessible.push_back({&control, change, at});
+  }
   std::unique_ptr<TNativeHost> CreateNative(TNativeControl& control) override {
     auto log = std::make_shared<FakeDesktop::NativeLog>();
     log->control = &control;
@@ -358,6 +365,7 @@ ToolkitFixture::ToolkitFixture() {
   MessageQueue::Instance().Reset();
   SystemPalette::Current().ResetToDefaults();
   app = new TApplication(desktop, scheduler);
+  desktop.clock = &scheduler;
 }
 
 ToolkitFixture::~ToolkitFixture() {

@@ -32,6 +32,13 @@ class FakeDesktop : public TDesktop {
     std::uint32_t style = 0;
     TRect bounds{};
     const TFormHost* owner = nullptr;  // the window this is a dialog of
+    // What a screen reader was told, in order, with the virtual time (ms).
+    struct Notice {
+      const TControl* control;
+      TAccessibleChange change;
+      std::int64_t at_ms;
+    };
+    std::vector<Notice> accessible;
   };
 
   std::unique_ptr<TFormHost> CreateFormHost(TForm& form) override;
@@ -58,6 +65,10 @@ class FakeDesktop : public TDesktop {
   int hint_hides = 0;
   bool active = true;
   int quits = 0;
+  // Whether a screen reader listens to the forms.
+  bool reader = false;
+  // The clock the notices are stamped with.
+  const timing::Scheduler* clock = nullptr;
   // One log per form host made, in order.
   std::vector<std::shared_ptr<HostLog>> hosts;
 
