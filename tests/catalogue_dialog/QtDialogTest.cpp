@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -228,6 +229,47 @@ TEST_F(QtDialog, ADisabledOkeyLooksDisabled) {
   ASSERT_TRUE(okey->isEnabled());
   const int enabled = darkest();
   EXPECT_GE(disabled, enabled + 60);
+}
+
+// A screen reader names each field by its label, reads each track as
+// "Track n, name", and F2 opens the editor on the current track, as in
+// every list view.
+TEST_F(QtDialog, ReadsToAScreenReader) {
+  auto name = [](QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("(none)");
+  };
+  EXPECT_EQ(name(Widget<QLineEdit>(dialog->Edit1)), QLatin1String("Artist Name"));
+  EXPECT_EQ(name(Widget<QLineEdit>(dialog->Edit2)), QLatin1String("Album Name"));
+  EXPECT_EQ(name(Widget<QPushButton>(dialog->Button1)), QLatin1String("Okey"));
+  EXPECT_EQ(name(Widget<QPushButton>(dialog->Button2)), QLatin1String("Cancel"));
+
+  auto* list = Widget<QListWidget>(dialog->ListView1);
+  ASSERT_NE(list, nullptr);
+  auto items = [list] {
+    std::vector<std::string> out;
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; view && i < view->childCount(); ++i) {
+      QAccessibleInterface* item = view->child(i);
+      if (item && item->role() == QAccessible::ListItem)
+        out.push_back(item->text(QAccessible::Name).toStdString());
+    }
+    return out;
+  };
+  const std::vector<std::string> before = items();
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_EQ(before[0].substr(0, 9), "Track 1, ");
+  EXPECT_EQ(before[2].substr(0, 9), "Track 3, ");
+
+  list->setFocus();
+  list->setCurrentRow(1);
+  Key(list, Qt::Key_F2, QString());
+  auto* editor = list->viewport()->findChild<QPlainTextEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setPlainText("[2]\nZweites");
+  Key(editor, Qt::Key_Return, "\r");
+  EXPECT_EQ(items()[1], "Track 2, Zweites");
+  EXPECT_EQ(items()[0], before[0]);
 }
 
 }  // namespace
