@@ -1,8 +1,10 @@
 // What playing costs: CPU time per second of audio through the null sink
 // (worker, ring, gain and sink together), set against a plain copy of the
-// same bytes, the time from the play command to the first frame reaching the
-// sink, and how often the worker wakes while playing.
+// same bytes and, for a FLAC image, against the raw one; the time to open a
+// 74-minute single-FLAC sheet; the time from the play command to the first
+// frame reaching the sink, and how often the worker wakes while playing.
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
 #include <time.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "DiscImages.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
+#include "platform/cdaudio/ImageDrive.h"
 #include "platform/cdaudio/Playback.h"
 #include "platform/sound/Output.h"
 #include "platform/sound/Pcm.h"
@@ -52,11 +55,24 @@ double CopySecondCost() {
   return (ProcessCpuSeconds() - start) / copies / kDiscSeconds;
 }
 
-// The real device on a one-minute image (or the demo disc), the null sink
-// and a virtual clock: a minute of playing takes as long as the work does.
+enum class Kind { kRaw, kFlac, kDemo };
+
+// The real device on a one-minute image (a raw .bin or one FLAC) or the demo
+// disc, the null sink and a virtual clock: a minute of playing takes as long
+// as the work does.
 struct Rig {
-  explicit Rig(bool demo) {
-    list = demo ? "demo" : testing::WriteCueBin(dir, "minute", {{kDiscSeconds * 75}});
+  explicit Rig(Kind disc) {
+    if (disc == Kind::kDemo) {
+      list = "demo";
+    } else if (disc == Kind::kRaw) {
+      list = testing::WriteCueBin(dir, "minute", {{kDiscSeconds * 75}});
+    } else {
+      testing::WriteMarkedAudio(dir, "minute.flac", 0, std::int64_t(kDiscSeconds) * 44100,
+                                SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+      list = testing::WriteFile(dir, "minute.cue",
+                                "FILE \"minute.flac\" WAVE\n  TRACK 01 AUDIO\n"
+                                "    INDEX 01 00:00:00\n");
+    }
     drives = Drives::FromList(list, clock);
     device = MakeDevice(*drives, clock, output);
     device->Open('D');
@@ -71,34 +87,97 @@ struct Rig {
   std::unique_ptr<Device> device;
 };
 
-void PlayThroughNullSink(benchmark::State& state, bool demo) {
-  Rig rig(demo);
+// CPU seconds per second of audio for one play of the whole disc.
+double PlayOnce(Rig& rig) {
+  bool ended = false;
+  rig.device->SeekToStart();
+  const double start = ProcessCpuSeconds();
+  rig.device->Play([&](std::uint32_t, std::uint16_t) { ended = true; });
+  rig.clock.Advance(std::chrono::seconds(kDiscSeconds));
+  const double cpu = ProcessCpuSeconds() - start;
+  benchmark::DoNotOptimize(ended);
+  return cpu / kDiscSeconds;
+}
+
+void PlayThroughNullSink(benchmark::State& state, Kind disc) {
+  Rig rig(disc);
   const double copy = CopySecondCost();
   double cpu = 0;
-  std::int64_t seconds = 0;
+  std::int64_t plays = 0;
   for (auto _ : state) {
-    bool ended = false;
-    rig.device->SeekToStart();
-    const double start = ProcessCpuSeconds();
-    rig.device->Play([&](std::uint32_t, std::uint16_t) { ended = true; });
-    rig.clock.Advance(std::chrono::seconds(kDiscSeconds));
-    cpu += ProcessCpuSeconds() - start;
-    seconds += kDiscSeconds;
-    benchmark::DoNotOptimize(ended);
+    cpu += PlayOnce(rig);
+    ++plays;
   }
-  const double per_second = cpu / double(seconds);
+  const double per_second = cpu / double(plays);
   state.counters["cpu_s_per_audio_s"] = per_second;
   state.counters["copy_s_per_audio_s"] = copy;
   state.counters["ratio_to_copy"] = per_second / copy;
+  if (disc == Kind::kFlac) {
+    // The same minute from a raw .bin, played as often, for the ratio the
+    // FLAC's decoding costs.
+    Rig raw(Kind::kRaw);
+    double raw_cpu = 0;
+    for (std::int64_t i = 0; i < std::max<std::int64_t>(plays, 3); ++i)
+      raw_cpu += PlayOnce(raw);
+    raw_cpu /= double(std::max<std::int64_t>(plays, 3));
+    state.counters["raw_cpu_s_per_audio_s"] = raw_cpu;
+    state.counters["ratio_to_raw"] = per_second / raw_cpu;
+  }
 }
 
 void BM_PlayImageThroughNullSink(benchmark::State& state) {
-  PlayThroughNullSink(state, false);
+  PlayThroughNullSink(state, Kind::kRaw);
 }
 BENCHMARK(BM_PlayImageThroughNullSink)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+void BM_PlayFlacImageThroughNullSink(benchmark::State& state) {
+  PlayThroughNullSink(state, Kind::kFlac);
+}
+BENCHMARK(BM_PlayFlacImageThroughNullSink)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Reading a cue sheet whose one FLAC holds 74 minutes: the table of contents
+// comes from the sheet and the FLAC's header, never from decoding it.
+void BM_OpenLongFlacSheet(benchmark::State& state) {
+  testing::TempDir dir;
+  constexpr std::int64_t kFrames = std::int64_t(74) * 60 * 44100;
+  {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* sf = sf_open(dir.File("album.flac").c_str(), SFM_WRITE, &info);
+    // A soft tone, cheap to encode: a 74-minute file is written in seconds.
+    std::vector<std::int16_t> block(44100 * 2);
+    for (std::size_t i = 0; i < block.size(); ++i)
+      block[i] = std::int16_t((i / 2 % 100) * 40 - 2000);
+    for (std::int64_t at = 0; at < kFrames; at += 44100)
+      sf_writef_short(sf, block.data(), std::min<std::int64_t>(44100, kFrames - at));
+    sf_close(sf);
+  }
+  std::string sheet = "PERFORMER \"Night Ferry\"\nFILE \"album.flac\" WAVE\n";
+  for (int t = 0; t < 18; ++t) {
+    char line[80];
+    std::snprintf(line, sizeof line, "  TRACK %02d AUDIO\n    INDEX 01 %02d:00:00\n", t + 1, t * 4);
+    sheet += line;
+  }
+  const std::string cue = testing::WriteFile(dir, "album.cue", sheet);
+  for (auto _ : state) {
+    Disc disc;
+    const std::string why = ReadDiscImage(cue, &disc);
+    if (!why.empty() || disc.toc.Count() != 18) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    // Opening it for play and reading its first sector belongs to opening.
+    std::vector<std::int16_t> sector(kFramesPerSector * 2);
+    disc.open_source()->Read(0, 1, sector.data());
+    benchmark::DoNotOptimize(sector.data());
+  }
+}
+BENCHMARK(BM_OpenLongFlacSheet)->Unit(benchmark::kMillisecond);
+
 void BM_PlayDemoThroughNullSink(benchmark::State& state) {
-  PlayThroughNullSink(state, true);
+  PlayThroughNullSink(state, Kind::kDemo);
 }
 BENCHMARK(BM_PlayDemoThroughNullSink)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
@@ -130,7 +209,7 @@ class FirstFrame final : public sound::Tap {
 };
 
 void BM_PlayToFirstFrame(benchmark::State& state) {
-  Rig rig(false);
+  Rig rig(Kind::kRaw);
   FirstFrame first;
   rig.output.SetTap(&first);
   for (auto _ : state) {

@@ -139,6 +139,28 @@ const std::vector<Layout>& Layouts() {
                           "    INDEX 01 00:00:00\n");
        },
        {{100, 120}}},
+      {"POSTGAP: silence after a track's audio",
+       [](const TempDir& d) {
+         WriteMarkedAudio(d, "01.wav", 0, 100 * S, kWav);
+         WriteMarkedAudio(d, "02.wav", 120 * S, 80 * S, kWav);
+         WriteMarkedAudio(d, "03.wav", 200 * S, 60 * S, kWav);
+         return WriteFile(d, "disc.cue",
+                          "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                          "    POSTGAP 00:00:20\nFILE \"02.wav\" WAVE\n  TRACK 02 AUDIO\n"
+                          "    INDEX 01 00:00:00\nFILE \"03.wav\" WAVE\n  TRACK 03 AUDIO\n"
+                          "    INDEX 01 00:00:00\n");
+       },
+       {{100, 120}}},
+      {"toc: ZERO for the pregap, a CD_ROM header",
+       [](const TempDir& d) {
+         WriteMarkedRaw(d, "a.bin", 0, 100 * S, true);
+         WriteMarkedRaw(d, "b.bin", 120 * S, 140 * S, true);
+         return WriteFile(d, "disc.toc",
+                          "CD_ROM\nTRACK AUDIO\nFILE \"a.bin\" 0\nTRACK AUDIO\n"
+                          "ZERO 00:00:20\nSTART\nFILE \"b.bin\" 0 00:01:05\n"
+                          "TRACK AUDIO\nFILE \"b.bin\" 00:01:05\n");
+       },
+       {{100, 120}}},
       {"toc: one WAV, M:S:F and sample counts, START",
        [](const TempDir& d) {
          WriteMarkedAudio(d, "data.wav", 0, 260 * S, kWav);

@@ -111,6 +111,24 @@ TEST_F(PhysicalPath, TheTableOfContentsComesThroughLibcdio) {
   EXPECT_TRUE(drives->HoldsAudioDisc('D'));
 }
 
+TEST_F(PhysicalPath, TheDiscsCdTextComesThroughLibcdioAsItsNames) {
+  WriteCueBin(dir, "text", kDisc);
+  state = std::make_shared<ImageDriveState>(
+      WriteFile(dir, "text.cue",
+                "PERFORMER \"Night Ferry\"\nTITLE \"Harbour Lights\"\n"
+                "FILE \"text.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"Opening\"\n"
+                "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Duet\"\n"
+                "    PERFORMER \"Ana Flores\"\n    INDEX 01 00:04:00\n"));
+  std::vector<std::unique_ptr<Drive>> list;
+  list.push_back(MakeImagePhysicalDrive(state, 'D'));
+  UseDrives(std::move(list));
+  EXPECT_EQ(drives->Names('D'),
+            (DiscNames{"Night Ferry", "Harbour Lights", {"Opening", "Duet (Ana Flores)"}}));
+  // Without a disc, no names.
+  state->SetDiscIn(false);
+  EXPECT_TRUE(drives->Names('D').Empty());
+}
+
 TEST_F(PhysicalPath, TheDoorOpensThroughTheHeldDriveAndTheDiscComesBack) {
   UseDrive();
   ASSERT_EQ(device->Open('D'), 0u);
