@@ -3,19 +3,27 @@
 # one run, under a private Xvfb and session bus, with the null sink (no
 # sound card):
 #
-#   1. CPU seconds per second of playback and peak memory (VmHWM), against
-#      `mpv --no-video --ao=null` playing the same sound as a WAV file;
+#   1. CPU seconds per second of playback (and the X server's meanwhile) and
+#      peak memory (VmHWM), against `mpv --no-video --ao=null` and
+#      `audacious -H` (SDL's dummy output, a private home) playing the same
+#      sound as a WAV file, and against the floor program (peers_floor: a Qt
+#      window that wakes at the meter's rate, alone, with one direct
+#      xcb_put_image of a 128 x 16 rectangle per wake, or with that rectangle
+#      through Qt's paint event);
 #   2. start to the first painted frame, against a bare Qt window;
-#   3. wake-ups a second while playing, paused and stopped;
+#   3. wake-ups a second while playing, paused and stopped with the panel
+#      shown, and playing and stopped hidden in the tray (trayer gives the
+#      Xvfb a notification area), and the frames the panel paints a second;
 #   4. under load (every core busy), the play position against real time and
 #      the underruns the engine counted.
 #
 #   bench/run-peers.sh [BUILD_DIR]      (default: build-bench, RelWithDebInfo)
 #
 # Environment: PEERS_SECONDS (each measured stretch, default 15),
-# PEERS_ROUNDS (turns of the player and mpv, default 3), PEERS_STARTS
+# PEERS_ROUNDS (turns of the programs, default 3), PEERS_STARTS
 # (start-ups timed for each program, default 15),
-# PEERS_KEEP=1 keeps the work directory.
+# PEERS_BEFORE=PLAYER another build of the player (an earlier commit), measured
+# beside this one in 1 and 3, PEERS_KEEP=1 keeps the work directory.
 # Every loop is bounded; every process started here is ended by its id.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,19 +36,27 @@ rounds=${PEERS_ROUNDS:-3}
 # --- what is needed --------------------------------------------------------
 
 bash scripts/install-deps --tests
-if ! dpkg-query -W -f='${Status}' mpv 2>/dev/null | grep -q "install ok installed"; then
-  echo "Installing: mpv"
+peers=()
+for p in mpv audacious; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || peers+=("$p")
+done
+if [ ${#peers[@]} -gt 0 ]; then
+  echo "Installing: ${peers[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends mpv
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${peers[@]}"
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target quorvane-cdplayer peers_tool peers_bare_window png_pixels >/dev/null
+cmake --build "$build" --target quorvane-cdplayer peers_tool peers_bare_window peers_floor \
+  png_pixels >/dev/null
 player=$root/$build/src/quorvane-cdplayer
+before=${PEERS_BEFORE:-}
+[ -z "$before" ] || [ -x "$before" ] || { echo "run-peers: $before is not a program" >&2; exit 1; }
 tool=$root/$build/bench/peers_tool
 bare=$root/$build/bench/peers_bare_window
+floor=$root/$build/bench/peers_floor
 probe=$root/$build/tests/e2e/png_pixels
 
 # --- processes -------------------------------------------------------------
@@ -76,6 +92,7 @@ finish() {
 }
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -97,6 +114,12 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QUORVANE_TRACE QUORVANE_REPORT
+
+# A notification area, as a desktop has: the player hides there.
+trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true \
+  >"$work/trayer.log" 2>&1 &
+pids+=($!)
+timeout 30 xdotool search --sync --name '^panel$' >/dev/null || fail "no notification area"
 
 # Three minutes of sound in four tracks, as a disc image and as a WAV file.
 mkdir -p "$work/disc"
@@ -128,24 +151,26 @@ hwm_kib() { awk '/^VmHWM/ {print $2}' /proc/"$1"/status; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf (b > 0 ? "%.2f" : "-"), a / b}'; }
 
-# measure PID SECONDS: CPU seconds per second and wake-ups per second (the
-# voluntary switches of the threads alive at both ends) over SECONDS; the
-# threads' own figures go to the log.
+# measure PID SECONDS: CPU seconds per second, wake-ups per second (the
+# voluntary switches of the threads alive at both ends) and the X server's
+# CPU seconds per second over SECONDS; the threads' own figures go to the log.
 measure() {
-  local pid=$1 span=$2 c0 c1 s0 s1 t0 t1
+  local pid=$1 span=$2 c0 c1 s0 s1 t0 t1 x0 x1
   t0=$("$tool" now)
   c0=$(cpu_ns "$pid")
+  x0=$(cpu_ns "$xvfb")
   s0=$(switches "$pid")
   sleep "$span"
   t1=$("$tool" now)
   c1=$(cpu_ns "$pid")
+  x1=$(cpu_ns "$xvfb")
   s1=$(switches "$pid")
   join <(echo "$s0") <(echo "$s1") |
     awk -v d="$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')" \
       '{printf "    thread %-7s %-16s %6.1f wake-ups/s %5.1f preempted/s\n", $1, $2, ($6 - $3) / d, ($7 - $4) / d}' >&2
-  awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" \
+  awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v x0="$x0" -v x1="$x1" \
     -v w="$(join <(echo "$s0") <(echo "$s1") | awk '{s += $6 - $3} END {print s + 0}')" \
-    'BEGIN {d = t1 - t0; printf "%.5f %.1f\n", (c1 - c0) / 1e9 / d, w / d}'
+    'BEGIN {d = t1 - t0; printf "%.5f %.1f %.5f\n", (c1 - c0) / 1e9 / d, w / d, (x1 - x0) / 1e9 / d}'
 }
 
 # wait_line FILE PATTERN: the first line of FILE matching PATTERN, waiting up
@@ -160,12 +185,13 @@ wait_line() {
   return 1
 }
 
-# start_player LOG [ENV...]: starts the player with the first-frame trace and
-# waits for its first frame; sets PLAYER.
+# start_player LOG [ENV...]: starts the player (PLAYER_BIN, else this build's)
+# with the first-frame trace and waits for its first frame; sets PLAYER.
 start_player() {
   local log=$1
   shift
-  env QUORVANE_TRACE=first-frame "$@" "$tool" exec "$player" >"$log" 2>&1 &
+  env QUORVANE_TRACE="${PLAYER_TRACE:-first-frame}" "$@" "$tool" exec "${PLAYER_BIN:-$player}" \
+    >"$log" 2>&1 &
   PLAYER=$!
   pids+=("$PLAYER")
   wait_line "$log" '^first-frame ' >/dev/null || fail "the player painted nothing; see $log"
@@ -184,44 +210,97 @@ row() { table+=("$(printf '| %s | %s | %s | %s |' "$@")"); }
 
 # --- 1. CPU and memory while playing ----------------------------------------
 
-# Rounds take turns, so that whatever else the machine is doing weighs on
-# both programs alike; the medians are compared.
-echo "== CPU per second of playback and peak memory ($rounds rounds of ${seconds} s, after 2 s)" >&2
-: >"$work/ours.cpu"
-: >"$work/mpv.cpu"
-for i in $(seq "$rounds"); do
-  start_player "$work/cpu.$i.log"
-  sleep 2
-  echo "  player, round $i:" >&2
-  read -r cpu wake < <(measure "$PLAYER" "$seconds")
-  echo "$cpu $wake $(hwm_kib "$PLAYER")" >>"$work/ours.cpu"
-  finish "$PLAYER"
+# Audacious in a home of its own: its first start writes the plugin list, in
+# which every output but SDL's is then switched off; SDL plays to its dummy
+# device.
+aud_home=$work/audacious
+mkdir -p "$aud_home"
+aud_env=(HOME="$aud_home" XDG_CONFIG_HOME="$aud_home/.config" XDG_DATA_HOME="$aud_home/.local"
+  SDL_AUDIODRIVER=dummy)
+env "${aud_env[@]}" audacious -H >"$work/audacious.first.log" 2>&1 &
+pid=$!
+pids+=("$pid")
+registry=$aud_home/.config/audacious/plugin-registry
+for _ in $(seq 100); do
+  [ -s "$registry" ] && break
+  sleep 0.1
+done
+finish "$pid"
+[ -s "$registry" ] || fail "audacious wrote no plugin list; see $work/audacious.first.log"
+awk '/^[a-z]+ \// {type = $1; path = $2}
+     /^enabled / && type == "output" {print "enabled " (path ~ /sdlout/ ? 1 : 0); next}
+     {print}' "$registry" >"$registry.new"
+mv "$registry.new" "$registry"
 
-  mpv --no-config --no-video --ao=null --really-quiet "$work/disc/peers.wav" >"$work/mpv.$i.log" 2>&1 &
-  mpv_pid=$!
-  pids+=("$mpv_pid")
-  sleep 2
-  kill -0 "$mpv_pid" 2>/dev/null || fail "mpv ended early; see $work/mpv.$i.log"
-  echo "  mpv, round $i:" >&2
-  read -r cpu wake < <(measure "$mpv_pid" "$seconds")
-  echo "$cpu $wake $(hwm_kib "$mpv_pid")" >>"$work/mpv.cpu"
-  finish "$mpv_pid"
+# start_program NAME LOG: starts one of the programs measured; sets STARTED.
+start_program() {
+  case $1 in
+    player) start_player "$2"; STARTED=$PLAYER ;;
+    before) PLAYER_BIN=$before start_player "$2"; STARTED=$PLAYER ;;
+    mpv)
+      mpv --no-config --no-video --ao=null --really-quiet "$work/disc/peers.wav" >"$2" 2>&1 &
+      STARTED=$!
+      pids+=("$STARTED")
+      ;;
+    audacious)
+      env "${aud_env[@]}" audacious -H "$work/disc/peers.wav" >"$2" 2>&1 &
+      STARTED=$!
+      pids+=("$STARTED")
+      ;;
+    floor | floor-put | floor-qt)
+      "$floor" "${1#floor-}" >"$2" 2>&1 &
+      STARTED=$!
+      pids+=("$STARTED")
+      ;;
+  esac
+}
+
+programs=(player)
+[ -n "$before" ] && programs+=(before)
+programs+=(mpv audacious floor floor-put floor-qt)
+
+# Rounds take turns, so that whatever else the machine is doing weighs on
+# every program alike; the medians are compared.
+echo "== CPU per second of playback and peak memory ($rounds rounds of ${seconds} s, after 2 s)" >&2
+for name in "${programs[@]}"; do : >"$work/$name.cpu"; done
+for i in $(seq "$rounds"); do
+  for name in "${programs[@]}"; do
+    start_program "$name" "$work/$name.$i.log"
+    sleep 2
+    kill -0 "$STARTED" 2>/dev/null || fail "$name ended early; see $work/$name.$i.log"
+    echo "  $name, round $i:" >&2
+    read -r cpu wake xcpu < <(measure "$STARTED" "$seconds")
+    echo "$cpu $wake $(hwm_kib "$STARTED") $xcpu" >>"$work/$name.cpu"
+    finish "$STARTED"
+  done
 done
 column_median() { awk -v c="$1" '{print $c}' "$2" | median; }
 column_max() { awk -v c="$1" '$c > m {m = $c} END {print m + 0}' "$2"; }
-our_cpu=$(column_median 1 "$work/ours.cpu")
-mpv_cpu=$(column_median 1 "$work/mpv.cpu")
-mpv_wake=$(column_median 2 "$work/mpv.cpu")
-our_hwm=$(column_max 3 "$work/ours.cpu")
-mpv_hwm=$(column_max 3 "$work/mpv.cpu")
-echo "  player CPU s/s: $(awk '{printf "%s ", $1}' "$work/ours.cpu")" >&2
-echo "  mpv CPU s/s:    $(awk '{printf "%s ", $1}' "$work/mpv.cpu")" >&2
+declare -A cpu wake hwm xcpu
+for name in "${programs[@]}"; do
+  cpu[$name]=$(column_median 1 "$work/$name.cpu")
+  wake[$name]=$(column_median 2 "$work/$name.cpu")
+  hwm[$name]=$(column_max 3 "$work/$name.cpu")
+  xcpu[$name]=$(column_median 4 "$work/$name.cpu")
+  echo "  $name CPU s/s: $(awk '{printf "%s ", $1}' "$work/$name.cpu")" >&2
+done
+mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+than_before() { [ -n "$before" ] && echo " (before: $1)" || true; }
 
-row "CPU s per s of playback (median)" "$our_cpu" "mpv $mpv_cpu" \
-  "$(ratio "$our_cpu" "$mpv_cpu") x (target <= 0.25 x)"
-row "peak memory (VmHWM, highest), MiB" "$(awk -v k="$our_hwm" 'BEGIN {printf "%.1f", k / 1024}')" \
-  "mpv $(awk -v k="$mpv_hwm" 'BEGIN {printf "%.1f", k / 1024}')" \
-  "$(ratio "$our_hwm" "$mpv_hwm") x (target <= 30 MiB)"
+row "CPU s per s of playback, panel shown (median)" \
+  "${cpu[player]}$(than_before "${cpu[before]:-}")" \
+  "mpv ${cpu[mpv]}, audacious -H ${cpu[audacious]}, floor ${cpu[floor]}, floor + put ${cpu[floor-put]}" \
+  "$(ratio "${cpu[player]}" "${cpu[mpv]}") x mpv (target <= 0.25 x), $(ratio "${cpu[player]}" "${cpu[floor-put]}") x floor + put (target <= 1.0 x)"
+row "X server CPU s per s meanwhile (median)" \
+  "${xcpu[player]}$(than_before "${xcpu[before]:-}")" \
+  "floor + put ${xcpu[floor-put]}, floor through Qt ${xcpu[floor-qt]}" \
+  "$(ratio "${xcpu[player]}" "${xcpu[floor-qt]}") x the same frames through Qt (target <= 1.0 x)"
+row "wake-ups per s of playback, panel shown (median)" \
+  "${wake[player]}$(than_before "${wake[before]:-}")" \
+  "mpv ${wake[mpv]}, audacious -H ${wake[audacious]}, floor ${wake[floor]}" ""
+row "peak memory (VmHWM, highest), MiB" "$(mib "${hwm[player]}")$(than_before "$(mib "${hwm[before]:-0}")")" \
+  "mpv $(mib "${hwm[mpv]}"), audacious -H $(mib "${hwm[audacious]}")" \
+  "$(ratio "${hwm[player]}" "${hwm[mpv]}") x mpv (target <= 30 MiB)"
 
 # --- 2. start to the first painted frame ------------------------------------
 
@@ -250,12 +329,7 @@ ms() { awk -v s="$1" 'BEGIN {printf "%.1f", s * 1000}'; }
 row "start to first frame, ms (median)" "$(ms "$our_start")" "bare Qt window $(ms "$bare_start")" \
   "$(ratio "$our_start" "$bare_start") x (target <= 100 ms)"
 
-# --- 3. wake-ups while playing, paused and stopped --------------------------
-
-echo "== wake-ups per second (${seconds} s each)" >&2
-start_player "$work/wake.log"
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorvane CD Player$' | head -1) ||
-  fail "no player window"
+# --- 3. wake-ups while playing, paused and stopped, shown and hidden -------
 
 # click X Y: a click on the panel, then the pointer goes off it, so that no
 # button is left showing its hover face.
@@ -281,28 +355,112 @@ shows() {
   return 1
 }
 
+# panel_window: the panel's window, once it is shown (the tray icon's window
+# in the notification area has the program's name too).
+panel_window() {
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name '^Quorvane CD Player$' 2>/dev/null); do
+      xdotool getwindowgeometry "$id" | grep -q 'Geometry: 350x69$' && echo "$id" && return 0
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# hidden: waits (bounded) until the panel's window is not shown.
+hidden() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Quorvane CD Player$' 2>/dev/null | grep -qx "$wid" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# frames LOG SECONDS: the frames a second the panel painted over SECONDS.
+frames() {
+  local n0 n1
+  n0=$(grep -c '^frame$' "$1" || true)
+  sleep "$2"
+  n1=$(grep -c '^frame$' "$1" || true)
+  awk -v a="$n0" -v b="$n1" -v s="$2" 'BEGIN {printf "%.1f", (b - a) / s}'
+}
+
+# states NAME: the player of NAME (player or before) through the states;
+# their figures go to STATE[NAME.state] as "CPU WAKES".
+declare -A STATE FRAMES
 lit=#ffffff
-# Playing: the play button shows its pause bars.
-shows "261,56=$lit 263,56=#000000" || fail "the player is not playing"
-sleep 1
-echo "  playing:" >&2
-read -r cpu_playing wake_playing < <(measure "$PLAYER" "$seconds")
-click 265 57
-# Paused: the play button shows its triangle, the stop button its square.
-shows "263,56=$lit 336,57=$lit" || fail "the player did not pause"
-sleep 1
-echo "  paused:" >&2
-read -r cpu_paused wake_paused < <(measure "$PLAYER" "$seconds")
-click 337 57
-# Stopped: the stop button shows eject, the time reads 00:00.
-shows "336,57=#000000 263,56=$lit 152,52=$lit 152,56=#000000" || fail "the player did not stop"
-sleep 1
-echo "  stopped:" >&2
-read -r cpu_stopped wake_stopped < <(measure "$PLAYER" "$seconds")
-finish "$PLAYER"
-row "wake-ups per s, playing" "$wake_playing (CPU $cpu_playing s/s)" "mpv $mpv_wake" "target <= 40"
-row "wake-ups per s, paused" "$wake_paused (CPU $cpu_paused s/s)" "" ""
-row "wake-ups per s, stopped" "$wake_stopped (CPU $cpu_stopped s/s)" "" "target <= 10"
+# take NAME STATE WORDS: measures the player in STATE (WORDS for the log).
+take() {
+  local c w
+  echo "  $1, $3:" >&2
+  read -r c w _ < <(measure "$PLAYER" "$seconds")
+  STATE[$1.$2]="$c $w"
+}
+states() {
+  local name=$1 log=$work/wake.$1.log
+  if [ "$name" = before ]; then
+    PLAYER_BIN=$before start_player "$log"
+  else
+    PLAYER_TRACE=first-frame,frames start_player "$log"
+  fi
+  wid=$(panel_window) || fail "no player window"
+  # Playing: the play button shows its pause bars.
+  shows "261,56=$lit 263,56=#000000" || fail "$name is not playing"
+  sleep 1
+  take "$name" playing "playing"
+  [ "$name" = before ] || FRAMES[playing]=$(frames "$log" 5)
+  click 265 57
+  # Paused: the play button shows its triangle, the stop button its square.
+  shows "263,56=$lit 336,57=$lit" || fail "$name did not pause"
+  sleep 1
+  take "$name" paused "paused"
+  click 337 57
+  # Stopped: the stop button shows eject, the time reads 00:00.
+  shows "336,57=#000000 263,56=$lit 152,52=$lit 152,56=#000000" || fail "$name did not stop"
+  sleep 1
+  take "$name" stopped "stopped"
+  # Playing again, then hidden in the tray with the M key.
+  click 265 57
+  shows "261,56=$lit 263,56=#000000" || fail "$name did not play again"
+  xdotool key --window "$wid" m
+  hidden || fail "$name did not hide in the tray"
+  sleep 1
+  take "$name" tray-playing "playing in the tray"
+  [ "$name" = before ] || FRAMES[tray]=$(frames "$log" 5)
+  # Stopped from the desktop's media controls, still in the tray.
+  playerctl -p quorvane_cdplayer stop || fail "playerctl could not stop $name"
+  for _ in $(seq 50); do
+    [ "$(playerctl -p quorvane_cdplayer status 2>/dev/null)" = Stopped ] && break
+    sleep 0.1
+  done
+  sleep 1
+  take "$name" tray-stopped "stopped in the tray"
+  finish "$PLAYER"
+}
+
+echo "== wake-ups per second (${seconds} s each)" >&2
+states player
+[ -n "$before" ] && states before
+state_cell() {
+  local c w
+  read -r c w <<<"${STATE[player.$1]}"
+  printf '%s (CPU %s s/s)' "$w" "$c"
+  if [ -n "$before" ]; then
+    read -r c w <<<"${STATE[before.$1]}"
+    printf '; before: %s (CPU %s s/s)' "$w" "$c"
+  fi
+}
+tray_cpu=$(awk '{print $1}' <<<"${STATE[player.tray-playing]}")
+row "wake-ups per s, playing, panel shown" "$(state_cell playing)" "mpv ${wake[mpv]}" ""
+row "wake-ups per s, paused, panel shown" "$(state_cell paused)" "" ""
+row "wake-ups per s, stopped, panel shown" "$(state_cell stopped)" "" "target <= 5"
+row "wake-ups per s, playing, hidden in the tray" "$(state_cell tray-playing)" \
+  "audacious -H CPU ${cpu[audacious]} s/s" \
+  "$(ratio "$tray_cpu" "${cpu[audacious]}") x audacious -H CPU (target <= 0.5 x); target <= 5 wake-ups"
+row "wake-ups per s, stopped, hidden in the tray" "$(state_cell tray-stopped)" "" "target <= 3"
+row "frames painted per s, playing: shown / in the tray" "${FRAMES[playing]} / ${FRAMES[tray]}" \
+  "a meter buffer every 45.9 ms: 21.8" ""
 
 # --- 4. under load ----------------------------------------------------------
 

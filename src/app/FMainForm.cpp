@@ -113,6 +113,18 @@ void TMainForm::BindEvents() {
   DescribePanelReadout(*this);
 }
 
+void TMainForm::CMShowingChanged(TMessage& message) {
+  TForm::CMShowingChanged(message);
+  FOffScreen = message.WParam == 0;
+  if (FOffScreen) {
+    if (AudioIn->Capturing()) AudioIn->StopNow();
+    ClearMeter();
+  } else if (FPlayerMode == MCI_MODE_PLAY) {
+    if (AudioIn->Draining()) AudioIn->StopNow();
+    if (!AudioIn->Capturing()) AudioIn->StartCapture(&AudioIn);
+  }
+}
+
 void TMainForm::WndProc(TMessage& message) {
   if (message.Msg == MM_MCINOTIFY) {
     MMMciNotify(message);
@@ -373,9 +385,10 @@ void TMainForm::UpdateDisplay() {
       SkipNextButton->SetEnabled(true);
       Enable(Timer, true);
       // A capture still draining from a stop just before would close during
-      // this play and leave the meter dark: start it afresh.
+      // this play and leave the meter dark: start it afresh. Off screen the
+      // meter waits until it is seen.
       if (AudioIn->Draining()) AudioIn->StopNow();
-      if (!AudioIn->Capturing()) AudioIn->StartCapture(&AudioIn);
+      if (!FOffScreen && !AudioIn->Capturing()) AudioIn->StartCapture(&AudioIn);
       Enable(ModeButton1, true);
       break;
     case MCI_MODE_PAUSE:

@@ -124,6 +124,10 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
 
  protected:
   void WndProc(tk::TMessage& message) override;
+  // Off screen (in the tray, minimised) the meter's capture stops, so
+  // nothing wakes the program for it; back on screen it starts again if
+  // the disc plays, and the meter shows the next buffer.
+  void CMShowingChanged(tk::TMessage& message) override;
 
  private:
   // One call to the device each; those that record keep the code in FMciError.
@@ -152,6 +156,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void ShowTrack();
   void ShowTime();
   void ClearDigits();
+  bool FOffScreen = false;  // the panel went off screen while shown
   void ClearMeter();
   void UpdateDisplay();
   void ShowTrackButtons();

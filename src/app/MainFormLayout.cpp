@@ -147,6 +147,9 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   c.SeekDisc = Timer(form, "SeekDisc", 1000, false);
   c.PreTrackTimer = Timer(form, "PreTrackTimer", 500, false);
   c.Mychecker = Timer(form, "Mychecker", 500, true);
+  // A poll of the volumes, seen by nobody to the moment: it waits up to a
+  // whole interval for a wake that is coming anyway.
+  c.Mychecker->SetSlack(500);
 
   c.PopupMenu1 = new TPopupMenu(&form);
   c.PopupMenu1->SetName("PopupMenu1");

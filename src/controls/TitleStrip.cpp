@@ -115,7 +115,7 @@ void TTitleStrip::RenderTitle() {
                    {controls::kDotFontCellWidth * n, 0, controls::kDotFontCellWidth * (n + 1),
                     controls::kDotFontHeight});
   }
-  MFTimer->SetEnabled(true);
+  Scroll(true);
 }
 
 void TTitleStrip::MFTimerTimer(TObject*) {
@@ -126,8 +126,14 @@ void TTitleStrip::MFTimerTimer(TObject*) {
     MFTimer->SetEnabled(false);
     Refresh();
     FTitlePos = static_cast<std::int16_t>(FTitleBitmap.Width() + Width());
-    MFTimer->SetEnabled(true);
+    Scroll(true);
   }
+}
+
+void TTitleStrip::CMShowingChanged(TMessage& message) {
+  TPaintBox::CMShowingChanged(message);
+  FOffScreen = message.WParam == 0;
+  Scroll(FTitleLength > 0);
 }
 
 void TTitleStrip::CMSysColorChange(TMessage& message) {

@@ -52,13 +52,17 @@ class TTitleStrip : public tk::TPaintBox {
   void CMSysColorChange(tk::TMessage& message) override;
   // The whole text, not the part the scroll shows.
   void DescribeAccessible(tk::TAccessibleInfo& info) const override;
+  // Off screen the text stands still, and goes on from there once seen.
+  void CMShowingChanged(tk::TMessage& message) override;
 
  private:
   void PrepareFont();
   void RenderTitle();
   void MFTimerTimer(tk::TObject* Sender);
   int StripWidth() const { return kCellWidth * FTitleLength; }
+  void Scroll(bool on) { MFTimer->SetEnabled(on && !FOffScreen); }
 
+  bool FOffScreen = false;   // the form went off screen
   tk::TBitmap FFontPicture;  // white dots on black, as stored
   tk::TBitmap FFontBitmap;   // the same in clBtnHighlight
   tk::TBitmap FTitleBitmap;

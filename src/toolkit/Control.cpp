@@ -177,6 +177,9 @@ void TControl::WndProc(TMessage& m) {
     case CM_SYSCOLORCHANGE:
       CMSysColorChange(m);
       break;
+    case CM_SHOWINGCHANGED:
+      CMShowingChanged(m);
+      break;
     default:
       DefaultHandler(m);
       break;
@@ -190,6 +193,7 @@ void TControl::CMVisibleChanged(TMessage&) {}
 void TControl::CMMouseEnter(TMessage&) {}
 void TControl::CMMouseLeave(TMessage&) {}
 void TControl::CMSysColorChange(TMessage&) {}
+void TControl::CMShowingChanged(TMessage&) {}
 void TControl::DefaultHandler(TMessage&) {}
 
 bool TControl::MouseCapture() const {
@@ -334,6 +338,10 @@ void TWinControl::Broadcast(TMessage& message) {
 }
 
 void TWinControl::CMSysColorChange(TMessage& message) {
+  Broadcast(message);
+}
+
+void TWinControl::CMShowingChanged(TMessage& message) {
   Broadcast(message);
 }
 

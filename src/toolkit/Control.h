@@ -132,6 +132,7 @@ class TControl : public TComponent {
   virtual void CMMouseEnter(TMessage& message);
   virtual void CMMouseLeave(TMessage& message);
   virtual void CMSysColorChange(TMessage& message);
+  virtual void CMShowingChanged(TMessage& message);
   virtual void DefaultHandler(TMessage& message);
 
   // What the control is to a screen reader; nothing, unless a class says.
@@ -190,6 +191,7 @@ class TWinControl : public TControl {
  protected:
   friend class TControl;
   void CMSysColorChange(TMessage& message) override;
+  void CMShowingChanged(TMessage& message) override;
 
  private:
   void InsertControl(TControl* c) { controls_.push_back(c); }

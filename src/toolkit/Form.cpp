@@ -48,6 +48,7 @@ TForm::~TForm() {
   accessible_.reset();
   MessageQueue::Instance().CancelIdle(this);
   MessageQueue::Instance().CancelIdle(&dirty_);
+  MessageQueue::Instance().CancelIdle(&picture_);
   if (Application && Application->MainForm() == this) Application->MainFormGone();
 }
 
@@ -142,19 +143,40 @@ void TForm::Show() {
   }
   placed_ = true;
   if (host_) host_->SetBounds(Left(), Top(), Width(), Height());
+  const bool was = OnScreen();
   SetVisible(true);
   shown_ = true;
+  exposed_ = true;  // a window being shown is taken to be seen
   RepaintFrom(this, ClientRect());
   if (host_) host_->SetVisible(true);
+  ScreenChanged(was);
   if (OnShow) OnShow(this);
 }
 
 void TForm::Hide() {
   if (!shown_) return;
+  const bool was = OnScreen();
   shown_ = false;
   SetVisible(false);
   if (host_) host_->SetVisible(false);
+  ScreenChanged(was);
   if (OnHide) OnHide(this);
+}
+
+void TForm::HostExposed(bool exposed) {
+  if (exposed == exposed_) return;
+  const bool was = OnScreen();
+  exposed_ = exposed;
+  // Back in sight: the whole picture from the current state, before the
+  // window system shows what it last had.
+  if (OnScreen()) RepaintFrom(this, ClientRect());
+  ScreenChanged(was);
+}
+
+void TForm::ScreenChanged(bool was) {
+  if (OnScreen() == was) return;
+  auto run = [&] { Perform(CM_SHOWINGCHANGED, OnScreen() ? 1 : 0); };
+  Guarded(run);
 }
 
 void TForm::Close() {
@@ -231,13 +253,22 @@ void TForm::InvalidateFrom(TControl* start, const TRect& formRect) {
 
 void TForm::RepaintFrom(TControl* start, const TRect& formRect) {
   const TRect r = formRect.Intersect(ClientRect());
-  if (r.IsEmpty() || !start) return;
+  if (r.IsEmpty() || !start || (shown_ && !exposed_)) return;
   Compose(start, r);
   PresentRect(r);
-  if (host_ && shown_) host_->EndFrame();
+  // The picture is painted now; it reaches the window with the rest of this
+  // pass's frame, once the queue is empty.
+  MessageQueue::Instance().DeferIdle(&picture_, [this] {
+    if (host_ && shown_) host_->EndFrame();
+  });
 }
 
 void TForm::PaintPending() {
+  // Out of sight nothing is painted; coming back paints everything.
+  if (shown_ && !exposed_) {
+    dirty_.clear();
+    return;
+  }
   // Painting may schedule more (a control that invalidates while painting).
   for (int round = 0; round < 4 && !dirty_.empty(); ++round) {
     std::vector<Dirty> work;

@@ -101,6 +101,11 @@ class TForm : public TWinControl {
   // Asks OnClose; the main form's close ends the application.
   void Close();
   bool IsShown() const { return shown_; }
+  // Shown and not minimised or covered wholly: what it paints can be seen.
+  // Off screen nothing is painted, controls hear CM_SHOWINGCHANGED and may
+  // stop what only serves the eye; back on screen all is painted at once
+  // from the current state.
+  bool OnScreen() const { return shown_ && exposed_; }
 
   TBitmap& Picture() { return picture_; }
   const TBitmap& Picture() const { return picture_; }
@@ -135,6 +140,9 @@ class TForm : public TWinControl {
   void HostKeyUp(std::uint16_t key, TShiftState shift);
   void HostDropFiles(const std::vector<std::string>& paths);
   void HostCloseRequest() { Close(); }
+  // The window system shows the window, or no longer does (minimised,
+  // unmapped, covered wholly).
+  void HostExposed(bool exposed);
   // The desktop's colours changed: every control hears of it, then all is
   // repainted with the new colours.
   void HostSystemColorsChanged();
@@ -177,6 +185,8 @@ class TForm : public TWinControl {
   // one holding the capture, else the one under the pointer.
   TControl* MouseTarget(int x, int y);
   void ResizePicture();
+  // Tells the controls when OnScreen() changed from `was`.
+  void ScreenChanged(bool was);
   int FrameBorder() const;
   int FrameCaption() const;
 
@@ -185,6 +195,7 @@ class TForm : public TWinControl {
   TPosition position_ = TPosition::poDesigned;
   std::uint32_t window_style_;
   bool shown_ = false;
+  bool exposed_ = true;  // until the window system says otherwise
   bool placed_ = false;
   TForm* popup_parent_ = nullptr;
   TBitmap picture_;

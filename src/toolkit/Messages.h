@@ -39,6 +39,9 @@ constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
 constexpr std::uint32_t CM_BASE = 0xB000;
 constexpr std::uint32_t CM_ACTIVATE = CM_BASE + 0;
 constexpr std::uint32_t CM_VISIBLECHANGED = CM_BASE + 9;
+// The form came on screen (WParam 1) or went off it: hidden, minimised or
+// covered wholly, where the window system says so.
+constexpr std::uint32_t CM_SHOWINGCHANGED = CM_BASE + 10;
 constexpr std::uint32_t CM_ENABLEDCHANGED = CM_BASE + 12;
 constexpr std::uint32_t CM_MOUSEENTER = CM_BASE + 19;
 constexpr std::uint32_t CM_MOUSELEAVE = CM_BASE + 20;

@@ -24,6 +24,12 @@ void TTimer::SetInterval(int ms) {
   Update();
 }
 
+void TTimer::SetSlack(int ms) {
+  if (ms == slack_) return;
+  slack_ = ms;
+  Update();
+}
+
 void TTimer::Loaded() {
   TComponent::Loaded();
   Update();
@@ -35,7 +41,9 @@ void TTimer::Update() {
   if (id_ != timing::Scheduler::kNoTimer) s.StopTimer(id_);
   id_ = timing::Scheduler::kNoTimer;
   if (enabled_ && interval_ > 0 && !IsDesigning()) {
-    id_ = s.StartTimer(timing::Millis(interval_), [this] { Fire(); });
+    const timing::Millis interval(interval_);
+    const timing::Millis slack = slack_ >= 0 ? timing::Millis(slack_) : s.DefaultSlack(interval);
+    id_ = s.StartTimer(interval, slack, [this] { Fire(); });
   }
 }
 

@@ -16,6 +16,10 @@ class TTimer : public TComponent {
   void SetEnabled(bool enabled);
   int Interval() const { return interval_; }
   void SetInterval(int ms);
+  // How much later than due it may fire, so that it shares a wake with
+  // other timers (Scheduler.h); below 0, the scheduler's default.
+  int Slack() const { return slack_; }
+  void SetSlack(int ms);
 
   TNotifyEvent OnTimer;
 
@@ -27,6 +31,7 @@ class TTimer : public TComponent {
 
   bool enabled_ = true;
   int interval_ = 1000;
+  int slack_ = -1;
   timing::Scheduler::TimerId id_ = timing::Scheduler::kNoTimer;
 };
 

@@ -324,6 +324,40 @@ TEST_F(TitleStripTest, EmptyTextBlacksTheBoxAndStopsTheScroll) {
 }
 
 // A new text restarts the period: the first tick comes a full 200 ms later.
+// Off screen (hidden, or minimised) the text stands still and no timer
+// runs for it, a new text included; once seen it goes on from where it was.
+TEST_F(TitleStripTest, OffScreenTheScrollStandsStillAndGoesOnOnceSeen) {
+  ShowForm();
+  strip->SetTitleText("No Disc");
+  Tick(5);
+  const int pos = strip->TitlePos();
+  struct Way {
+    const char* name;
+    std::function<void()> away, back;
+  };
+  const Way ways[] = {
+      {"hidden", [&] { form->Hide(); }, [&] { form->Show(); }},
+      {"minimised", [&] { form->HostExposed(false); }, [&] { form->HostExposed(true); }},
+  };
+  for (const Way& way : ways) {
+    way.away();
+    EXPECT_FALSE(strip->MFTimer->Enabled()) << way.name;
+    Tick(20);
+    EXPECT_EQ(strip->TitlePos(), pos) << way.name;
+    way.back();
+    EXPECT_TRUE(strip->MFTimer->Enabled()) << way.name;
+  }
+  Tick(1);
+  EXPECT_EQ(strip->TitlePos(), pos - 9);
+
+  form->Hide();
+  strip->SetTitleText("AB");
+  EXPECT_FALSE(strip->MFTimer->Enabled());
+  form->Show();
+  EXPECT_TRUE(strip->MFTimer->Enabled());
+  EXPECT_EQ(strip->TitlePos(), 18 + 145);
+}
+
 TEST_F(TitleStripTest, NewTextRestartsTheScroll) {
   ShowForm();
   strip->SetTitleText("No Disc");

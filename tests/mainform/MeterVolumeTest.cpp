@@ -63,6 +63,46 @@ TEST_F(MeterAndVolume, TheMeterFollowsWhatIsHeardWhilePlayingAndIsClearedOtherwi
   EXPECT_FALSE(form->AudioIn->Capturing());  // drained and closed
 }
 
+// Off screen nothing wakes the program for the meter: its capture stops in
+// the tray and while minimised, and is back, with the next buffer shown, as
+// soon as the panel is seen again; a play begun meanwhile waits for that.
+TEST_F(MeterAndVolume, TheCaptureSleepsWhileThePanelIsOffScreen) {
+  Insert({120});
+  Start();
+  Hear(300);
+  ASSERT_EQ(LitColumns(), 16);
+
+  struct Way {
+    const char* name;
+    std::function<void()> away, back;
+  };
+  const Way ways[] = {
+      {"tray", [&] { Click(form->minimizeButton1); }, [&] { form->ShowAndHideMenu->Click(); }},
+      {"minimised", [&] { form->HostExposed(false); }, [&] { form->HostExposed(true); }},
+  };
+  for (const Way& way : ways) {
+    way.away();
+    EXPECT_FALSE(form->OnScreen()) << way.name;
+    EXPECT_FALSE(form->AudioIn->Capturing()) << way.name;
+    EXPECT_EQ(LitColumns(), 0) << way.name;
+    Hear(300);
+    EXPECT_EQ(LitColumns(), 0) << way.name;
+    way.back();
+    EXPECT_TRUE(form->AudioIn->Capturing()) << way.name;
+    Hear(60);  // one buffer of the meter and a little
+    EXPECT_EQ(LitColumns(), 16) << way.name;
+  }
+
+  // Paused in the tray and played from there: still no capture until seen.
+  Click(form->PlayButton);
+  Click(form->minimizeButton1);
+  form->HostKeyDown(VK_SPACE, 0);  // as a media key would
+  EXPECT_EQ(form->PlayButton->Mode(), TMyPlayButtonMode::Pause);
+  EXPECT_FALSE(form->AudioIn->Capturing());
+  form->ShowAndHideMenu->Click();
+  EXPECT_TRUE(form->AudioIn->Capturing());
+}
+
 TEST_F(MeterAndVolume, StartUpRaisesTheVolumesFromSilenceAndTheBarShowsTheMaster) {
   cd_start = 0;
   master_start = 0;

@@ -125,6 +125,47 @@ TEST_F(Painting, AHiddenFormPaintsNothingAndShowsTheLatestWhenShown) {
   )"));
 }
 
+// Minimised (the window system no longer shows it) the form paints nothing;
+// seen again it paints the latest at once. Its controls hear each change.
+TEST_F(Painting, AnUnexposedFormPaintsNothingAndTellsItsControls) {
+  class Watcher : public Dot {
+   public:
+    using Dot::Dot;
+    std::vector<std::uintptr_t> told;
+
+   protected:
+    void CMShowingChanged(TMessage& m) override { told.push_back(m.WParam); }
+  };
+  auto* dot = new Watcher(form, false);
+  dot->SetParent(form);
+  dot->SetBounds(0, 0, 8, 3);
+  form->Show();
+  ProcessMessages();
+  EXPECT_EQ(dot->told, (std::vector<std::uintptr_t>{1}));
+  form->HostExposed(false);
+  EXPECT_FALSE(form->OnScreen());
+  const int paints = dot->paints;
+  for (int x = 0; x < 8; ++x) {
+    dot->MoveDot({x, 2});
+    ProcessMessages();
+  }
+  dot->Repaint();
+  EXPECT_EQ(dot->paints, paints);
+  form->HostExposed(false);  // told once only
+  form->HostExposed(true);
+  EXPECT_TRUE(form->OnScreen());
+  EXPECT_EQ(dot->paints, paints + 1);
+  EXPECT_EQ(picture(), Rows(R"(
+    ........
+    ........
+    .......w
+  )"));
+  form->Hide();
+  form->HostExposed(false);  // hidden already: no news
+  form->Show();
+  EXPECT_EQ(dot->told, (std::vector<std::uintptr_t>{1, 0, 1, 0, 1}));
+}
+
 TEST_F(Painting, HidingAControlShowsWhatLiesBeneath) {
   auto* under = new Dot(form, false);
   under->SetParent(form);

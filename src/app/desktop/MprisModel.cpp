@@ -39,7 +39,10 @@ TMprisModel::TMprisModel(TMainForm& form, timing::Scheduler& scheduler)
     : form_(form), scheduler_(scheduler) {
   last_ = State();
   Anchor(scheduler_.Now(), Running());
-  poll_ = scheduler_.StartTimer(kPoll, [this] {
+  // Nobody sees the poll to the moment: it waits up to two of its intervals
+  // for a wake that is coming anyway (the panel's timers, the sound's tick),
+  // a missed one dropped, so that it never wakes the program on its own.
+  poll_ = scheduler_.StartTimer(kPoll, 2 * kPoll, [this] {
     try {
       Poll();
     } catch (const std::exception&) {

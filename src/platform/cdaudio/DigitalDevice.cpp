@@ -293,9 +293,7 @@ void DigitalDevice::StartPlayback(std::uint64_t frame) {
   playback_ = std::make_unique<Playback>(*source_, toc_, frame, toc_.AudioEnd(), output_, letter_);
   state_ = State::kPlaying;
   if (watch_ == timing::Scheduler::kNoTimer) {
-    // Nothing it looks after needs the moment: it may wait for the
-    // sink's next tick.
-    watch_ = scheduler_.StartTimer(kWatch, kWatch, [this] { Watch(); });
+    watch_ = scheduler_.StartTimer(kWatch, kWatchSlack, [this] { Watch(); });
   }
 }
 

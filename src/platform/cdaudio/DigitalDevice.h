@@ -18,6 +18,10 @@ class DigitalDevice final : public Device {
  public:
   // How often a play is looked after: its end, a vanished disc, a failed sink.
   static constexpr timing::Millis kWatch{50};
+  // How late a look may come: it waits for a wake that is coming anyway (the
+  // meter's buffers, the clock's half second), so that it never wakes the
+  // program on its own.
+  static constexpr timing::Millis kWatchSlack{500};
 
   DigitalDevice(Drives& drives, timing::Scheduler& scheduler, sound::Output& output);
   ~DigitalDevice() override;

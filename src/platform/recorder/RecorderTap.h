@@ -20,8 +20,14 @@ class RecorderTap final : public Tap {
 
   // Sink side.
   void Heard(const std::int16_t* interleaved, std::size_t frames) override;
+  void SetSource(TapSource* source) override { source_ = source; }
 
   // Main-thread side.
+  // Has a sink that hands its frames over in steps hand over what has
+  // played by now; to be called before reading.
+  void CatchUp() {
+    if (source_ != nullptr) source_->CatchUp();
+  }
   std::size_t Available() const;
   // Drops the oldest `frames` (at most what is there).
   void Discard(std::size_t frames);
@@ -36,6 +42,7 @@ class RecorderTap final : public Tap {
   // and only the main thread the second.
   std::atomic<std::uint64_t> written_{0};
   std::atomic<std::uint64_t> read_{0};
+  TapSource* source_ = nullptr;  // main thread
 };
 
 }  // namespace sound

@@ -82,6 +82,7 @@ int TapRecorder::Start() {
   front_from_ = 0;
   converted_ = 0;
   // What played before recording began is not part of the recording.
+  tap_.CatchUp();
   tap_.Discard(tap_.Available());
   Arm();
   return kRecordOk;
@@ -124,8 +125,8 @@ void TapRecorder::Arm() {
   const auto wait = std::max<timing::Duration::rep>((due - scheduler_.Now()).count(), 0);
   const timing::Millis delay(std::max<timing::Duration::rep>((wait + 999) / 1000, 1));
   // A buffer may come back up to one buffer late: the meter hardly shows it,
-  // and on a real clock it then rides on the sink's tick instead of waking
-  // the program on its own.
+  // and on a real clock it then shares a wake with whatever else falls due
+  // meanwhile instead of waking the program on its own.
   const timing::Millis slack(FramesOf(*queue_.front()) * 1000 / rate);
   timer_ = scheduler_.SingleShot(delay, slack, [this] {
     timer_ = timing::Scheduler::kNoTimer;
@@ -157,6 +158,7 @@ void TapRecorder::Fill(RecordBuffer& b) {
   const std::size_t wanted = std::size_t(SourceFrame(converted_ + frames, rate) - base);
   // Keep at most one buffer's worth of lag behind the sink: older sound is
   // no longer what is heard.
+  tap_.CatchUp();
   const std::size_t available = tap_.Available();
   if (available > 2 * wanted) tap_.Discard(available - 2 * wanted);
   heard_.resize(std::max(heard_.size(), wanted * kChannels));

@@ -27,12 +27,23 @@ void NullSink::Start(Feed& feed, Tap* tap) {
   Stop();
   feed_ = &feed;
   tap_ = tap;
-  base_time_ = scheduler_.Now();
+  base_time_ = scheduler_.Now().count();
   base_frames_ = 0;
   played_ = 0;
   underruns_ = 0;
   starved_ = false;
+  held_.clear();
+  handed_ = 0;
+  ended_ = false;
+  abandoned_ = false;
   state_ = SinkState::kPlaying;
+  if (Holds()) {
+    // What it holds covers a tick that comes up to one interval late.
+    if (tap_ != nullptr) tap_->SetSource(this);
+    Fill(FramesIn(2 * tick_));
+    timer_ = scheduler_.StartTimer(tick_, tick_, [this] { HoldingTick(); });
+    return;
+  }
   // The tick paces the sound: on time, always.
   timer_ = scheduler_.StartTimer(tick_, timing::Millis(0), [this] { Tick(); });
 }
@@ -40,13 +51,97 @@ void NullSink::Start(Feed& feed, Tap* tap) {
 void NullSink::Stop() {
   if (timer_ != timing::Scheduler::kNoTimer) scheduler_.StopTimer(timer_);
   timer_ = timing::Scheduler::kNoTimer;
+  if (Holds()) {
+    // What it held is dropped, as a card's buffer is; the position stays
+    // where the clock had it.
+    if (state_ == SinkState::kPlaying) played_ = Played();
+    if (tap_ != nullptr) tap_->SetSource(nullptr);
+    held_.clear();
+  }
   feed_ = nullptr;
   tap_ = nullptr;
   if (state_ == SinkState::kPlaying) state_ = SinkState::kIdle;
 }
 
+std::uint64_t NullSink::DueBy(timing::Duration now) const {
+  return base_frames_.load() + FramesIn(now - timing::Duration(base_time_.load()));
+}
+
+std::uint64_t NullSink::Played() const {
+  if (!Holds() || state_.load() != SinkState::kPlaying) return played_.load();
+  return std::min(played_.load(), DueBy(scheduler_.Now()));
+}
+
+SinkState NullSink::State() const {
+  const SinkState state = state_.load();
+  // The last frame taken has played once the clock passes it.
+  if (Holds() && state == SinkState::kPlaying && ended_.load() &&
+      DueBy(scheduler_.Now()) >= played_.load())
+    return SinkState::kDrained;
+  return state;
+}
+
+void NullSink::Fill(std::uint64_t until) {
+  std::uint64_t taken = played_.load();
+  while (!ended_ && !abandoned_ && taken < until) {
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(until - taken, kChunkFrames));
+    const std::size_t have = held_.size();
+    held_.resize(have + want * kChannels);
+    const Pulled got = feed_->Pull(held_.data() + have, want, catch_up_);
+    held_.resize(have + got.frames * kChannels);
+    taken += got.frames;
+    played_ = taken;
+    if (got.abandoned) abandoned_ = true;
+    if (got.ended) ended_ = true;
+    if (got.frames < want) return;
+  }
+}
+
+void NullSink::Hand(std::uint64_t until) {
+  const std::uint64_t to = std::min(until, played_.load());
+  if (to <= handed_) return;
+  const std::size_t n = std::size_t(to - handed_);
+  if (tap_ != nullptr) tap_->Heard(held_.data(), n);
+  held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(n * kChannels));
+  handed_ = to;
+}
+
+void NullSink::HoldingTick() {
+  const timing::Duration now = scheduler_.Now();
+  const std::uint64_t due = DueBy(now);
+  Fill(due + FramesIn(2 * tick_));
+  const std::uint64_t taken = played_.load();
+  if (ended_ && due >= taken) {
+    Hand(taken);
+    state_ = SinkState::kDrained;
+    scheduler_.StopTimer(timer_);
+    timer_ = timing::Scheduler::kNoTimer;
+    if (tap_ != nullptr) tap_->SetSource(nullptr);
+    return;
+  }
+  if (!ended_ && taken < due) {
+    // Short of what should have played: the time since is lost.
+    if (!starved_ && taken > 0) ++underruns_;
+    starved_ = true;
+    Hand(taken);
+    base_frames_ = taken;
+    base_time_ = now.count();
+    return;
+  }
+  starved_ = false;
+  Hand(due);
+}
+
+void NullSink::CatchUp() {
+  if (timer_ == timing::Scheduler::kNoTimer || !Holds()) return;
+  const std::uint64_t due = DueBy(scheduler_.Now());
+  // A reader may come after the sink's tick was due and before it came.
+  if (played_.load() < due) Fill(due);
+  Hand(due);
+}
+
 void NullSink::Tick() {
-  const std::uint64_t target = base_frames_ + FramesIn(scheduler_.Now() - base_time_);
+  const std::uint64_t target = DueBy(scheduler_.Now());
   std::uint64_t played = played_.load();
   while (played < target) {
     const std::size_t want = std::size_t(std::min<std::uint64_t>(target - played, kChunkFrames));
@@ -64,7 +159,7 @@ void NullSink::Tick() {
     if (got.frames < want) {
       if (!starved_ && played > 0) ++underruns_;
       starved_ = true;
-      base_time_ = scheduler_.Now();
+      base_time_ = scheduler_.Now().count();
       base_frames_ = played;
       return;
     }

@@ -83,6 +83,17 @@ void Output::TapRelay::Heard(const std::int16_t* interleaved, std::size_t frames
   if (Tap* tap = out_.tap_.load()) tap->Heard(interleaved, frames);
 }
 
+void Output::TapRelay::SetSource(TapSource* s) {
+  source = s;
+  if (Tap* tap = out_.tap_.load()) tap->SetSource(s);
+}
+
+void Output::SetTap(Tap* tap) {
+  if (Tap* old = tap_.load()) old->SetSource(nullptr);
+  tap_.store(tap);
+  if (tap != nullptr) tap->SetSource(relay_.source);
+}
+
 std::unique_ptr<Output> MakeSystemOutput(timing::Scheduler& scheduler) {
   return std::make_unique<Output>(
       scheduler, [](std::string* why) { return OpenAlsaSink("default", why); }, timing::Duration{},

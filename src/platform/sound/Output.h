@@ -35,7 +35,7 @@ class Output {
   // The "Digital CD Audio" volume.
   Gain& SoftwareGain() { return gain_; }
   // The recorder's listener, or null. It must stay alive until replaced.
-  void SetTap(Tap* tap) { tap_.store(tap); }
+  void SetTap(Tap* tap);
 
   void Start(Feed& feed);
   void Stop();
@@ -69,6 +69,8 @@ class Output {
    public:
     explicit TapRelay(Output& out) : out_(out) {}
     void Heard(const std::int16_t* interleaved, std::size_t frames) override;
+    void SetSource(TapSource* source) override;
+    TapSource* source = nullptr;
 
    private:
     Output& out_;

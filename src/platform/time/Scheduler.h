@@ -27,8 +27,9 @@ class Scheduler {
 
   // Timers under this interval pace sound and have no slack by default.
   static constexpr Millis kPacing{100};
-  // The most slack a timer gets by default: more than the null sink's tick,
-  // so that a slow timer always finds a tick to fire with.
+  // The most slack a timer gets by default: more than the meter's buffers
+  // (46 ms), so that while they come a slow timer always finds one of their
+  // wakes to fire with.
   static constexpr Millis kMostSlack{50};
 
   virtual ~Scheduler() = default;

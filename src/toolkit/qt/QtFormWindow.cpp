@@ -77,6 +77,13 @@ void TraceFirstFrame() {
   std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
+// With QUORVANE_TRACE=frames every frame put on screen prints "frame", so
+// that the frames a second can be counted from outside.
+void TraceFrame() {
+  static const bool traced = Traced("frames");
+  if (traced) std::fputs("frame\n", stderr);
+}
+
 // Device pixels per form pixel, or 0 where that is not a whole number.
 int WholeScale(qreal ratio) {
   const int scale = qRound(ratio);
@@ -164,6 +171,7 @@ void QtFormWindow::EndFrame() {
     const TBitmap& picture = form_.Picture();
     put_->Put({picture.Scanline(0), picture.Width(), picture.Height(), picture.Width()}, pending_);
     TraceFirstFrame();
+    TraceFrame();
   }
   pending_.clear();
 }
@@ -183,9 +191,15 @@ bool QtFormWindow::event(QEvent* e) {
 }
 
 bool QtFormWindow::eventFilter(QObject* watched, QEvent* e) {
-  // Frames put directly never reached Qt's backing store: an exposure must
-  // paint the current picture, not flush what Qt last painted.
-  if (watched == watched_window_ && e->type() == QEvent::Expose && put_) update();
+  if (watched == watched_window_ && e->type() == QEvent::Expose) {
+    // Minimised, unmapped or covered wholly (where the platform tells) the
+    // form stops painting; back in sight it paints all at once.
+    const QWindow* handle = windowHandle();
+    if (handle != nullptr && isVisible()) form_.HostExposed(handle->isExposed());
+    // Frames put directly never reached Qt's backing store: an exposure
+    // must paint the current picture, not flush what Qt last painted.
+    if (put_) update();
+  }
   return QWidget::eventFilter(watched, e);
 }
 
@@ -282,6 +296,7 @@ void QtFormWindow::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QRect(0, 0, picture.Width(), picture.Height()), image);
   TraceFirstFrame();
+  TraceFrame();
 }
 
 void QtFormWindow::mousePressEvent(QMouseEvent* e) {

@@ -7,6 +7,8 @@
 #include "platform/recorder/Recorder.h"
 #include "platform/recorder/RecorderTap.h"
 #include "platform/recorder/TapRecorder.h"
+#include "platform/sound/NullSink.h"
+#include "platform/sound/Output.h"
 #include "platform/time/VirtualScheduler.h"
 
 using namespace sound;
@@ -217,6 +219,50 @@ TEST_F(RecorderOnTap, LagsAtMostOneBufferBehindWhatIsHeard) {
   // the next 100, leaving one buffer's worth.
   EXPECT_EQ(Samples(buffers[0]), Numbered(150, 100));
   EXPECT_EQ(tap.Available(), 100u);
+}
+
+// The program's null sink takes its sound twice a second; the recorder asks
+// it for what has played each time it fills a buffer, so every buffer holds
+// sound heard just before it came back, in order, never silence.
+TEST_F(RecorderOnTap, HearsEveryBufferFromASinkThatTicksTwiceASecond) {
+  class Numbers final : public Feed {
+   public:
+    Pulled Pull(std::int16_t* out, std::size_t frames, timing::Duration) override {
+      for (std::size_t i = 0; i < frames; ++i, ++next) {
+        out[2 * i] = std::int16_t(next % 30000 + 1);
+        out[2 * i + 1] = 0;
+      }
+      return {frames, false};
+    }
+    std::uint64_t next = 0;
+  } feed;
+  Output out(clock, nullptr, {}, NullSink::kProgramTick);
+  out.SetTap(&tap);
+  out.Start(feed);
+  ASSERT_EQ(Open(), kRecordOk);
+  Queue(64, 2024 * 4);  // 45.9 ms each, almost three seconds
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  clock.Advance(timing::Millis(3000));
+  ASSERT_EQ(returned.size(), 64u);
+  std::size_t checked = 0;
+  for (std::size_t i = 0; i < returned.size(); ++i) {
+    const std::vector<std::int16_t> s = Samples(*returned[i]);
+    ASSERT_EQ(s.size(), 2u * 2024u);
+    // Each buffer: consecutive frames of the feed, none missing, none silent.
+    for (std::size_t f = 1; f < s.size() / 2; ++f) {
+      const int step = (s[2 * f] - s[2 * (f - 1)] + 30000) % 30000;
+      ASSERT_EQ(step, 1) << "buffer " << i << " frame " << f;
+    }
+    ASSERT_NE(s.front(), 0) << "buffer " << i;
+    ++checked;
+  }
+  EXPECT_EQ(checked, returned.size());
+  // The last buffer came back at most a buffer after what it holds played.
+  const auto last = Samples(*returned.back());
+  const std::uint64_t played = out.Played();
+  const std::uint64_t newest = std::uint64_t(last[last.size() - 2] - 1);  // its frame, mod 30000
+  EXPECT_LE((played + 30000 - newest % 30000) % 30000, 2u * 2024u);
+  out.Stop();
 }
 
 TEST_F(RecorderOnTap, ConvertsToTheRequestedFormat) {

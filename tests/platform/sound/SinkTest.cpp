@@ -84,7 +84,7 @@ TEST_F(SoundNullSink, ALongerTickPlaysTheSameFramesInFewerSteps) {
     std::uint64_t total = 0;
   } calls;
   Counter feed;
-  NullSink sink(clock, {}, NullSink::kProgramTick);
+  NullSink sink(clock, {}, milliseconds(40));
   sink.Start(feed, &calls);
   Advance(1000);
   EXPECT_EQ(sink.Played(), 44100u);
@@ -126,6 +126,125 @@ TEST_F(SoundNullSink, WithCatchUpItWaitsForAProducerThread) {
   EXPECT_EQ(sink.State(), SinkState::kDrained);
   EXPECT_EQ(heard.total, 44620u);
   EXPECT_EQ(clock.ActiveTimers(), 0u);
+}
+
+// The program's sink: it takes sound ahead on a slow tick and hands the tap
+// what has played when the tap's reader asks.
+class Numbering final : public Tap {
+ public:
+  void Heard(const std::int16_t* interleaved, std::size_t frames) override {
+    for (std::size_t i = 0; i < frames; ++i)
+      if (interleaved[2 * i] != std::int16_t(++next)) ++out_of_order;
+    total += frames;
+  }
+  void SetSource(TapSource* s) override { source = s; }
+  std::uint64_t total = 0;
+  std::uint64_t next = 0;
+  int out_of_order = 0;
+  TapSource* source = nullptr;
+};
+
+class SoundHoldingSink : public SoundNullSink {
+ protected:
+  Counter feed;
+  Numbering tap;
+  NullSink sink{clock, {}, NullSink::kProgramTick};
+};
+
+TEST_F(SoundHoldingSink, ReadsThePositionOffTheClockAndTakesTwoTicksAhead) {
+  sink.Start(feed, &tap);
+  EXPECT_EQ(tap.source, &sink);
+  // A tick may come up to one interval late: what it holds lasts that long.
+  EXPECT_EQ(feed.given, 44100u);
+  EXPECT_EQ(tap.total, 0u);
+  struct Step {
+    int at_ms;
+    std::uint64_t played, given;
+  };
+  for (const Step& step : {Step{100, 4410, 44100}, Step{499, 22005, 44100}, Step{500, 22050, 66150},
+                           Step{1250, 55125, 88200}}) {
+    clock.AdvanceTo(milliseconds(step.at_ms));
+    EXPECT_EQ(sink.Played(), step.played) << step.at_ms;
+    EXPECT_EQ(feed.given, step.given) << step.at_ms;
+  }
+  // The tap heard what the ticks had played; a reader takes the rest.
+  EXPECT_EQ(tap.total, 44100u);
+  sink.CatchUp();
+  EXPECT_EQ(tap.total, 55125u);
+  EXPECT_EQ(tap.out_of_order, 0);
+  EXPECT_EQ(sink.Underruns(), 0u);
+}
+
+TEST_F(SoundHoldingSink, DrainsWhenTheClockPassesTheLastFrame) {
+  feed.allowed = 30000;  // then the feed ends
+  class Ending final : public Feed {
+   public:
+    explicit Ending(Counter& c) : counter(c) {}
+    Pulled Pull(std::int16_t* out, std::size_t frames, timing::Duration wait) override {
+      Pulled got = counter.Pull(out, frames, wait);
+      got.ended = got.frames < frames;
+      return got;
+    }
+    Counter& counter;
+  } ending(feed);
+  sink.Start(ending, &tap);
+  clock.AdvanceTo(milliseconds(680));  // frame 29988
+  EXPECT_EQ(sink.State(), SinkState::kPlaying);
+  EXPECT_EQ(sink.Played(), 29988u);
+  clock.AdvanceTo(milliseconds(681));
+  EXPECT_EQ(sink.State(), SinkState::kDrained);
+  EXPECT_EQ(sink.Played(), 30000u);
+  clock.AdvanceTo(milliseconds(1000));
+  EXPECT_EQ(tap.total, 30000u);
+  EXPECT_EQ(tap.source, nullptr);
+  EXPECT_EQ(clock.ActiveTimers(), 0u);
+  EXPECT_EQ(sink.Underruns(), 0u);
+}
+
+TEST_F(SoundHoldingSink, AStalledFeedCostsTimeOnceAndPlayOnGoesFromThen) {
+  feed.allowed = 10000;
+  sink.Start(feed, &tap);
+  clock.AdvanceTo(milliseconds(1500));
+  EXPECT_EQ(sink.Played(), 10000u);
+  EXPECT_EQ(sink.Underruns(), 1u);
+  feed.allowed = ~0ull;
+  clock.AdvanceTo(milliseconds(2000));  // the tick at 1500 ms set the time anew
+  EXPECT_EQ(sink.Played(), 10000u + 22050u);
+  EXPECT_EQ(sink.Underruns(), 1u);
+  EXPECT_EQ(tap.out_of_order, 0);
+}
+
+TEST_F(SoundHoldingSink, StopDropsWhatItHeldAndKeepsThePositionOfTheClock) {
+  sink.Start(feed, &tap);
+  clock.AdvanceTo(milliseconds(700));
+  sink.Stop();
+  EXPECT_EQ(sink.Played(), 30870u);
+  EXPECT_EQ(sink.State(), SinkState::kIdle);
+  EXPECT_EQ(tap.source, nullptr);
+  sink.CatchUp();  // nothing is handed over once stopped
+  EXPECT_EQ(tap.total, 22050u);
+  clock.AdvanceTo(milliseconds(2000));
+  EXPECT_EQ(sink.Played(), 30870u);
+  EXPECT_EQ(clock.ActiveTimers(), 0u);
+}
+
+TEST(SoundOutput, TheSinksSourceReachesATapSetLater) {
+  timing::VirtualScheduler clock;
+  Output out(clock, nullptr, {}, NullSink::kProgramTick);
+  Counter feed;
+  out.Start(feed);
+  Numbering first, second;
+  out.SetTap(&first);
+  ASSERT_NE(first.source, nullptr);
+  out.SetTap(&second);
+  EXPECT_EQ(first.source, nullptr);
+  ASSERT_NE(second.source, nullptr);
+  clock.AdvanceTo(milliseconds(300));
+  second.source->CatchUp();
+  EXPECT_EQ(second.total, 13230u);
+  EXPECT_EQ(first.total, 0u);
+  out.Stop();
+  EXPECT_EQ(second.source, nullptr);
 }
 
 TEST(SoundGain, ScalesEachChannelByItsLevel) {
