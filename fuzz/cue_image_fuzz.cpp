@@ -1,6 +1,6 @@
-// Disc images as our code meets them: a cue sheet or a cdrdao table beside a
-// data file, read by libcdio into a table of contents that the image drive
-// checks. The sheets are mostly generated from the input (tracks, modes,
+// Disc images as our code meets them: a cue sheet (read by libcue and our
+// index of its lines) or a cdrdao table (read by our own reader) beside a
+// data file, laid out into a table of contents that the image drive checks. The sheets are mostly generated from the input (tracks, modes,
 // indexes and pregaps, the data file's size), sometimes taken verbatim.
 // Whatever the image, the drive either calls it empty or hands over a usable
 // table whose sectors it can read.
