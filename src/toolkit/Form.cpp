@@ -129,9 +129,9 @@ void TForm::Show() {
   if (!host_ && Application) {
     host_ = Application->Desktop().CreateFormHost(*this);
     host_->SetCaption(caption_);
+    host_->SetWindowStyle(window_style_);
     if (popup_parent_ != nullptr && TControl::IsAlive(popup_parent_))
       host_->SetOwner(popup_parent_->Host());
-    host_->SetWindowStyle(window_style_);
     host_->SetEnabled(Enabled());
     if (icon_.Width() > 0) host_->SetIcon(icon_);
     AttachNativeControls(*this);
