@@ -902,7 +902,6 @@ bool TMainForm::MoveToDrive(char letter) {
   // What plays on the old drive stops where it is; its tray stays as it is.
   if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE) MciStop();
   SeekDisc->SetEnabled(false);
-  PreTrackTimer->SetEnabled(false);
   if (FDeviceID != 0) MciClose();
   // For this run only: the stored "Default Drive" stays as it is.
   CDROM1->SetDrive(letter);

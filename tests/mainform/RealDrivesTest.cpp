@@ -72,6 +72,27 @@ TEST_F(OnACdDrive, ADropWhilePlayingMovesToTheImageDriveForThisRun) {
   EXPECT_EQ(Setting("Default Drive"), "D");
 }
 
+TEST_F(OnACdDrive, ADropEndsAPendingTwoPressChoice) {
+  cd = std::make_shared<ImageDriveState>(
+      WriteCueBin(dir, "long", std::vector<cdaudio::testing::TrackLayout>(12, {150})));
+  Start(CdAndImageDrive());
+  Advance(1000);
+  ASSERT_TRUE(form->TrackButton10Plus->Visible());
+  form->TrackButton20PlusClick(form->TrackButton10Plus);
+  ASSERT_TRUE(form->PreTrackTimer->Enabled());
+  ASSERT_EQ(form->TrackButton[1]->Number(), 11);
+
+  form->HostDropFiles({WriteCueBin(dir, "dropped", {{300}, {300}})});
+  ProcessMessages();
+  EXPECT_FALSE(form->PreTrackTimer->Enabled());
+  EXPECT_FALSE(form->TrackButton[0]->Visible());
+  Advance(3000);
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  EXPECT_EQ(form->TrackButton[1]->Number(), 1);
+  EXPECT_TRUE(form->TrackButton[2]->Visible());
+  EXPECT_FALSE(form->TrackButton[3]->Visible());
+}
+
 TEST_F(OnACdDrive, ADropTheImageDriveRefusesLeavesTheCdPlaying) {
   Start(CdAndImageDrive());
   Advance(1000);
