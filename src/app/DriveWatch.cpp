@@ -5,23 +5,25 @@
 
 using hotplug::DriveEvent;
 
-char TDriveWatch::Arrived(const DriveEvent& event) {
+char TDriveWatch::Arrived(const DriveEvent& event, cdaudio::Drives::Arrival* how) {
   if (!new_drives_ && drives_.LetterOf(event.node, event.number) == 0) return 0;
-  return drives_.Plugged(event.node, event.number);
+  return drives_.Plugged(event.node, event.number, how);
 }
 
 void TDriveWatch::Handle(const DriveEvent& event) {
+  using Arrival = cdaudio::Drives::Arrival;
   switch (event.kind) {
     case DriveEvent::Kind::kAdded:
     case DriveEvent::Kind::kChanged: {
-      // A change from a drive we did not know is its arrival too.
-      const bool known = drives_.LetterOf(event.node, event.number) != 0;
-      const char letter = Arrived(event);
+      Arrival how = Arrival::kHere;
+      const char letter = Arrived(event, &how);
       if (letter == 0) break;
-      if (event.media) {
-        form_.DiscArrived(letter, new_drives_);
-      } else if (event.kind == DriveEvent::Kind::kAdded || !known) {
+      // A change from a drive we did not know, or one that had gone, is its
+      // arrival too.
+      if (how != Arrival::kHere || event.kind == DriveEvent::Kind::kAdded) {
         form_.DriveArrived(letter, new_drives_);
+      } else if (event.media) {
+        form_.DiscArrived(letter, new_drives_);
       }
       break;
     }

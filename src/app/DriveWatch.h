@@ -22,7 +22,7 @@ class TDriveWatch {
 
  private:
   // The drive's letter, given one when it is new and may be.
-  char Arrived(const hotplug::DriveEvent& event);
+  char Arrived(const hotplug::DriveEvent& event, cdaudio::Drives::Arrival* how);
 
   cdaudio::Drives& drives_;
   TMainForm& form_;

@@ -849,7 +849,7 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-constexpr char kDropCaption[] = "Quorvane CD Player";
+constexpr char kBoxCaption[] = "Quorvane CD Player";
 
 }  // namespace
 
@@ -857,7 +857,7 @@ void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
   if (Paths.empty()) return;
   const TDroppedDisc dropped = FindDroppedDisc(Paths);
   if (dropped.sheet.empty()) {
-    MessageBox(this, dropped.why, kDropCaption, MB_OK | MB_ICONWARNING);
+    MessageBox(this, dropped.why, kBoxCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   // The image goes into the drive the player is on when that takes images,
@@ -869,12 +869,12 @@ void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
     drive = drives_->Find(letter);
   }
   if (drive == nullptr) {
-    MessageBox(this, "There is no drive for disc images.", kDropCaption, MB_OK | MB_ICONWARNING);
+    MessageBox(this, "There is no drive for disc images.", kBoxCaption, MB_OK | MB_ICONWARNING);
     return;
   }
   std::string why;
   if (!drive->ChangeImage(dropped.sheet, &why)) {
-    MessageBox(this, FileNameOf(dropped.sheet) + " cannot be played:\r" + why, kDropCaption,
+    MessageBox(this, FileNameOf(dropped.sheet) + " cannot be played:\r" + why, kBoxCaption,
                MB_OK | MB_ICONERROR);
     return;
   }
@@ -886,17 +886,22 @@ void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
   StopButtonClick(StopButton);
 }
 
+void TMainForm::SayCannotOpen(char letter) {
+  const cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(letter) : nullptr;
+  const std::string why = drive != nullptr ? drive->Problem() : "";
+  MessageBox(
+      this,
+      std::string("Drive ") + letter + ": cannot be opened." + (why.empty() ? "" : "\r" + why),
+      kBoxCaption, MB_OK | MB_ICONERROR);
+}
+
 bool TMainForm::MoveToDrive(char letter) {
   // Tried first, so that a drive the player may not use leaves everything
   // as it was, with the reason where the user looks.
   cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(letter) : nullptr;
   MciError error = MCIERR_INVALID_DEVICE_NAME;
   if (drive == nullptr || drive->Acquire(&error) == nullptr) {
-    const std::string why = drive != nullptr ? drive->Problem() : "";
-    MessageBox(
-        this,
-        std::string("Drive ") + letter + ": cannot be opened." + (why.empty() ? "" : "\r" + why),
-        kDropCaption, MB_OK | MB_ICONERROR);
+    SayCannotOpen(letter);
     return false;
   }
   // What plays on the old drive stops where it is; its tray stays as it is.
@@ -925,8 +930,17 @@ bool TMainForm::ShowsNoDisc() const {
 
 void TMainForm::DriveArrived(char letter, bool may_move) {
   if (letter == CDROM1->Drive()) {
-    // Back again: as if its disc had just gone in.
-    if (FPlayerMode == MCI_MODE_NOT_READY && !SeekDisc->Enabled()) WaitForDisc();
+    // Back again, as a new device: the hold on the one that went is worth
+    // nothing, so the device lets go of it and takes the drive afresh.
+    if (FPlayerMode != MCI_MODE_NOT_READY || SeekDisc->Enabled()) return;
+    if (FDeviceID != 0) MciClose();
+    MciOpen();
+    if (FDeviceID == 0) {
+      SayCannotOpen(letter);
+      return;
+    }
+    MciSetTMSF();
+    WaitForDisc();
     return;
   }
   if (!may_move || !ShowsNoDisc()) return;

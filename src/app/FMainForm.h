@@ -175,6 +175,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // Closes the device and opens it on `letter` for the rest of the run,
   // showing no disc; false (back on the old drive) when it cannot be opened.
   bool MoveToDrive(char letter);
+  // A box with the drive's reason.
+  void SayCannotOpen(char letter);
   // What the start-up box says when the drive cannot be opened.
   std::string StartFailureText() const;
 

@@ -124,9 +124,12 @@ TEST_F(HotPlug, ADriveThatGoesWhilePlayingEndsThePlayAndComesBackOnItsLetter) {
   EXPECT_EQ(device->Mode().value, MCI_MODE_NOT_READY);
   EXPECT_FALSE(drives->HoldsAudioDisc('E'));
 
+  const int holds = plugged->ExclusiveOpens();
   Send(events::kAddWithDisc);
   EXPECT_EQ(made.size(), 1u);  // the same drive on the same letter
   EXPECT_EQ(form->CDROM1->Drive(), 'E');
+  // Taken afresh: the hold on the drive that went is no hold on this one.
+  EXPECT_EQ(plugged->ExclusiveOpens(), holds + 1);
   EXPECT_TRUE(form->SeekDisc->Enabled());
   Advance(1000);
   EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);

@@ -236,12 +236,13 @@ char Drives::LetterOf(const std::string& node, dev_t number) const {
   return i < 0 ? 0 : char(kFirstLetter + i);
 }
 
-char Drives::Plugged(const std::string& node, dev_t number, bool* fresh) {
-  if (fresh != nullptr) *fresh = false;
+char Drives::Plugged(const std::string& node, dev_t number, Arrival* how) {
   if (const int i = IndexOf(node, number); i >= 0) {
     Slot& s = slots_[std::size_t(i)];
     if (number != 0) s.number = number;
-    s.drive->Plugged();
+    if (how != nullptr) *how = s.gone ? Arrival::kBack : Arrival::kHere;
+    if (s.gone) s.drive->Plugged();
+    s.gone = false;
     return char(kFirstLetter + i);
   }
   if (slots_.size() == kMaxDrives) {
@@ -254,7 +255,7 @@ char Drives::Plugged(const std::string& node, dev_t number, bool* fresh) {
   slot.node = Canonical(node);
   slot.number = number != 0 ? number : DeviceNumber(node);
   slots_.push_back(std::move(slot));
-  if (fresh != nullptr) *fresh = true;
+  if (how != nullptr) *how = Arrival::kNew;
   return letter;
 }
 
@@ -262,6 +263,7 @@ char Drives::Unplugged(const std::string& node, dev_t number) {
   const int i = IndexOf(node, number);
   if (i < 0) return 0;
   slots_[std::size_t(i)].drive->Unplugged();
+  slots_[std::size_t(i)].gone = true;
   return char(kFirstLetter + i);
 }
 

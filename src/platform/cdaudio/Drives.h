@@ -63,10 +63,15 @@ class Drives {
   // The names the disc in the drive carries (Drive::Names).
   DiscNames Names(char letter) const;
 
-  // A CD drive appeared at `node` (device number `number`, 0 when unknown):
-  // its letter, the old one when it had been here before, or 0 when every
-  // letter is taken. `fresh` says whether it is new or came back.
-  char Plugged(const std::string& node, dev_t number, bool* fresh = nullptr);
+  // How a CD drive that udev says is there stands with us.
+  enum class Arrival {
+    kNew,   // a letter of its own, just given
+    kBack,  // it had gone and came back to its letter
+    kHere,  // it was here all along (told again)
+  };
+  // A CD drive is at `node` (device number `number`, 0 when unknown): its
+  // letter, or 0 when every letter is taken.
+  char Plugged(const std::string& node, dev_t number, Arrival* how = nullptr);
   // The CD drive at `node` or with `number` left: its letter, or 0 when it
   // is none of ours.
   char Unplugged(const std::string& node, dev_t number);
@@ -76,8 +81,9 @@ class Drives {
  private:
   struct Slot {
     std::unique_ptr<Drive> drive;
-    std::string node;  // the canonical device path of a CD drive, else ""
-    dev_t number = 0;  // its device number when known
+    std::string node;   // the canonical device path of a CD drive, else ""
+    dev_t number = 0;   // its device number when known
+    bool gone = false;  // unplugged, until it comes back
   };
   static std::unique_ptr<Drives> Build(const std::vector<std::string>& items,
                                        timing::Scheduler& scheduler, MakeCdDrive make);

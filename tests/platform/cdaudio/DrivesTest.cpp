@@ -273,23 +273,24 @@ TEST_F(CdDrives, APluggedDriveTakesTheNextLetterAndKeepsItWhileAway) {
         return MakeImagePhysicalDrive(state, letter, node);
       });
 
-  bool fresh = false;
-  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &fresh), 'F');
-  EXPECT_TRUE(fresh);
+  using Arrival = Drives::Arrival;
+  Arrival how = Arrival::kHere;
+  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &how), 'F');
+  EXPECT_EQ(how, Arrival::kNew);
   EXPECT_TRUE(drives->HoldsAudioDisc('F'));
   EXPECT_EQ(drives->LetterOf("/dev/qv-sr7", 0), 'F');
   // Told twice, or about a drive it was started with: the same letter.
-  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &fresh), 'F');
-  EXPECT_FALSE(fresh);
-  EXPECT_EQ(drives->Plugged("/dev/qv-none-1", 0, &fresh), 'D');
-  EXPECT_FALSE(fresh);
+  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &how), 'F');
+  EXPECT_EQ(how, Arrival::kHere);
+  EXPECT_EQ(drives->Plugged("/dev/qv-none-1", 0, &how), 'D');
+  EXPECT_EQ(how, Arrival::kHere);
 
   EXPECT_EQ(drives->Unplugged("/dev/qv-sr7", 0), 'F');
   EXPECT_FALSE(drives->HoldsAudioDisc('F'));
   EXPECT_EQ(drives->Letters().size(), 3u);  // the letter stays, empty
   EXPECT_EQ(drives->Unplugged("/dev/qv-sr9", 0), 0);
-  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &fresh), 'F');
-  EXPECT_FALSE(fresh);
+  EXPECT_EQ(drives->Plugged("/dev/qv-sr7", 0, &how), 'F');
+  EXPECT_EQ(how, Arrival::kBack);
   EXPECT_TRUE(drives->HoldsAudioDisc('F'));
   EXPECT_EQ(made, (std::vector<std::string>{"/dev/qv-none-1 D", "/dev/qv-sr7 F"}));
 

@@ -47,7 +47,10 @@ class ImageHardware final : public DriveHardware {
         *error = EBUSY;
         return nullptr;
       }
-      if (exclusive) state_->held_ = true;
+      if (exclusive) {
+        state_->held_ = true;
+        ++state_->exclusive_opens_;
+      }
     }
     CdIo_t* cdio = cdio_open(state_->image_.c_str(), DRIVER_UNKNOWN);
     if (cdio == nullptr) {
@@ -153,6 +156,10 @@ void ImageDriveState::HeldElsewhere(bool held) {
 int ImageDriveState::FailedReads() const {
   const std::lock_guard lock(mutex_);
   return failed_reads_;
+}
+int ImageDriveState::ExclusiveOpens() const {
+  const std::lock_guard lock(mutex_);
+  return exclusive_opens_;
 }
 int ImageDriveState::Ejects() const {
   const std::lock_guard lock(mutex_);

@@ -36,6 +36,7 @@ class ImageDriveState : public std::enable_shared_from_this<ImageDriveState> {
 
   // What happened, for the tests to check.
   int FailedReads() const;
+  int ExclusiveOpens() const;
   int Ejects() const;
   int Closes() const;
   bool TrayIsOpen() const;
@@ -59,6 +60,7 @@ class ImageDriveState : public std::enable_shared_from_this<ImageDriveState> {
   bool held_ = false;
   bool tray_open_ = false;
   int failed_reads_ = 0;
+  int exclusive_opens_ = 0;
   int ejects_ = 0;
   int closes_ = 0;
 };
