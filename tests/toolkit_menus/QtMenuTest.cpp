@@ -99,10 +99,16 @@ TEST_F(QtMenu, AnswersWithTheLineTheUserChose) {
 
 TEST_F(QtMenu, PostedMessagesAreHandledWhileTheMenuIsOpen) {
   bool handled_while_open = false;
-  const HWND wnd = AllocateHWnd(
-      [&](TMessage&) { handled_while_open = QApplication::activePopupWidget() != nullptr; });
+  // The handler itself closes the menu, so the order does not depend on how
+  // soon the machine runs a timer; the long timer only ends a menu whose
+  // message never came.
+  const HWND wnd = AllocateHWnd([&](TMessage&) {
+    QWidget* menu = QApplication::activePopupWidget();
+    handled_while_open = menu != nullptr;
+    if (menu) menu->close();
+  });
   QTimer::singleShot(0, [wnd] { PostMessage(wnd, WM_USER, 0, 0); });
-  QTimer::singleShot(50, [] {
+  QTimer::singleShot(10000, [] {
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
   });
   EXPECT_EQ(desktop->TrackPopupMenu(lines, {10, 10}), -1);
