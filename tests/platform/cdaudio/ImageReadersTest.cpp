@@ -456,6 +456,31 @@ TEST(CdImageNames, CdTextOfSheetsAndTablesNamesTheDisc) {
   EXPECT_TRUE(Drives::FromList("demo", clock)->Names('D').Empty());
 }
 
+TEST(CdImageNames, ATableAsCdrdaoWritesItIsReadWholeWithItsNames) {
+  TempDir dir;
+  WriteMarkedAudio(dir, "data.wav", 0, 260 * S, kWav);
+  const std::string toc = WriteFile(
+      dir, "album.toc",
+      "CD_DA\n\nCATALOG \"0724384260323\"\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n"
+      "  LANGUAGE 0 {\n    TITLE \"Harbour Lights\"\n    PERFORMER \"Night Ferry\"\n"
+      "    DISC_ID \"\"\n    UPC_EAN \"\"\n"
+      "    SIZE_INFO { 0,  1, 14,  0, 20, 24,  0,  0,  0,  0,  0,  0,\n"
+      "                0,  3, 13,  0,  0,  0,  0,  0,  9,  0,  0,  0}\n  }\n}\n\n"
+      "// Track 1\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
+      "ISRC \"GBAAA0000001\"\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Opening\"\n"
+      "    PERFORMER \"\"\n    SONGWRITER \"\"\n    COMPOSER \"\"\n    ARRANGER \"\"\n"
+      "    MESSAGE \"\"\n    ISRC \"\"\n  }\n}\nFILE \"data.wav\" 0 00:01:25\n\n"
+      "// Track 2\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
+      "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Duet\"\n    PERFORMER \"Ana Flores\"\n  }\n}\n"
+      "FILE \"data.wav\" 00:01:25 00:01:25\nSTART 00:00:20\n\n"
+      "// Track 3\nTRACK AUDIO\nTWO_CHANNEL_AUDIO\nFILE \"data.wav\" 00:02:50 00:00:60\n");
+  Disc disc;
+  ASSERT_EQ(ReadDiscImage(toc, &disc), "");
+  EXPECT_EQ(disc.toc, kDisc);
+  EXPECT_EQ(disc.names,
+            (DiscNames{"Night Ferry", "Harbour Lights", {"Opening", "Duet (Ana Flores)", ""}}));
+}
+
 TEST(CdImageNames, TocStringsAreLatin1UnlessTheyAreUtf8) {
   EXPECT_EQ(TocStringToUtf8("Jos\351"), "Jos\xC3\xA9");
   EXPECT_EQ(TocStringToUtf8("Jos\xC3\xA9"), "Jos\xC3\xA9");
