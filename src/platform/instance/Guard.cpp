@@ -98,20 +98,44 @@ std::string SocketPath(const std::string& dir, const std::string& name) {
   return dir + "/" + FileStem(name) + ".sock";
 }
 
+std::string LockPath(const std::string& dir, const std::string& name) {
+  return dir + "/" + FileStem(name) + ".lock";
+}
+
+// Whether a running instance holds the lock file (a shared lock is refused
+// while it holds its exclusive one).
+bool LockHeld(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // lets go of the shared lock, if it was had
+  return held;
+}
+
 }  // namespace
 
 std::string InstanceDirectory(const std::string& name, const std::string& fallback_base,
                               std::string* problem, std::string* warning) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string why;
   if (runtime && runtime[0] == '/') {
-    std::string why = WhyNotPrivate(runtime);
-    if (why.empty()) why = WhyNoSocketPlace(SocketPath(runtime, name));
-    if (why.empty()) return runtime;
-    std::string dir = PrivateDirectory(fallback_base, problem);
-    if (!dir.empty()) *warning = why + "; using " + dir + " instead";
-    return dir;
+    why = WhyNotPrivate(runtime);
+    if (why.empty()) {
+      why = WhyNoSocketPlace(SocketPath(runtime, name));
+      // A player that started before the socket's place was taken still
+      // holds the lock here: this start must find it, and say it cannot
+      // reach it, rather than run a second player in the fall-back.
+      if (why.empty() || LockHeld(LockPath(runtime, name))) return runtime;
+    }
   }
-  return PrivateDirectory(fallback_base, problem);
+  std::string dir = PrivateDirectory(fallback_base, problem);
+  if (dir.empty()) return dir;
+  if (const std::string taken = WhyNoSocketPlace(SocketPath(dir, name)); !taken.empty()) {
+    *problem = taken;
+    return {};
+  }
+  if (!why.empty()) *warning = why + "; using " + dir + " instead";
+  return dir;
 }
 
 std::string Guard::Request(const std::string& name) {
@@ -120,9 +144,6 @@ std::string Guard::Request(const std::string& name) {
 
 Guard::Guard(std::string name) : name_(std::move(name)) {
   dir_ = InstanceDirectory(name_, "/tmp", &problem_, &warning_);
-  // The fall-back folder too may hold something else at the socket's place.
-  if (!dir_.empty() && problem_.empty()) problem_ = WhyNoSocketPlace(SocketPath(dir_, name_));
-  if (!problem_.empty()) dir_.clear();
   Acquire();
 }
 
@@ -144,7 +165,7 @@ Guard::~Guard() {
 
 void Guard::Acquire() {
   if (dir_.empty()) return;  // unguarded; problem_ says why
-  lock_path_ = dir_ + "/" + FileStem(name_) + ".lock";
+  lock_path_ = LockPath(dir_, name_);
   socket_path_ = SocketPath(dir_, name_);
   lock_fd_ = ::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd_ < 0) {

@@ -93,11 +93,12 @@ bool PeerAllowed(uid_t peer, uid_t self);
 
 // Where an instance of `name` keeps its lock and socket: `$XDG_RUNTIME_DIR`
 // when that is an absolute path to a directory of this user closed to
-// everyone else, in which the socket's name is free or a socket; otherwise
-// PrivateDirectory(fallback_base), with one line in `warning` when the
-// runtime folder was set but refused. Every start of the user decides alike,
-// so all of them meet in the same folder. Empty, with `problem` filled in,
-// when there is no usable directory.
+// everyone else, in which the socket's name is free or a socket (or whose
+// lock a running instance holds); otherwise PrivateDirectory(fallback_base),
+// with one line in `warning` when the runtime folder was set but refused.
+// Every start of the user decides alike, so all of them meet in the same
+// folder. Empty, with `problem` filled in, when there is no usable directory
+// (the fall-back's socket place, too, may hold something else).
 std::string InstanceDirectory(const std::string& name, const std::string& fallback_base,
                               std::string* problem, std::string* warning);
 

@@ -465,6 +465,40 @@ TEST(InstanceRuntime, AnotherUsersRuntimeFolderIsRefused) {
                          "/quorvane-cdplayer-0 instead");
 }
 
+TEST(InstanceRuntime, AStartFindsAPlayerWhoseSocketWasReplacedAndSaysItCannotReachIt) {
+  TempDir run, tmp;
+  ASSERT_EQ(::chmod(run.path.c_str(), 0700), 0);
+  RuntimeEnv env(run.path.c_str());
+  std::string problem, warning;
+  Guard first(instance::InstanceDirectory(kName, tmp.path, &problem, &warning), kName);
+  ASSERT_TRUE(first.StartAnswering());
+  // Someone puts a directory where the running player's socket was.
+  const std::string socket = run.path + "/quorvane-cdplayer.sock";
+  ASSERT_EQ(::unlink(socket.c_str()), 0);
+  ASSERT_EQ(::mkdir(socket.c_str(), 0700), 0);
+
+  EXPECT_EQ(instance::InstanceDirectory(kName, tmp.path, &problem, &warning), run.path);
+  EXPECT_EQ(warning, "");
+  Guard second(run.path, kName);
+  EXPECT_TRUE(second.IsDuplicate());  // no second player in the fall-back
+  EXPECT_FALSE(second.RequestDelivered());
+  EXPECT_NE(second.Problem().find("cannot be reached at " + socket), std::string::npos)
+      << second.Problem();
+  EXPECT_FALSE(fs::exists(tmp.path + "/quorvane-cdplayer-" + std::to_string(::geteuid())));
+}
+
+TEST(InstanceRuntime, SomethingElseAtTheFallBacksSocketPlaceLeavesTheStartUnguarded) {
+  TempDir tmp;
+  RuntimeEnv env(nullptr);
+  const std::string fallback = tmp.path + "/quorvane-cdplayer-" + std::to_string(::geteuid());
+  ASSERT_EQ(::mkdir(fallback.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((fallback + "/quorvane-cdplayer.sock").c_str(), 0700), 0);
+  std::string problem, warning;
+  EXPECT_EQ(instance::InstanceDirectory(kName, tmp.path, &problem, &warning), "");
+  EXPECT_EQ(problem, fallback + "/quorvane-cdplayer.sock is not a socket");
+  EXPECT_TRUE(fs::is_directory(fallback + "/quorvane-cdplayer.sock"));
+}
+
 // Given a folder whose socket place holds something else, the first start
 // leaves it alone and does not listen, and a second start says that it
 // could not reach the first instead of ending as if it had.
