@@ -26,6 +26,11 @@ void Send(QAccessibleEvent& event) {
   if (QAccessible::isActive()) QAccessible::updateAccessibility(&event);
 }
 
+void Send(QAccessibleInterface* iface, QAccessible::Event type) {
+  QAccessibleEvent event(iface, type);
+  Send(event);
+}
+
 QString ToQt(const std::string& s) {
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
@@ -304,11 +309,9 @@ void NotifyAccessible(QtFormWindow& window, TControl& control, TAccessibleChange
   auto* iface = static_cast<ControlAccessible*>(AccessibleInterfaceOf(window, control));
   if (iface == nullptr) return;
   switch (change) {
-    case TAccessibleChange::acName: {
-      QAccessibleEvent e(iface, QAccessible::NameChanged);
-      Send(e);
+    case TAccessibleChange::acName:
+      Send(iface, QAccessible::NameChanged);
       break;
-    }
     case TAccessibleChange::acState: {
       QAccessible::State changed;
       changed.disabled = true;
@@ -327,30 +330,21 @@ void NotifyAccessible(QtFormWindow& window, TControl& control, TAccessibleChange
       QAccessibleTextUpdateEvent e(iface, 0, iface->told, now);
       iface->told = now;
       Send(e);
-      QAccessibleEvent named(iface, QAccessible::NameChanged);
-      Send(named);
+      Send(iface, QAccessible::NameChanged);
       break;
     }
-    case TAccessibleChange::acShown: {
-      QAccessibleEvent created(iface, QAccessible::ObjectCreated);
-      Send(created);
-      QAccessibleEvent shown(iface, QAccessible::ObjectShow);
-      Send(shown);
+    case TAccessibleChange::acShown:
+      Send(iface, QAccessible::ObjectCreated);
+      Send(iface, QAccessible::ObjectShow);
       break;
-    }
-    case TAccessibleChange::acHidden: {
-      QAccessibleEvent hidden(iface, QAccessible::ObjectHide);
-      Send(hidden);
+    case TAccessibleChange::acHidden:
+      Send(iface, QAccessible::ObjectHide);
       // Out of the tree: its parent's list lost it.
-      QAccessibleEvent gone(iface, QAccessible::ObjectDestroyed);
-      Send(gone);
+      Send(iface, QAccessible::ObjectDestroyed);
       break;
-    }
-    case TAccessibleChange::acBounds: {
-      QAccessibleEvent e(iface, QAccessible::LocationChanged);
-      Send(e);
+    case TAccessibleChange::acBounds:
+      Send(iface, QAccessible::LocationChanged);
       break;
-    }
     case TAccessibleChange::acRemoved:
       break;
   }
