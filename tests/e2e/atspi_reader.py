@@ -42,6 +42,24 @@ def panel():
     return None
 
 
+def window_named(prefix):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        for window in app or []:
+            if window is not None and window.name.startswith(prefix):
+                return window
+    return None
+
+
+def descendants(item):
+    found = []
+    for child in children(item):
+        if child is not None:
+            found.append(child)
+            found.extend(descendants(child))
+    return found
+
+
 def children(window):
     return [window.getChildAtIndex(i) for i in range(window.childCount)]
 
@@ -135,6 +153,24 @@ def main():
     wait_for("track 3 to play", lambda: named(window, "Pause") is not None
              and text_of(clock).startswith("Track 3, 0:0") and "paused" not in text_of(clock))
     print("track 3:", text_of(clock))
+
+    # The naming dialog: its fields named by their labels, the tracks read
+    # as "Track n, name"; Cancel closes it.
+    named(window, "Set disc Name").queryAction().doAction(0)
+    dialog = wait_for("the naming dialog", lambda: window_named("Disc No. "))
+    inside = wait_for("the dialog's contents", lambda: descendants(dialog))
+    fields = sorted(c.name for c in inside if c.getRoleName() == "text")
+    if fields != ["Album Name", "Artist Name"]:
+        fail("the dialog's fields are %r" % fields)
+    tracks = [c.name for c in inside if c.getRoleName() == "list item"]
+    if not tracks or not tracks[0].startswith("Track 1, "):
+        fail("the dialog's tracks read %r" % tracks)
+    print("dialog:", fields, tracks[:3])
+    cancel = [c for c in inside if c.getRoleName() == "push button" and c.name == "Cancel"]
+    if not cancel:
+        fail("no Cancel button in the dialog")
+    cancel[0].queryAction().doAction(0)
+    wait_for("the dialog to close", lambda: window_named("Disc No. ") is None)
 
 
 if __name__ == "__main__":
