@@ -21,13 +21,59 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
 TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner) {
   FHandle = AllocateHWnd([this](TMessage& m) { WndProc(m); });
   if (Application) FTrayHost = Application->Desktop().CreateTrayHost();
+  if (FTrayHost) FTrayHost->OnMenuOpening = [this] { MenuOpening(); };
 }
 
 TTrayIcon::~TTrayIcon() {
   const bool shown = IsDesigning() ? FShowDesigning : FActive;
   if (shown) DeleteIcon();
+  if (FPopupMenu) FPopupMenu->SetWatcher(nullptr);
+  if (FTrayHost) FTrayHost->OnMenuOpening = nullptr;
   FAlive.reset();
   DeallocateHWnd(FHandle);
+}
+
+void TTrayIcon::SetPopupMenu(TPopupMenu* menu) {
+  if (menu == FPopupMenu) return;
+  if (FPopupMenu) FPopupMenu->SetWatcher(nullptr);
+  FPopupMenu = menu;
+  if (FPopupMenu) FPopupMenu->SetWatcher([this](bool gone) { MenuChanged(gone); });
+  SendMenu();
+}
+
+void TTrayIcon::MenuChanged(bool gone) {
+  if (gone) {
+    FPopupMenu = nullptr;
+    SendMenu();
+    return;
+  }
+  // A handler often changes several items at once; they go out together.
+  if (FMenuPending) return;
+  FMenuPending = true;
+  PostMessage(FHandle, WM_TRAYMENU, 0, 0);
+}
+
+void TTrayIcon::SendMenu() {
+  FMenuPending = false;
+  std::vector<TMenuLine> lines;
+  if (FPopupMenu) {
+    lines = FPopupMenu->VisibleLines(&FMenuShown);
+  } else {
+    FMenuShown.clear();
+  }
+  FMenuTaken = FTrayHost && FTrayHost->SetMenu(lines) && !lines.empty();
+}
+
+void TTrayIcon::MenuOpening() {
+  if (!FPopupMenu) return;
+  const std::weak_ptr<bool> alive = FAlive;
+  if (FPopupMenu->OnPopup) FPopupMenu->OnPopup(FPopupMenu);
+  if (!alive.expired()) SendMenu();
+}
+
+void TTrayIcon::MenuChosen(std::size_t line) {
+  if (!FPopupMenu || line >= FMenuShown.size()) return;
+  FPopupMenu->Choose(FMenuShown[line]);
 }
 
 bool TTrayIcon::Available() const {
@@ -97,8 +143,15 @@ void TTrayIcon::WndProc(TMessage& m) {
     SetToolTip(FToolTip);
     return;
   }
+  if (m.Msg == WM_TRAYMENU) {
+    if (FMenuPending) SendMenu();
+    return;
+  }
   if (m.Msg != WM_TRAYNOTIFY) return;
   switch (std::uint32_t(m.LParam)) {
+    case WM_COMMAND:
+      MenuChosen(m.WParam);
+      break;
     case WM_LBUTTONUP:
       if (OnClick) OnClick(this);
       break;
@@ -106,7 +159,13 @@ void TTrayIcon::WndProc(TMessage& m) {
       if (OnDblClick) OnDblClick(this);
       break;
     case WM_RBUTTONUP:
-      PopupAtCursor();
+      if (FMenuTaken) {
+        // The desktop opens the menu itself.
+        const TPoint at = Application ? Application->Desktop().CursorPos() : TPoint{};
+        if (OnRightClick) OnRightClick(this, TMouseButton::mbRight, 0, at.X, at.Y);
+      } else {
+        PopupAtCursor();
+      }
       break;
     default:  // moves, presses and the middle button mean nothing here
       break;

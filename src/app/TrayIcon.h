@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/Component.h"
@@ -12,10 +13,16 @@
 // Messages of the icon's hidden window.
 constexpr std::uint32_t WM_TRAYNOTIFY = tk::WM_USER + 1;  // the pointer did something over the icon
 constexpr std::uint32_t WM_TRAYREFRESH = tk::WM_USER + 2;  // send icon and tooltip once more
+constexpr std::uint32_t WM_TRAYMENU = tk::WM_USER + 3;     // send the menu once more
 
 // One icon with a tooltip in the desktop's notification area. A left release
-// is OnClick, a left double click OnDblClick; a right release opens PopupMenu
-// at the pointer and then reports OnRightClick.
+// is OnClick, a left double click OnDblClick, a right click OnRightClick.
+//
+// PopupMenu is the icon's context menu. It is handed to the desktop, which
+// opens it by itself (at the pointer on an X11 tray, as the panel's menu on a
+// StatusNotifierItem tray) and is sent again whenever an item changes; its
+// OnPopup runs just before the desktop shows it. Where the desktop takes no
+// menu, a right release opens it at the pointer, then reports OnRightClick.
 class TTrayIcon : public tk::TComponent {
  public:
   // Longest tooltip the notification area is given, in characters.
@@ -36,9 +43,9 @@ class TTrayIcon : public tk::TComponent {
   const std::string& ToolTip() const { return FToolTip; }
   // Longer texts are cut to their first kMaxToolTip characters.
   void SetToolTip(const std::string& text);
-  // Not owned.
+  // Not owned; a menu that is destroyed leaves the icon.
   tk::TPopupMenu* PopupMenu() const { return FPopupMenu; }
-  void SetPopupMenu(tk::TPopupMenu* menu) { FPopupMenu = menu; }
+  void SetPopupMenu(tk::TPopupMenu* menu);
 
   // Whether the desktop has a notification area now. Where it has none, a
   // window must not hide "to the tray": there would be no way back to it.
@@ -54,6 +61,10 @@ class TTrayIcon : public tk::TComponent {
   bool ModifyIcon();
   bool DeleteIcon();
   void PopupAtCursor();
+  void MenuChanged(bool gone);
+  void SendMenu();
+  void MenuOpening();
+  void MenuChosen(std::size_t line);
   void WndProc(tk::TMessage& message);
 
   tk::TNotifyIconData FIconData;
@@ -63,6 +74,11 @@ class TTrayIcon : public tk::TComponent {
   bool FActive = false;
   bool FShowDesigning = false;
   tk::TPopupMenu* FPopupMenu = nullptr;
+  // The item of each line the desktop was last given, and whether it took
+  // them; a send is waiting in the queue.
+  std::vector<tk::TMenuItem*> FMenuShown;
+  bool FMenuTaken = false;
+  bool FMenuPending = false;
   std::unique_ptr<tk::TTrayHost> FTrayHost;
   // Shared with a running handler, which must not touch the icon once a
   // menu command has freed it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct TMenuLine {
   bool Checked = false;
   bool Enabled = true;
   bool Separator = false;
+  friend bool operator==(const TMenuLine&, const TMenuLine&) = default;
 };
 
 // An entry of a pop-up menu. The form owns it; the menu only lists it, and an
@@ -26,14 +28,16 @@ class TMenuItem : public TComponent {
   explicit TMenuItem(TComponent* owner);
   ~TMenuItem() override;
 
+  // Each setter tells the menu, so that a menu the desktop shows by itself
+  // (the tray icon's) follows.
   const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  void SetCaption(std::string caption);
   bool Checked() const { return checked_; }
-  void SetChecked(bool checked) { checked_ = checked; }
+  void SetChecked(bool checked);
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  void SetEnabled(bool enabled);
   bool Visible() const { return visible_; }
-  void SetVisible(bool visible) { visible_ = visible; }
+  void SetVisible(bool visible);
   // A caption of "-" makes the item a separator line.
   bool IsLine() const { return caption_ == "-"; }
 
@@ -46,6 +50,7 @@ class TMenuItem : public TComponent {
 
  private:
   friend class TPopupMenu;
+  void Changed();
   std::string caption_;
   bool checked_ = false;
   bool enabled_ = true;
@@ -70,10 +75,24 @@ class TPopupMenu : public TComponent {
   // runs first, so captions and checks can be brought up to date.
   void Popup(int x, int y);
 
+  // The visible items as the desktop shows them, and which item each line is.
+  std::vector<TMenuLine> VisibleLines(std::vector<TMenuItem*>* shown) const;
+  // Runs the item's OnClick as a choice of it in the menu does: only while it
+  // is still in this menu, enabled and no separator.
+  void Choose(TMenuItem* item);
+
+  // One watcher, told after any item changed or items came or went, and with
+  // `gone` set once the menu is being destroyed: the tray icon that hands
+  // this menu to the desktop. Null stops it.
+  using TWatcher = std::function<void(bool gone)>;
+  void SetWatcher(TWatcher watcher) { watcher_ = std::move(watcher); }
+  void Changed();
+
   TNotifyEvent OnPopup;
 
  private:
   std::vector<TMenuItem*> items_;
+  TWatcher watcher_;
   // Shared with a running Popup, which outlives the menu if a handler frees it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

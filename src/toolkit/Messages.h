@@ -22,6 +22,7 @@ struct TMessage {
 constexpr std::uint32_t WM_NULL = 0x0000;
 constexpr std::uint32_t WM_PAINT = 0x000F;
 constexpr std::uint32_t WM_CLOSE = 0x0010;
+constexpr std::uint32_t WM_COMMAND = 0x0111;  // a menu's choice, its index in wParam
 constexpr std::uint32_t WM_USER = 0x0400;
 
 // Mouse messages, as the notification area reports what happened over an icon.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "toolkit/Bitmap.h"
+#include "toolkit/Menus.h"
 #include "toolkit/Messages.h"
 
 namespace tk {
@@ -36,6 +39,17 @@ class TTrayHost {
   // Lets the program take the keyboard, so that a menu it opens next closes
   // again when the user clicks elsewhere. Raises and shows nothing.
   virtual void SetForeground() = 0;
+
+  // The icon's menu, for the desktop to open by itself: at the pointer on a
+  // right click (X11 trays), or as the panel's own menu (StatusNotifierItem
+  // trays, which read it over D-Bus). Sent again after each change; no
+  // lines take it away. A choice is posted as CallbackMessage with lParam
+  // WM_COMMAND and the line's index in wParam. False where the desktop
+  // takes no menu: then the program opens one itself on a right click.
+  virtual bool SetMenu(const std::vector<TMenuLine>&) { return false; }
+  // Runs just before the desktop shows the menu, while its lines can still
+  // be brought up to date with SetMenu.
+  std::function<void()> OnMenuOpening;
 };
 
 }  // namespace tk

@@ -266,6 +266,174 @@ TEST_F(TrayIcon, RightClickOpensTheMenuThenReportsTheClickWhereItHappened) {
   EXPECT_EQ(fx.desktop.menus[0].lines[0].Caption, "&About");
 }
 
+// A desktop that opens the icon's menu by itself (a StatusNotifierItem tray
+// reading it over D-Bus, Qt's pop-up on an X11 tray): it is given the menu,
+// kept up to date, and its choices come back as commands.
+class ExportedMenu : public TrayIcon {
+ protected:
+  ExportedMenu() {
+    fx.desktop.tray_takes_menu = true;
+    menu = new TPopupMenu(form);
+    show = Item("Hide");
+    hint = Item("H&int");
+    line = Item("-");
+    exit = Item("&Exit");
+  }
+  TMenuItem* Item(const char* caption) {
+    auto* i = new TMenuItem(form);
+    i->SetCaption(caption);
+    i->OnClick = [this, caption](TObject*) { clicked.push_back(caption); };
+    menu->Add(i);
+    return i;
+  }
+  void Choose(std::size_t line_index) {
+    PostMessage(log->calls.front().wnd, WM_TRAYNOTIFY, line_index, WM_COMMAND);
+    fx.ProcessMessages();
+  }
+  static std::vector<TMenuLine> Lines(std::initializer_list<TMenuLine> l) { return l; }
+
+  TPopupMenu* menu;
+  TMenuItem *show, *hint, *line, *exit;
+  std::vector<std::string> clicked;
+};
+
+TEST_F(ExportedMenu, TheDesktopGetsTheVisibleItemsAndEachChangeOnceTheHandlerIsDone) {
+  tray->SetPopupMenu(menu);
+  tray->SetToolTip("x");
+  tray->SetActive(true);
+  const auto first = Lines({{"Hide"}, {"H&int"}, {"-", false, true, true}, {"&Exit"}});
+  ASSERT_EQ(log->menus.size(), 1u);
+  EXPECT_EQ(log->menus.back(), first);
+
+  // A handler changes a caption and a check: one send, after it, with both.
+  show->SetCaption("Show");
+  hint->SetChecked(true);
+  EXPECT_EQ(log->menus.size(), 1u);
+  fx.ProcessMessages();
+  ASSERT_EQ(log->menus.size(), 2u);
+  EXPECT_EQ(log->menus.back(),
+            Lines({{"Show"}, {"H&int", true}, {"-", false, true, true}, {"&Exit"}}));
+
+  // Hidden items are left out, disabled ones go as such; setting what is
+  // already set sends nothing.
+  line->SetVisible(false);
+  exit->SetEnabled(false);
+  hint->SetChecked(true);
+  fx.ProcessMessages();
+  ASSERT_EQ(log->menus.size(), 3u);
+  EXPECT_EQ(log->menus.back(), Lines({{"Show"}, {"H&int", true}, {"&Exit", false, false}}));
+  fx.ProcessMessages();
+  EXPECT_EQ(log->menus.size(), 3u);
+
+  // Items that come and go.
+  menu->Remove(show);
+  fx.ProcessMessages();
+  EXPECT_EQ(log->menus.back(), Lines({{"H&int", true}, {"&Exit", false, false}}));
+}
+
+TEST_F(ExportedMenu, AChoiceRunsTheItemShownOnThatLineWhileItCanBeChosen) {
+  tray->SetPopupMenu(menu);
+  tray->SetToolTip("x");
+  tray->SetActive(true);
+  Choose(1);
+  Choose(0);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"H&int", "Hide"}));
+
+  clicked.clear();
+  Choose(2);  // the separator
+  Choose(4);  // no such line
+  exit->SetEnabled(false);
+  Choose(3);  // still on the desktop's copy until the change arrives
+  fx.ProcessMessages();
+  Choose(3);
+  EXPECT_TRUE(clicked.empty());
+
+  // An item taken out of the menu is not run from an old copy of it.
+  exit->SetEnabled(true);
+  fx.ProcessMessages();
+  menu->Remove(hint);
+  Choose(1);
+  EXPECT_TRUE(clicked.empty());
+  EXPECT_TRUE(fx.desktop.menus.empty()) << "the program opened no menu of its own";
+}
+
+TEST_F(ExportedMenu, OnPopupRunsAsTheDesktopOpensItAndWhatItChangesShows) {
+  tray->SetPopupMenu(menu);
+  menu->OnPopup = [this](TObject* sender) {
+    EXPECT_EQ(sender, menu);
+    show->SetCaption("Show");
+  };
+  ASSERT_NE(log->host, nullptr);
+  ASSERT_TRUE(log->host->OnMenuOpening);
+  const std::size_t before = log->menus.size();
+  log->host->OnMenuOpening();
+  // At once, not after the queue: the desktop reads the menu next.
+  ASSERT_EQ(log->menus.size(), before + 1);
+  EXPECT_EQ(log->menus.back()[0].Caption, "Show");
+}
+
+TEST_F(ExportedMenu, ARightClickIsReportedAndTheProgramOpensNoMenuOfItsOwn) {
+  tray->SetPopupMenu(menu);
+  int right = 0;
+  tray->OnRightClick = [&](TObject*, TMouseButton, TShiftState, int, int) { ++right; };
+  tray->SetToolTip("x");
+  tray->SetActive(true);
+  Pointer(WM_RBUTTONUP);
+  fx.ProcessMessages();
+  EXPECT_EQ(right, 1);
+  EXPECT_TRUE(fx.desktop.menus.empty());
+  EXPECT_EQ(log->foregrounds, 0);
+
+  // Without a menu any more, the program's own opens again on a right click.
+  tray->SetPopupMenu(nullptr);
+  EXPECT_TRUE(log->menus.back().empty());
+  auto* own = new TPopupMenu(form);
+  fx.desktop.tray_takes_menu = false;
+  own->Add(new TMenuItem(form));
+  tray->SetPopupMenu(own);
+  Pointer(WM_RBUTTONUP);
+  fx.ProcessMessages();
+  EXPECT_EQ(fx.desktop.menus.size(), 1u);
+  EXPECT_EQ(right, 2);
+}
+
+TEST_F(ExportedMenu, AMenuDestroyedFirstLeavesTheIconAndTheDesktop) {
+  tray->SetPopupMenu(menu);
+  tray->SetToolTip("x");
+  tray->SetActive(true);
+  show->SetCaption("Show");  // a send waits in the queue
+  delete menu;
+  EXPECT_EQ(tray->PopupMenu(), nullptr);
+  EXPECT_TRUE(log->menus.back().empty());
+  fx.ProcessMessages();
+  Choose(0);
+  EXPECT_TRUE(clicked.empty());
+  ASSERT_NE(log->host, nullptr);
+  log->host->OnMenuOpening();  // nothing to open: no crash, nothing sent
+  EXPECT_TRUE(log->menus.back().empty());
+}
+
+// (Under the sanitizers this also shows that nothing touches a freed icon.)
+TEST_F(ExportedMenu, AnIconDestroyedFirstNoLongerHearsItsMenuAndAnotherCanTakeIt) {
+  tray->SetPopupMenu(menu);
+  delete tray;
+  EXPECT_EQ(log->host, nullptr);
+  show->SetCaption("Show");
+  fx.ProcessMessages();
+
+  auto* second = new TTrayIcon(form);
+  FakeDesktop::TrayLog* second_log = fx.desktop.trays.back().get();
+  second->SetPopupMenu(menu);
+  ASSERT_EQ(second_log->menus.size(), 1u);
+  EXPECT_EQ(second_log->menus[0][0].Caption, "Show");
+  hint->SetChecked(true);
+  fx.ProcessMessages();
+  ASSERT_EQ(second_log->menus.size(), 2u);
+  EXPECT_TRUE(second_log->menus[1][1].Checked);
+  delete menu;
+  EXPECT_EQ(second->PopupMenu(), nullptr);
+}
+
 TEST_F(TrayIcon, RightClickWithOnlyTheEventBoundReportsItWithoutAMenu) {
   fx.desktop.cursor = {5, 6};
   std::vector<TPoint> seen;

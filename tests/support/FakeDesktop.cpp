@@ -196,7 +196,14 @@ class FakeHost final : public TFormHost {
 class FakeTray final : public TTrayHost {
  public:
   FakeTray(const FakeDesktop& desktop, std::shared_ptr<FakeDesktop::TrayLog> log)
-      : desktop_(desktop), log_(std::move(log)) {}
+      : desktop_(desktop), log_(std::move(log)) {
+    log_->host = this;
+  }
+  ~FakeTray() override { log_->host = nullptr; }
+  bool SetMenu(const std::vector<TMenuLine>& lines) override {
+    log_->menus.push_back(lines);
+    return desktop_.tray_takes_menu;
+  }
   bool Available() const override { return desktop_.tray_available; }
   bool Add(const TNotifyIconData& d) override { return Record(FakeDesktop::TrayCall::Add, d); }
   bool Modify(const TNotifyIconData& d) override {

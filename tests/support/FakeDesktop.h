@@ -86,11 +86,16 @@ class FakeDesktop : public TDesktop {
     std::vector<TrayCall> calls;
     int foregrounds = 0;
     int Count(TrayCall::Kind kind) const;
+    // Every menu the icon was given, in order; the host while it lives, to
+    // open the menu as the desktop would (its OnMenuOpening).
+    std::vector<std::vector<TMenuLine>> menus;
+    TTrayHost* host = nullptr;
   };
   // One log per tray host made, in order.
   std::vector<std::shared_ptr<TrayLog>> trays;
   bool tray_available = true;
-  bool tray_accepts = true;  // what Add, Modify and Delete answer
+  bool tray_accepts = true;      // what Add, Modify and Delete answer
+  bool tray_takes_menu = false;  // what SetMenu answers: a desktop that opens the menu itself
 
   struct MenuPopup {
     std::vector<TMenuLine> lines;

@@ -54,21 +54,41 @@ sleep 1
 xdotool click --repeat 2 --delay 80 1
 expect 5 "unavailable click click dblclick click" "a double click"
 
-# A right click opens the menu; the chosen item runs, then the right click is
-# reported.
-menus_before=$(xdotool search --onlyvisible --classname tray_probe | wc -l)
+# A right click opens the icon's own context menu at the pointer (Qt's, the
+# one a D-Bus tray is given too) and is reported as it opens; the chosen item
+# runs.
+windows_before=$(xdotool search --onlyvisible --classname tray_probe | sort)
 xdotool click 3
+menu=
 for _ in $(seq 100); do
-  [ "$(xdotool search --onlyvisible --classname tray_probe | wc -l)" -gt "$menus_before" ] && break
+  menu=$(comm -13 <(echo "$windows_before") \
+    <(xdotool search --onlyvisible --classname tray_probe | sort) | head -1)
+  [ -n "$menu" ] && break
   sleep 0.1
 done
+[ -n "$menu" ] || fail "no menu opened"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+px=$((x + w / 2))
+py=$((y + h / 2))
+# At the pointer: a corner of the menu there (above it, at the screen's
+# bottom edge).
+[ "$px" -ge $((X - 2)) ] && [ "$px" -le $((X + WIDTH)) ] &&
+  [ "$py" -ge $((Y - 2)) ] && [ "$py" -le $((Y + HEIGHT + 2)) ] ||
+  fail "the menu opened at ${X},${Y} ${WIDTH}x${HEIGHT}, away from the pointer at $px,$py"
 xdotool key h
-expect 7 "unavailable click click dblclick click menu hello right" "choosing Hello"
+expect 7 "unavailable click click dblclick click right menu hello" "choosing Hello"
+# The next click once the menu has gone, and its grab of the pointer with it
+# (a press in the same instant is lost, as it would be for anyone).
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --classname tray_probe | grep -qx "$menu" || break
+  sleep 0.1
+done
+sleep 0.5
 
 xdotool click 3
 sleep 0.5
 xdotool key e
-expect 9 "unavailable click click dblclick click menu hello right right bye" "choosing Exit"
+expect 9 "unavailable click click dblclick click right menu hello right bye" "choosing Exit"
 timeout 20 tail --pid="$PROBE_PID" -f /dev/null || fail "the probe did not end"
 wait "$PROBE_PID" || fail "the probe exited with $?"
 echo "tray ok"

@@ -37,6 +37,12 @@ QString TipOf(const std::string& tip) {
 QtTrayHost::QtTrayHost() {
   QObject::connect(&icon_, &QSystemTrayIcon::activated, this,
                    [this](QSystemTrayIcon::ActivationReason r) { Activated(r); });
+  // Captions and checks are brought up to date while the menu can still
+  // change: before an X11 tray's pop-up shows, and when a D-Bus tray says it
+  // is about to show it.
+  QObject::connect(&menu_, &QMenu::aboutToShow, this, [this] {
+    if (OnMenuOpening) OnMenuOpening();
+  });
   // The icon's window on X11 trays is a widget of Qt's; its presses and
   // releases pass through the application on their way to it.
   if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
@@ -44,6 +50,43 @@ QtTrayHost::QtTrayHost() {
 
 QtTrayHost::~QtTrayHost() {
   if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+  icon_.setContextMenu(nullptr);
+}
+
+bool QtTrayHost::SetMenu(const std::vector<TMenuLine>& lines) {
+  // The same shape is changed in place, so that a menu that is open (or a
+  // panel holding its layout) keeps its items; another one is built afresh.
+  QList<QAction*> actions = menu_.actions();
+  bool same_shape = actions.size() == qsizetype(lines.size());
+  for (qsizetype i = 0; same_shape && i < actions.size(); ++i)
+    same_shape = actions[i]->isSeparator() == lines[std::size_t(i)].Separator;
+  if (!same_shape) {
+    menu_.clear();
+    actions.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      QAction* action = lines[i].Separator ? menu_.addSeparator() : menu_.addAction(QString());
+      QObject::connect(action, &QAction::triggered, this, [this, i] {
+        if (wnd_ != 0) PostMessage(wnd_, message_, i, std::intptr_t(WM_COMMAND));
+      });
+      actions.push_back(action);
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TMenuLine& line = lines[i];
+    QAction* action = actions[qsizetype(i)];
+    if (line.Separator) continue;
+    action->setText(QString::fromUtf8(line.Caption.data(), qsizetype(line.Caption.size())));
+    // Only a checked item shows a mark, as check items in menus always have.
+    action->setCheckable(line.Checked);
+    action->setChecked(line.Checked);
+    action->setEnabled(line.Enabled);
+  }
+  const bool want = !lines.empty();
+  if (want != has_menu_) {
+    has_menu_ = want;
+    icon_.setContextMenu(want ? &menu_ : nullptr);
+  }
+  return want;
 }
 
 bool QtTrayHost::Available() const {
@@ -138,9 +181,11 @@ bool QtTrayHost::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::MouseButtonPress) {
     if (left) Report(WM_LBUTTONDOWN);
     if (right) Report(WM_RBUTTONDOWN);
+    // Qt opens the context menu on this press, and the menu takes the release.
+    if (right && has_menu_) Report(WM_RBUTTONUP);
   } else if (type == QEvent::MouseButtonRelease) {
     if (left) Report(WM_LBUTTONUP);
-    if (right) Report(WM_RBUTTONUP);
+    if (right && !has_menu_) Report(WM_RBUTTONUP);
   } else if (left) {
     Report(WM_LBUTTONDBLCLK);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
 
@@ -11,6 +12,10 @@ namespace tk::qt {
 // posted to the icon's window as the callback message with a mouse message:
 // a left release is WM_LBUTTONUP, a left double click WM_LBUTTONDBLCLK, a
 // right release WM_RBUTTONUP. The program shows one icon.
+//
+// The menu is the icon's context menu: Qt exports it over dbusmenu on a
+// StatusNotifierItem tray and opens it at the pointer on a right press on an
+// X11 tray (the press is then the right click, as the menu takes the release).
 class QtTrayHost final : public QObject, public TTrayHost {
  public:
   QtTrayHost();
@@ -21,6 +26,7 @@ class QtTrayHost final : public QObject, public TTrayHost {
   bool Modify(const TNotifyIconData& data) override;
   bool Delete(const TNotifyIconData& data) override;
   void SetForeground() override;
+  bool SetMenu(const std::vector<TMenuLine>& lines) override;
 
   QSystemTrayIcon& Icon() { return icon_; }
   // What an activation that Qt reports means, where the icon's own window
@@ -35,6 +41,8 @@ class QtTrayHost final : public QObject, public TTrayHost {
   void Report(std::uint32_t mouseMessage);
 
   QSystemTrayIcon icon_;
+  QMenu menu_;
+  bool has_menu_ = false;
   HWND wnd_ = 0;
   std::uint32_t message_ = 0;
   bool added_ = false;

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The player's tray icon on a panel that hosts icons over D-Bus, as KDE
+# Plasma, GNOME's AppIndicator extension and most panels do: a stand-in
+# StatusNotifierWatcher on a private session bus, the player under Xvfb.
+# The item carries the player's menu (exported with dbusmenu, the same items,
+# captions and check mark), Activate is the icon's left click, and the
+# menu's events run the items.
+#   tray_dbus_test.sh PLAYER SNI_HOST
+PLAYER=$1 HOST=$2
+for tool in dbus-run-session dbus-send xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is missing (Debian packages dbus and xdotool)"
+    exit 77
+  fi
+done
+if [ -z "${QV_PRIVATE_BUS:-}" ]; then
+  QV_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/../e2e/lib.sh"
+export QUORVANE_CDROM=demo
+
+start_x
+# The panel is there before the player: Qt looks for it once, at start.
+"$HOST" watch >"$E2E_TMP/host.log" 2>&1 &
+E2E_PIDS+=($!)
+for _ in $(seq 100); do
+  grep -q '^ready$' "$E2E_TMP/host.log" && break
+  sleep 0.1
+done
+grep -q '^ready$' "$E2E_TMP/host.log" || fail "the stand-in watcher did not start: $(cat "$E2E_TMP/host.log")"
+start_player
+for _ in $(seq 100); do
+  grep -q '^item ' "$E2E_TMP/host.log" && break
+  sleep 0.1
+done
+read -r _ service path < <(grep '^item ' "$E2E_TMP/host.log" | head -1) ||
+  fail "the player's icon never registered with the watcher"
+[ "$path" = /StatusNotifierItem ] || fail "the item is at $path"
+
+# --- the item's properties ---------------------------------------------------
+"$HOST" props "$service" >"$E2E_TMP/props" || fail "cannot read the item's properties"
+prop() { sed -n "s/^$1=//p" "$E2E_TMP/props"; }
+[ "$(prop Id)" = org.quorvane.cdplayer ] || fail "Id is '$(prop Id)'"
+[ "$(prop Status)" = Active ] || fail "Status is '$(prop Status)'"
+[ "$(prop Category)" = ApplicationStatus ] || fail "Category is '$(prop Category)'"
+[ "$(prop ItemIsMenu)" = false ] || fail "ItemIsMenu is '$(prop ItemIsMenu)': a left click would open the menu"
+[ -n "$(prop Menu)" ] && [ "$(prop Menu)" != / ] || fail "the item carries no menu"
+grep -q '^ToolTip=.*Quorvane CD Player' "$E2E_TMP/props" || fail "tooltip: $(prop ToolTip)"
+# The picture goes as pixels (a(iiay)): the player's 32 x 32 icon among them,
+# four bytes a pixel.
+grep -qE '^IconPixmap=\[.*\(32,32,4096( bytes)?\)' "$E2E_TMP/props" ||
+  fail "no picture: $(prop IconPixmap | cut -c1-80)"
+
+# --- the menu -----------------------------------------------------------------
+# layout: "label enabled toggle" a line, "-" for a separator, as a panel sees it.
+layout() {
+  "$HOST" layout "$service" | awk -F'\t' '{ if ($2 == "separator") print "-"; else print $3, $4, $5 }'
+}
+id_of() { "$HOST" layout "$service" | awk -F'\t' -v l="$1" '$3 == l {print $1}'; }
+expect_layout() {
+  local want=$1 what=$2 got
+  for _ in $(seq 50); do
+    got=$(layout | paste -sd'|')
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "menu $what: got '$got', wanted '$want'"
+}
+# Access keys go as dbusmenu's underscores.
+expect_layout "Hide enabled -|H_int enabled -|-|_About enabled -|-|_Exit enabled -" "at start"
+event() {
+  dbus-send --session --print-reply --dest="$service" "$(prop Menu)" com.canonical.dbusmenu.Event \
+    "int32:$1" string:clicked variant:int32:0 uint32:0 >/dev/null || fail "Event $1"
+}
+visible() { xdotool search --onlyvisible --name '^Quorvane CD Player$' >/dev/null 2>&1; }
+
+# "H&int" from the panel's menu: the item runs, and its mark follows.
+hint=$(id_of H_int)
+[ -n "$hint" ] || fail "no H_int item"
+event "$hint"
+expect_layout "Hide enabled -|H_int enabled checkmark:1|-|_About enabled -|-|_Exit enabled -" \
+  "after H_int"
+event "$hint"
+expect_layout "Hide enabled -|H_int enabled -|-|_About enabled -|-|_Exit enabled -" \
+  "after H_int twice"
+
+# Activate is the left click: the window hides to the icon and comes back,
+# and the first item's caption follows.
+activate() {
+  dbus-send --session --print-reply --dest="$service" /StatusNotifierItem \
+    org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null || fail "Activate"
+}
+activate
+expect_layout "Show enabled -|H_int enabled -|-|_About enabled -|-|_Exit enabled -" "after Activate"
+for _ in $(seq 50); do visible || break; sleep 0.1; done
+visible && fail "the window stayed on screen after Activate"
+activate
+expect_layout "Hide enabled -|H_int enabled -|-|_About enabled -|-|_Exit enabled -" \
+  "after a second Activate"
+for _ in $(seq 50); do visible && break; sleep 0.1; done
+visible || fail "the window did not come back after a second Activate"
+
+# "Show"/"Hide" from the menu does the same.
+event "$(id_of Hide)"
+expect_layout "Show enabled -|H_int enabled -|-|_About enabled -|-|_Exit enabled -" "after Hide"
+
+# "Exit" from the panel's menu ends the player cleanly.
+event "$(id_of _Exit)"
+code=0
+timeout 20 tail --pid="$PLAYER_PID" -f /dev/null || fail "the player did not end after Exit"
+wait "$PLAYER_PID" || code=$?
+[ "$code" -eq 0 ] || fail "the player exited with $code after Exit"
+grep -q 'has no notification area' "$E2E_TMP/player.log" &&
+  fail "the player found no notification area on a D-Bus panel"
+echo "tray over D-Bus ok"
