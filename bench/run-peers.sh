@@ -15,7 +15,9 @@
 #      shown, and playing and stopped hidden in the tray (trayer gives the
 #      Xvfb a notification area), and the frames the panel paints a second;
 #   4. under load (every core busy), the play position against real time and
-#      the underruns the engine counted.
+#      the underruns the engine counted;
+#   5. the same through a PulseAudio server of its own (null sink): the
+#      player's Pulse stream, its position and underruns.
 #
 #   bench/run-peers.sh [BUILD_DIR]      (default: build-bench, RelWithDebInfo)
 #
@@ -493,6 +495,53 @@ behind=$(awk -v p="$position" -v s="$started" -v f="$first" -v e="$ended" -v g="
 row "under load: position after ${seconds} s, s" "$position" \
   "wall clock $(awk -v f="$first" -v e="$ended" 'BEGIN {printf "%.3f", e - f}') from first frame to close" \
   "$([ "$behind" = 0 ] && echo "within the bounds" || echo "outside the bounds by $behind s"); underruns $underruns (target 0)"
+
+# --- 5. under load, through a sound server ---------------------------------
+
+# The same run with a PulseAudio of our own (a null sink, which plays at the
+# speed of a card), so that the player plays through its Pulse stream.
+if command -v pulseaudio >/dev/null; then
+  echo "== under load through PulseAudio: $cores spinning processes, ${seconds} s of playing" >&2
+  mkdir -p "$work/pulse"
+  HOME=$work/pulse pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
+    --disable-shm=yes -L "module-null-sink sink_name=qv_null" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
+    >"$work/pulse.log" 2>&1 &
+  pulse=$!
+  pids+=($pulse)
+  for _ in $(seq 100); do
+    [ -S "$work/pulse/native" ] && break
+    sleep 0.1
+  done
+  [ -S "$work/pulse/native" ] || fail "the sound server did not start; see $work/pulse.log"
+  spinners=()
+  for _ in $(seq "$cores"); do
+    "$tool" spin $((seconds + 30)) &
+    spinners+=($!)
+    pids+=($!)
+  done
+  started=$("$tool" now)
+  start_player "$work/pulse-load.log" QUORVANE_REPORT="$work/pulse-report" \
+    PULSE_SERVER="unix:$work/pulse/native"
+  sleep "$seconds"
+  ended=$("$tool" now)
+  finish "$PLAYER"
+  gone=$("$tool" now)
+  for pid in "${spinners[@]}"; do finish "$pid"; done
+  finish "$pulse"
+  grep -q 'no sound output' "$work/pulse-load.log" && fail "the player did not reach the server"
+  sed 's/^/  report: /' "$work/pulse-report" >&2
+  position=$(awk '$1 == "position" {print $2}' "$work/pulse-report")
+  underruns=$(awk '$1 == "underruns" {print $2}' "$work/pulse-report")
+  first=$(awk '/^first-frame / {print $2}' "$work/pulse-load.log")
+  # The position is what the server has played, behind what was written by
+  # the stream's latency, so the lower bound allows 0.3 s.
+  behind=$(awk -v p="$position" -v s="$started" -v f="$first" -v e="$ended" -v g="$gone" \
+    'BEGIN {lo = e - f - 0.3; hi = g - s + 0.1; if (p < lo) printf "%.3f", p - lo; else if (p > hi) printf "+%.3f", p - hi; else print "0"}')
+  row "under load through PulseAudio: position after ${seconds} s, s" "$position" \
+    "wall clock $(awk -v f="$first" -v e="$ended" 'BEGIN {printf "%.3f", e - f}') from first frame to close" \
+    "$([ "$behind" = 0 ] && echo "within the bounds" || echo "outside the bounds by $behind s"); underruns $underruns (target 0)"
+fi
 
 # --- the table --------------------------------------------------------------
 

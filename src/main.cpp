@@ -18,7 +18,6 @@
 #include "platform/instance/Guard.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/recorder/RecorderTap.h"
-#include "platform/sound/AlsaSink.h"
 #include "platform/sound/NullSink.h"
 #include "platform/sound/Output.h"
 #include "toolkit/Application.h"
@@ -76,8 +75,11 @@ int main(int argc, char** argv) {
   auto settings = OpenSettings();
   if (!settings) return 1;
 
+  // In the desktop's sound settings the stream is the player's, with its
+  // icon, in the music role, named after the track that plays.
+  const sound::StreamIdentity stream{"Quorvane CD Player", kAppId, kAppId};
   sound::Output output(
-      scheduler, [](std::string* why) { return sound::OpenAlsaSink("default", why); }, {},
+      scheduler, [stream](std::string* why) { return sound::OpenDesktopSink(stream, why); }, {},
       sound::NullSink::kProgramTick);
   sound::RecorderTap heard;  // the level meter records what the output plays
   output.SetTap(&heard);
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
   services.store = settings;
   services.heard = &heard;
   services.mixer = mixer.get();
+  services.track_shown = [&output](const std::string& title) { output.SetMediaName(title); };
   auto* form = app.CreateForm<TMainForm>(services);
   if (form->StartFailed()) {
     delete form;  // before the device and the mixer it holds

@@ -33,7 +33,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # Depends as a list of package names, one a line.
 names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*)//; s/:any//; s/ //g' | grep -v '^$')
-for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libcdio19 libcdio-paranoia2 libasound2 \
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libcdio19 libcdio-paranoia2 libasound2 libpulse0 \
            libsqlite3-0; do
   grep -qx "$pkg" <<<"$names" || fail "Depends lacks $pkg"
 done

@@ -36,7 +36,10 @@ void Enable(TTimer* t, bool on) {
 }  // namespace
 
 TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
-    : TForm(owner), drives_(services.drives), device_(*services.device) {
+    : TForm(owner),
+      drives_(services.drives),
+      track_shown_(services.track_shown),
+      device_(*services.device) {
   CreateMainFormLayout(*this, *this, services);
   FVolume = std::make_unique<TVolumeLink>(*CDAux1, *MasterAux1, *Mychecker, *Volumebar);
   CDROM1->SetDrives(drives_);
@@ -346,6 +349,7 @@ void TMainForm::ShowTrack() {
   HTrack->SetValue(FTrack / 10);
   LTrack->SetValue(FTrack % 10);
   PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+  if (track_shown_ && FTrack > 0) track_shown_(MyDiscMan1->TrackTitle(FTrack));
 }
 
 void TMainForm::ShowTime() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 struct TMainFormServices : TMainFormLayoutServices {
   cdaudio::Drives* drives = nullptr;
   cdaudio::Device* device = nullptr;
+  // Told the name of each track the panel comes to, "Track n" while it has
+  // none of its own: the name of the sound stream. May be empty.
+  std::function<void(const std::string&)> track_shown;
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
@@ -182,6 +186,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
 
   std::unique_ptr<TVolumeLink> FVolume;
   cdaudio::Drives* drives_;
+  std::function<void(const std::string&)> track_shown_;
   cdaudio::Device& device_;
   bool start_failed_ = false;
 };

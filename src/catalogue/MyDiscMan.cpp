@@ -71,6 +71,12 @@ std::string TMyDiscMan::TrackName(std::uint8_t track) {
   return FRegIni->ReadString(FSerial, TrackValueName(track), kNotYetSet);
 }
 
+std::string TMyDiscMan::TrackTitle(std::uint8_t track) {
+  std::string name = TrackName(track);
+  if (IsPlaceholder(TNameKind::Track, name)) return TrackValueName(track);
+  return name;
+}
+
 void TMyDiscMan::SetArtist(const std::string& text) {
   FNewEntry = false;
   if (FActive) FRegIni->WriteString(FSerial, "Artist", text);

@@ -50,6 +50,9 @@ class TMyDiscMan : public tk::TComponent {
   std::string Artist();
   std::string Title();
   std::string TrackName(std::uint8_t track);
+  // What to call the track where others see it: its name, or "Track n" while
+  // that is a stand-in.
+  std::string TrackTitle(std::uint8_t track);
   // Artist and title are only written while open (a form loading its stored
   // "Not yet set" must not write it anywhere).
   void SetArtist(const std::string& text);

@@ -100,9 +100,7 @@ const TMprisModel::Names& TMprisModel::TrackNames() const {
   // A stand-in name is not sent: the desktop would show "No Name" by
   // "Unknown" as if they were the song and the artist.
   using Kind = TMyDiscMan::TNameKind;
-  fresh.title = disc.TrackName(form_.FTrack);
-  if (TMyDiscMan::IsPlaceholder(Kind::Track, fresh.title))
-    fresh.title = "Track " + std::to_string(form_.FTrack);
+  fresh.title = disc.TrackTitle(form_.FTrack);
   fresh.album = disc.Title();
   if (TMyDiscMan::IsPlaceholder(Kind::Title, fresh.album)) fresh.album.clear();
   fresh.artist = disc.Artist();

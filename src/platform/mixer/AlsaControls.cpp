@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/mixer/AlsaVolumes.h"
+#include "platform/sound/AlsaQuiet.h"
 
 namespace sound {
 
@@ -73,6 +74,7 @@ class LibraryControls final : public AlsaControls {
 
   void Attach(const std::string& device, const std::string& source) {
     snd_mixer_t* mixer = nullptr;
+    sound::QuietAlsaLibrary();
     if (snd_mixer_open(&mixer, 0) < 0) return;
     if (snd_mixer_attach(mixer, device.c_str()) < 0 ||
         snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0) {

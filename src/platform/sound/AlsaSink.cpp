@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/sound/AlsaQuiet.h"
 #include "platform/sound/Feed.h"
 #include "platform/sound/Pcm.h"
 #include "platform/sound/Tap.h"
@@ -21,15 +21,6 @@ namespace {
 // pause and stop feel immediate.
 constexpr unsigned kLatencyMicros = 200'000;
 constexpr timing::Duration kPullWait = std::chrono::milliseconds(50);
-
-// alsa-lib prints its own diagnostics to stderr; we report failures ourselves,
-// in one line.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
-void SilenceAlsaOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(QuietAlsa); });
-}
 
 class AlsaSink final : public Sink {
  public:
@@ -123,7 +114,7 @@ class AlsaSink final : public Sink {
 }  // namespace
 
 std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string* why) {
-  SilenceAlsaOnce();
+  QuietAlsaLibrary();
   snd_pcm_t* pcm = nullptr;
   int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
   if (err == 0) {

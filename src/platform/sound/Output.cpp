@@ -32,8 +32,15 @@ std::unique_ptr<Sink> Output::OpenSink() {
 void Output::Start(Feed& feed) {
   Stop();
   sink_ = OpenSink();
+  if (!media_name_.empty()) sink_->SetMediaName(media_name_);
   stage_.source = &feed;
   sink_->Start(stage_, &relay_);
+}
+
+void Output::SetMediaName(const std::string& name) {
+  if (name == media_name_) return;
+  media_name_ = name;
+  if (sink_) sink_->SetMediaName(name);
 }
 
 void Output::Stop() {
@@ -94,10 +101,13 @@ void Output::SetTap(Tap* tap) {
   if (tap != nullptr) tap->SetSource(relay_.source);
 }
 
-std::unique_ptr<Output> MakeSystemOutput(timing::Scheduler& scheduler) {
-  return std::make_unique<Output>(
-      scheduler, [](std::string* why) { return OpenAlsaSink("default", why); }, timing::Duration{},
-      NullSink::kProgramTick);
+std::unique_ptr<Sink> OpenDesktopSink(const StreamIdentity& identity, std::string* why) {
+  std::string no_server;
+  if (auto sink = OpenPulseSink(identity, identity.application, &no_server)) return sink;
+  std::string no_alsa;
+  if (auto sink = OpenAlsaSink("default", &no_alsa)) return sink;
+  if (why) *why = "no sound server: " + no_server + "; ALSA default: " + no_alsa;
+  return nullptr;
 }
 
 }  // namespace sound

@@ -7,6 +7,7 @@
 
 #include "platform/sound/Feed.h"
 #include "platform/sound/Gain.h"
+#include "platform/sound/PulseSink.h"
 #include "platform/sound/Sink.h"
 #include "platform/sound/Tap.h"
 #include "platform/time/Scheduler.h"
@@ -39,6 +40,11 @@ class Output {
 
   void Start(Feed& feed);
   void Stop();
+
+  // The name of what plays (the track's), for the sound server's list of
+  // streams: given to the sink playing now and to each one opened later.
+  void SetMediaName(const std::string& name);
+  const std::string& MediaName() const { return media_name_; }
 
   // Frames played since Start.
   std::uint64_t Played() const;
@@ -87,12 +93,16 @@ class Output {
   GainStage stage_{*this};
   TapRelay relay_{*this};
   std::unique_ptr<Sink> sink_;
+  std::string media_name_;
   // What the sinks stopped so far had played and lost.
   std::uint64_t stopped_played_ = 0;
   std::uint64_t stopped_underruns_ = 0;
 };
 
-// The program's output: ALSA's "default" PCM, else the null sink.
-std::unique_ptr<Output> MakeSystemOutput(timing::Scheduler& scheduler);
+// The program's sink: a stream on the session's sound server (PulseAudio, or
+// PipeWire through pipewire-pulse) where one answers, else ALSA's "default"
+// PCM. Null, with both reasons in `why`, when neither opens; the Output then
+// plays on the null sink.
+std::unique_ptr<Sink> OpenDesktopSink(const StreamIdentity& identity, std::string* why);
 
 }  // namespace sound

@@ -20,7 +20,7 @@ class Sink {
  public:
   virtual ~Sink() = default;
 
-  // For messages: "ALSA default", "null".
+  // For messages: "PulseAudio unix:/run/user/1000/pulse/native", "ALSA default", "null".
   virtual std::string Name() const = 0;
 
   // Begins playing what `feed` delivers; `tap` (may be null) hears each frame
@@ -38,6 +38,13 @@ class Sink {
   // playing: each one is time lost and heard as a gap. Any thread. A sink
   // that cannot tell reports none.
   virtual std::uint64_t Underruns() const { return 0; }
+
+  // The name of what plays, for a sound server's list of streams (the
+  // track's name). Main thread; sinks without names ignore it.
+  virtual void SetMediaName(const std::string&) {}
+  // Frames written and not yet heard: how far the sound lags behind what
+  // the sink has pulled. Any thread; 0 where the sink cannot tell.
+  virtual std::uint64_t Queued() const { return 0; }
 };
 
 }  // namespace sound

@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Pulse sink against a real sound server: each test starts its own
+// PulseAudio with a null sink on a private socket and reads back, as the
+// desktop's sound settings do, what the player's stream says it is.
+#include <gtest/gtest.h>
+#include <pulse/pulseaudio.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sound/Feed.h"
+#include "platform/sound/Output.h"
+#include "platform/sound/Pcm.h"
+#include "platform/sound/PulseSink.h"
+#include "platform/sound/Tap.h"
+#include "platform/time/VirtualScheduler.h"
+
+namespace sound {
+namespace {
+
+using Props = std::map<std::string, std::string>;
+using Clock = std::chrono::steady_clock;
+
+const StreamIdentity kPlayer{"Quorvane CD Player", "org.quorvane.cdplayer",
+                             "org.quorvane.cdplayer"};
+
+// Gives `allowed` frames of a steady tone, then ends (or runs for ever).
+class Tone final : public Feed {
+ public:
+  explicit Tone(std::uint64_t allowed = ~0ull) : allowed_(allowed) {}
+  Pulled Pull(std::int16_t* out, std::size_t frames, timing::Duration) override {
+    const std::size_t n = std::min<std::uint64_t>(frames, allowed_ - given);
+    for (std::size_t i = 0; i < 2 * n; ++i)
+      out[i] = std::int16_t(i % 2 ? 2000 : -2000);
+    given += n;
+    ++pulls;
+    return {n, given == allowed_ && n < frames};
+  }
+  std::atomic<std::uint64_t> given{0};
+  std::atomic<int> pulls{0};
+
+ private:
+  const std::uint64_t allowed_;
+};
+
+class Listener final : public Tap {
+ public:
+  void Heard(const std::int16_t*, std::size_t frames) override { total += frames; }
+  std::atomic<std::uint64_t> total{0};
+};
+
+// Polls a condition on something outside the process (the server, the
+// writer thread); the bound only guards against a hang.
+template <class F>
+bool Eventually(F done) {
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (Clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+class PulseServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "pulseaudio is not installed (Debian package pulseaudio)";
+    dir_ = std::filesystem::temp_directory_path() / ("qv-pulse-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    socket_ = (dir_ / "native").string();
+    // The server and this process keep their cookies and state in the scratch
+    // folder, not in the user's home.
+    ::setenv("HOME", dir_.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    server_ = ::fork();
+    ASSERT_GE(server_, 0);
+    if (server_ == 0) {
+      const std::string log = (dir_ / "server.log").string();
+      if (!std::freopen(log.c_str(), "w", stderr)) std::_Exit(126);
+      const std::string native = "module-native-protocol-unix auth-anonymous=1 socket=" + socket_;
+      ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
+               "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr", "-L",
+               "module-null-sink sink_name=qv_null", "-L", native.c_str(), nullptr);
+      std::_Exit(127);
+    }
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(socket_); }))
+        << "the server did not start";
+    ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+  }
+
+  void TearDown() override {
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+    ::unsetenv("PULSE_SERVER");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // The properties of every playback stream the server has, as the sound
+  // settings read them.
+  std::vector<Props> Streams() {
+    std::vector<Props> out;
+    pa_mainloop* loop = pa_mainloop_new();
+    pa_context* c = pa_context_new(pa_mainloop_get_api(loop), "qv-test");
+    pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    while (pa_context_get_state(c) != PA_CONTEXT_READY &&
+           PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
+      pa_mainloop_iterate(loop, 1, nullptr);
+    if (pa_context_get_state(c) == PA_CONTEXT_READY) {
+      pa_operation* op = pa_context_get_sink_input_info_list(
+          c,
+          [](pa_context*, const pa_sink_input_info* info, int eol, void* all) {
+            if (eol || !info) return;
+            Props p;
+            void* state = nullptr;
+            while (const char* key = pa_proplist_iterate(info->proplist, &state))
+              p[key] = pa_proplist_gets(info->proplist, key) ? pa_proplist_gets(info->proplist, key)
+                                                             : "";
+            static_cast<std::vector<Props>*>(all)->push_back(p);
+          },
+          &out);
+      while (op && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        pa_mainloop_iterate(loop, 1, nullptr);
+      if (op) pa_operation_unref(op);
+    }
+    pa_context_disconnect(c);
+    pa_context_unref(c);
+    pa_mainloop_free(loop);
+    return out;
+  }
+
+  // The one stream's property `key`, or "" while there is not exactly one.
+  std::string StreamProperty(const std::string& key) {
+    const std::vector<Props> all = Streams();
+    if (all.size() != 1) return "";
+    const auto it = all[0].find(key);
+    return it == all[0].end() ? "" : it->second;
+  }
+
+  std::filesystem::path dir_;
+  std::string socket_;
+  pid_t server_ = -1;
+};
+
+TEST_F(PulseServer, TheStreamIsTheNamedPlayerInTheMusicRoleAndFollowsTheTrack) {
+  std::string why;
+  auto sink = OpenPulseSink(kPlayer, "Track 1", &why);
+  ASSERT_NE(sink, nullptr) << why;
+  EXPECT_EQ(sink->Name(), "PulseAudio unix:" + socket_);
+  Tone tone;
+  sink->Start(tone, nullptr);
+  ASSERT_TRUE(Eventually([&] { return StreamProperty("media.name") == "Track 1"; }));
+  const Props p = Streams().at(0);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"application.name", "Quorvane CD Player"},
+      {"application.id", "org.quorvane.cdplayer"},
+      {"application.icon_name", "org.quorvane.cdplayer"},
+      {"media.role", "music"},
+      {"media.name", "Track 1"},
+  };
+  for (const auto& [key, value] : expected) {
+    ASSERT_TRUE(p.count(key)) << key;
+    EXPECT_EQ(p.at(key), value) << key;
+  }
+  // Each track renames the stream while it plays on.
+  sink->SetMediaName("Opening");
+  EXPECT_TRUE(Eventually([&] { return StreamProperty("media.name") == "Opening"; }));
+  sink->SetMediaName("Second song, \"quoted\"");
+  EXPECT_TRUE(
+      Eventually([&] { return StreamProperty("media.name") == "Second song, \"quoted\""; }));
+  EXPECT_EQ(sink->State(), SinkState::kPlaying);
+  sink->Stop();
+}
+
+TEST_F(PulseServer, PlaysEveryFrameThenDrainsWithLessThan200MsQueued) {
+  std::string why;
+  auto sink = OpenPulseSink(kPlayer, "Track 1", &why);
+  ASSERT_NE(sink, nullptr) << why;
+  constexpr std::uint64_t kFrames = 44100;  // a second
+  Tone tone(kFrames);
+  Listener heard;
+  sink->Start(tone, &heard);
+  std::uint64_t most_queued = 0;
+  std::uint64_t last_played = 0;
+  bool went_back = false;
+  ASSERT_TRUE(Eventually([&] {
+    most_queued = std::max(most_queued, sink->Queued());
+    const std::uint64_t played = sink->Played();
+    went_back = went_back || played < last_played;
+    last_played = played;
+    return sink->State() == SinkState::kDrained;
+  }));
+  EXPECT_EQ(sink->Played(), kFrames);
+  EXPECT_EQ(heard.total, kFrames);
+  EXPECT_EQ(sink->Queued(), 0u);
+  EXPECT_FALSE(went_back) << "the played count must only grow";
+  EXPECT_GT(most_queued, 0u) << "the sink never told how much the server held";
+  EXPECT_LT(most_queued, std::uint64_t(kSampleRate) / 5) << "more than 200 ms ahead of the speaker";
+  EXPECT_EQ(sink->Underruns(), 0u);
+}
+
+TEST_F(PulseServer, StopEndsAtOnceAndTheSinkStartsAgain) {
+  std::string why;
+  auto sink = OpenPulseSink(kPlayer, "Track 1", &why);
+  ASSERT_NE(sink, nullptr) << why;
+  Tone endless;
+  sink->Start(endless, nullptr);
+  ASSERT_TRUE(Eventually([&] { return sink->Played() > 4410; }));
+  const auto before = Clock::now();
+  sink->Stop();  // the feed never ends; Stop must not wait for it
+  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(500));
+  EXPECT_EQ(sink->State(), SinkState::kIdle);
+  const int pulls = endless.pulls;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(endless.pulls, pulls) << "the feed was pulled after Stop";
+
+  Tone again(4410);
+  sink->Start(again, nullptr);
+  ASSERT_TRUE(Eventually([&] { return sink->State() == SinkState::kDrained; }));
+  EXPECT_EQ(sink->Played(), 4410u) << "counts start again with each start";
+}
+
+TEST_F(PulseServer, AServerThatGoesAwayFailsThePlay) {
+  std::string why;
+  auto sink = OpenPulseSink(kPlayer, "Track 1", &why);
+  ASSERT_NE(sink, nullptr) << why;
+  Tone endless;
+  sink->Start(endless, nullptr);
+  ASSERT_TRUE(Eventually([&] { return sink->Played() > 0; }));
+  ::kill(server_, SIGKILL);
+  ::waitpid(server_, nullptr, 0);
+  server_ = -1;
+  EXPECT_TRUE(Eventually([&] { return sink->State() == SinkState::kFailed; }));
+  sink->Stop();
+}
+
+TEST_F(PulseServer, TheOutputNamesEachSinkItOpensAfterTheTrack) {
+  timing::VirtualScheduler clock;
+  Output out(clock,
+             [](std::string* why) { return OpenPulseSink(kPlayer, kPlayer.application, why); });
+  out.SetMediaName("Track 3");
+  Tone tone;
+  out.Start(tone);
+  EXPECT_TRUE(Eventually([&] { return StreamProperty("media.name") == "Track 3"; }));
+  out.SetMediaName("Track 4");
+  EXPECT_TRUE(Eventually([&] { return StreamProperty("media.name") == "Track 4"; }));
+  out.Stop();
+  Tone next;
+  out.Start(next);
+  EXPECT_TRUE(Eventually([&] { return StreamProperty("media.name") == "Track 4"; }));
+  out.Stop();
+}
+
+// Without a server: no stream, a reason, and nothing on stderr; the
+// program's sink is then ALSA's default.
+TEST(PulseWithoutServer, OpensNothingSaysWhyAndPrintsNothing) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("qv-nopulse-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ::setenv("HOME", dir.c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  ::setenv("PULSE_SERVER", ("unix:" + (dir / "nobody-here").string()).c_str(), 1);
+  // ALSA's default is its null device here, as a card would be.
+  const auto alsa_conf = dir / "asound.conf";
+  std::ofstream(alsa_conf) << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
+  ::setenv("ALSA_CONFIG_PATH", alsa_conf.c_str(), 1);
+
+  ::testing::internal::CaptureStderr();
+  std::string why;
+  auto pulse = OpenPulseSink(kPlayer, "Track 1", &why);
+  std::string desktop_why;
+  auto desktop = OpenDesktopSink(kPlayer, &desktop_why);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(pulse, nullptr);
+  EXPECT_FALSE(why.empty());
+  ASSERT_NE(desktop, nullptr) << desktop_why;
+  EXPECT_EQ(desktop->Name(), "ALSA default");
+  EXPECT_EQ(said, "");
+  ::unsetenv("PULSE_SERVER");
+  ::unsetenv("ALSA_CONFIG_PATH");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sound
