@@ -10,17 +10,20 @@ set(QV_PACKAGE_MAINTAINER "Quorvane CD Player maintainers <maintainers@quorvane.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QV_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+# The extended description only: CPack puts the summary above it as the
+# synopsis and indents each line by one space; "." stands for an empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A desktop player for audio compact discs whose 350 x 69 front panel is drawn
- by the program itself: track buttons, transport buttons, seven-segment
- digits, a level meter, a volume bar and a scrolling title strip. It lives in
- the notification area, runs as one instance and remembers the artist, the
- album title and the track names of every disc. Disc images (cue/bin, cdrdao
- toc) play as well; without a drive a built-in demo disc does.
- .
- quorvane-catalogue exports and imports the catalogue as registry export
- files.")
+    "A desktop player for audio compact discs whose 350 x 69 front panel is drawn
+by the program itself: track buttons, transport buttons, seven-segment
+digits, a level meter, a volume bar and a scrolling title strip. It lives in
+the notification area, runs as one instance and remembers the artist, the
+album title and the track names of every disc. Disc images (cue/bin, cdrdao
+toc) play as well; without a drive a built-in demo disc does.
+.
+quorvane-catalogue exports and imports the catalogue as registry export
+files.")
+# Control files with the modes dpkg itself gives them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dpkg-shlibdeps names the package of every library the programs link, with
 # its version; without it, the libraries they link on Debian 12.
 find_program(QV_DPKG_SHLIBDEPS dpkg-shlibdeps)

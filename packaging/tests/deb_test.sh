@@ -50,6 +50,51 @@ done
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
 
+# Debian's own checks of the package and of what it installs for the desktop.
+for f in usr/share/man/man1/quorvane-cdplayer.1.gz usr/share/man/man1/quorvane-catalogue.1.gz \
+         usr/share/doc/quorvane-cdplayer/copyright usr/share/doc/quorvane-cdplayer/changelog.gz \
+         "usr/share/icons/hicolor/scalable/apps/$id.svg"; do
+  [ -f "$root/$f" ] || fail "the package lacks /$f"
+done
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/quorvane-cdplayer/copyright" || fail "copyright is not machine-readable"
+zcat "$root/usr/share/doc/quorvane-cdplayer/changelog.gz" | head -1 |
+  grep -q "^quorvane-cdplayer ($version) " || fail "the changelog's newest entry is not $version"
+for page in quorvane-cdplayer quorvane-catalogue; do
+  zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"quorvane-cdplayer $version\"" ||
+    fail "the manual page $page(1) does not say $version"
+done
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; the informational tags are printed only.
+  code=0
+  lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || code=$?
+  grep -v 'running with root' "$work/lintian.log" || true
+  [ "$code" = 0 ] || fail "lintian found errors or warnings"
+else
+  echo "lintian is not installed: its check is left out"
+fi
+desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo.xml" ||
+  fail "appstreamcli validate"
+# Debian's hardening: PIE, stack protector, fortified functions, RELRO and
+# now, as hardening-check (devscripts) reads them from the programs. Debian
+# 12's dpkg-buildflags ask for no control-flow protection, and the system's
+# libraries carry none, so that one is not required.
+if command -v hardening-check >/dev/null; then
+  for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue"; do
+    hardening-check --nocfprotection "$bin" >"$work/hardening.log" 2>&1 ||
+      fail "$(basename "$bin") is not hardened: $(cat "$work/hardening.log")"
+  done
+fi
+for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue"; do
+  readelf -h "$bin" | grep -q 'Type: *DYN' || fail "$(basename "$bin") is not position-independent"
+  readelf -lW "$bin" | grep -q GNU_RELRO || fail "$(basename "$bin") has no RELRO"
+  readelf -dW "$bin" | grep -q 'BIND_NOW\|FLAGS.*NOW' || fail "$(basename "$bin") is not bound now"
+  syms=$(readelf -sW --dyn-syms "$bin")
+  grep -q '__stack_chk_fail' <<<"$syms" || fail "$(basename "$bin") has no stack protector"
+  grep -qE '__[a-z_]+_chk(@|$| )' <<<"$syms" || fail "$(basename "$bin") calls no fortified function"
+done
+
 # Every library a program names must come from a package in Depends.
 owner() {
   local path=$1 real

@@ -10,8 +10,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case $kind in
 desktop)
-  # The program takes no arguments, so no %f, %u or other field codes.
-  grep -q '^Exec=quorvane-cdplayer$' "$file" || fail "Exec must be the bare program"
+  # The program takes no arguments: the disc's address a desktop hands over
+  # with an inserted audio CD (%U, which the MimeType wants) is ignored.
+  grep -q '^Exec=quorvane-cdplayer %U$' "$file" || fail "Exec must be the program and %U"
   grep -q '^Categories=AudioVideo;Audio;Player;$' "$file" || fail "Categories"
   # The dock matches the window to this entry by its class, which is the id.
   id=$3
