@@ -51,7 +51,7 @@ if [ ${#peers[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target quorvane-cdplayer peers_tool peers_bare_window peers_floor \
+cmake --build "$build" --target quorvane-cdplayer quorvane-catalogue peers_tool peers_bare_window peers_floor \
   png_pixels >/dev/null
 player=$root/$build/src/quorvane-cdplayer
 before=${PEERS_BEFORE:-}
@@ -113,8 +113,13 @@ for _ in $(seq 100); do
 done
 [ -s "$work/bus" ] || fail "no session bus"
 export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/cache"
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+# The figures are of playing, not of the online name lookups: they are off.
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Quorvane\\CD Player]\r\n"Look Up Names"="0"\r\n' \
+  >"$work/no-lookups.reg"
+"$root/$build/src/tools/catalogue/quorvane-catalogue" import "$work/no-lookups.reg" >/dev/null ||
+  fail "cannot switch the name lookups off"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QUORVANE_TRACE QUORVANE_REPORT
 
 # A notification area, as a desktop has: the player hides there.

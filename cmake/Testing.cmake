@@ -9,5 +9,5 @@ function(qv_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT 120
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/run;QUORVANE_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/run;QUORVANE_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
 endfunction()

@@ -1,6 +1,7 @@
 // The program's start: one player per user, then the front panel.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,7 +11,9 @@
 #include "app/DriveWatch.h"
 #include "app/FMainForm.h"
 #include "app/Settings.h"
+#include "app/desktop/HttpFetcher.h"
 #include "app/desktop/MprisService.h"
+#include "catalogue/online/NameLookup.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/DigitalDevice.h"
 #include "platform/cdaudio/Drives.h"
@@ -94,6 +97,18 @@ int main(int argc, char** argv) {
   auto drives = cdaudio::Drives::FromSystem(scheduler);
   auto device = std::make_unique<cdaudio::DigitalDevice>(*drives, scheduler, output);
 
+  // Names for new discs from the online databases, on the event loop.
+  THttpFetcher fetcher;
+  online::LookupCache lookup_cache(online::LookupCache::DefaultPath());
+  online::NameLookup lookup(
+      scheduler, fetcher, lookup_cache,
+      [] {
+        return std::int64_t(std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count());
+      },
+      "QuorvaneCDPlayer/" QV_VERSION " ( " QV_CONTACT " )", QV_VERSION);
+
   TMainFormServices services;
   services.drives = drives.get();
   services.device = device.get();
@@ -101,6 +116,7 @@ int main(int argc, char** argv) {
   services.heard = &heard;
   services.mixer = mixer.get();
   services.track_shown = [&output](const std::string& title) { output.SetMediaName(title); };
+  services.lookup = &lookup;
   auto* form = app.CreateForm<TMainForm>(services);
   if (form->StartFailed()) {
     delete form;  // before the device and the mixer it holds

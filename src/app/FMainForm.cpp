@@ -45,6 +45,8 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   CDROM1->SetDrives(drives_);
   SetIcon(TrayIcon1->Icon());
   FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
+  FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
+  FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
   Handle();  // the device thread posts its notices here
   BindEvents();
 }
@@ -108,6 +110,7 @@ void TMainForm::BindEvents() {
   TrayIcon1->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
   ShowAndHideMenu->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
   HintOn1->OnClick = [this](TObject* s) { HintOn1Click(s); };
+  LookUpNames1->OnClick = [this](TObject* s) { LookUpNames1Click(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
 
@@ -160,6 +163,7 @@ void TMainForm::FormCreate(TObject*) {
   const auto repeat = ReadStartSetting(*FRegIni, "Repeat");
   const auto number = repeat ? store::ParseWholeNumber(*repeat) : std::nullopt;
   RepeatButton1->SetContinue(number && *number != 0);
+  LookUpNames1->SetChecked(FOnlineNames->Enabled());
 
   auto drive = ReadStartSetting(*FRegIni, "Default Drive");
   // A letter that names no drive here (another computer's, a drive since
@@ -338,6 +342,28 @@ void TMainForm::ReadDisc() {
   MyDiscMan1->OpenDisc(CDROM1->SerialID(), FTrackCount);
   // A disc seen for the first time is named by its CD-Text, where it has any.
   if (MyDiscMan1->NewEntry()) MyDiscMan1->TakeFirstSightNames(CDROM1->DiscNames());
+  // Then, if every name is still a default, the online databases.
+  LookUpDiscNames();
+}
+
+void TMainForm::LookUpDiscNames() {
+  // The table of contents the drive already read: nothing is opened twice.
+  cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
+  if (drive == nullptr) return;
+  const cdaudio::DriveStatus status = drive->Check();
+  if (status.media == cdaudio::Media::kReady)
+    FOnlineNames->DiscSeen(*MyDiscMan1, FTrackCount, status.toc);
+}
+
+void TMainForm::NamesFilled(const std::string& serial) {
+  // As after the naming dialog's "&Okey": the strip shows the new names at
+  // once, if the disc is still the one in the drive.
+  if (!MyDiscMan1->Active() || MyDiscMan1->Serial() != serial) return;
+  if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return;
+  if (FPlayerMode == MCI_MODE_STOP)
+    PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
+  else
+    PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
 }
 
 void TMainForm::ReadTrack() {
@@ -822,6 +848,14 @@ void TMainForm::HintOn1Click(TObject*) {
   DesignApp1->SetShowHint(HintOn1->Checked());
 }
 
+void TMainForm::LookUpNames1Click(TObject*) {
+  const bool on = !LookUpNames1->Checked();
+  LookUpNames1->SetChecked(on);
+  FOnlineNames->SetEnabled(on);
+  // Switched on with an unnamed disc in: it is asked about now.
+  if (on && FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN) LookUpDiscNames();
+}
+
 void TMainForm::About1Click(TObject*) {
   MessageBox(this,
              "Quorvane CD Player   Version 1.8 gold\r"
@@ -840,7 +874,11 @@ void TMainForm::ModeButton1Click(TObject*) {
   source.CurrentTrack = [this] { return FTrack; };
   source.Names = MyDiscMan1;
   source.SetTitleText = [this](std::string_view text) { PaintBox1->SetTitleText(text); };
-  source.EnableMainWindow = [this] { SetEnabled(true); };
+  source.EnableMainWindow = [this] {
+    SetEnabled(true);
+    FOnlineNames->SetNamingOpen(false);
+  };
+  FOnlineNames->SetNamingOpen(true);
   auto* dialog = Application->CreateForm<TSetNameForm>(std::move(source));
   dialog->SetPopupParent(this);  // a dialog of the panel, above it, never minimised
   dialog->Show();

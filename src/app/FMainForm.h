@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/MainFormLayout.h"
+#include "app/OnlineNames.h"
 #include "audio/VolumeLink.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
@@ -22,6 +23,8 @@ struct TMainFormServices : TMainFormLayoutServices {
   // Told the name of each track the panel comes to, "Track n" while it has
   // none of its own: the name of the sound stream. May be empty.
   std::function<void(const std::string&)> track_shown;
+  // The online name lookups; null for none.
+  online::NameLookup* lookup = nullptr;
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
@@ -74,6 +77,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
                    int Y);
   void ShowAndHideMenuClick(tk::TObject* Sender);
   void HintOn1Click(tk::TObject* Sender);
+  // "Look up names": the online databases on or off.
+  void LookUpNames1Click(tk::TObject* Sender);
   void About1Click(tk::TObject* Sender);
   // "Set disc Name": the naming dialog, with this window disabled until it
   // closes (its timers go on).
@@ -184,7 +189,13 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // What the start-up box says when the drive cannot be opened.
   std::string StartFailureText() const;
 
+  // Asks the databases about the disc in the drive, if it needs names.
+  void LookUpDiscNames();
+  // Names a lookup found for `serial` were stored.
+  void NamesFilled(const std::string& serial);
+
   std::unique_ptr<TVolumeLink> FVolume;
+  std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;
   std::function<void(const std::string&)> track_shown_;
   cdaudio::Device& device_;

@@ -162,6 +162,7 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   };
   c.ShowAndHideMenu = item("ShowAndHideMenu", "Hide");
   c.HintOn1 = item("HintOn1", "H&int");
+  c.LookUpNames1 = item("LookUpNames1", "&Look up names");
   c.N2 = item("N2", "-");
   c.About1 = item("About1", "&About");
   c.N1 = item("N1", "-");

@@ -75,6 +75,7 @@ struct TMainFormLayout {
   tk::TPopupMenu* PopupMenu1 = nullptr;
   tk::TMenuItem* ShowAndHideMenu = nullptr;
   tk::TMenuItem* HintOn1 = nullptr;
+  tk::TMenuItem* LookUpNames1 = nullptr;  // names from the online databases
   tk::TMenuItem* N2 = nullptr;
   tk::TMenuItem* About1 = nullptr;
   tk::TMenuItem* N1 = nullptr;

@@ -29,7 +29,21 @@ start_x() {
   export DISPLAY=":$(cat "$E2E_TMP/display")"
   export XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP/run"
   mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  export XDG_CACHE_HOME="$E2E_TMP/cache"
   unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
+  [ -n "${PLAYER:-}" ] && settings_value "Look Up Names" 0
+  return 0
+}
+
+# settings_value NAME VALUE: writes a value into the player's settings before
+# it starts, through the catalogue tool built beside it. No whole-program
+# test asks the online databases unless it points them at its own server,
+# so every start_x turns the lookups off first.
+settings_value() {
+  local tool=${CATALOGUE:-$(dirname "$PLAYER")/tools/catalogue/quorvane-catalogue}
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Quorvane\\CD Player]\r\n"%s"="%s"\r\n' \
+    "$1" "$2" >"$E2E_TMP/setting.reg"
+  "$tool" import "$E2E_TMP/setting.reg" >/dev/null || fail "cannot set $1 in the settings"
 }
 
 # Starts the player (with any arguments given) and waits for its window;

@@ -14,6 +14,7 @@ allowed() {
   toolkit) echo "platform/time/" ;;
   toolkit/qt) echo "toolkit/ platform/time/ platform/x11/" ;;
   device | controls | audio | catalogue) echo "toolkit/ platform/" ;;
+  catalogue/online) echo "catalogue/ toolkit/ platform/" ;;
   app) echo "device/ controls/ audio/ catalogue/ toolkit/ platform/" ;;
   app/desktop) echo "app/ device/ controls/ audio/ catalogue/ toolkit/ platform/" ;;
   tools/*) echo "platform/" ;;

@@ -45,6 +45,7 @@ void MainFormTest::Start() {
   services.drives = drives.get();
   services.device = &device;
   services.store = store;
+  services.lookup = lookup;
   form = app->CreateForm<TMainForm>(services);
   if (!form->StartFailed()) form->Show();
   ProcessMessages();

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/OnlineNames.h"
+
+#include <cstdio>
+#include <exception>
+
+TOnlineNames::TOnlineNames(online::NameLookup* lookup, std::shared_ptr<store::Store> store)
+    : lookup_(lookup), store_(store), settings_(std::move(store), "Quorvane") {
+  settings_.OpenKey("CD Player", true);
+  if (lookup_ != nullptr)
+    lookup_->OnNames = [this](const std::string& serial, const TDiscNames& names) {
+      Arrived(serial, names);
+    };
+}
+
+TOnlineNames::~TOnlineNames() {
+  if (lookup_ != nullptr) {
+    lookup_->OnNames = nullptr;
+    lookup_->CancelAll();
+  }
+}
+
+bool TOnlineNames::Enabled() {
+  return settings_.ReadBool("", kSwitch, true);
+}
+
+void TOnlineNames::SetEnabled(bool on) {
+  settings_.WriteBool("", kSwitch, on);
+  if (on) return;
+  held_.clear();
+  if (lookup_ != nullptr) lookup_->CancelAll();
+}
+
+void TOnlineNames::DiscSeen(TMyDiscMan& names, std::uint8_t trackCount, const cdaudio::Toc& toc) {
+  if (lookup_ == nullptr || !names.Active() || !Enabled()) return;
+  if (!HoldsOnlyDefaults(names, trackCount)) return;
+  online::Servers servers;
+  servers.musicbrainz = settings_.ReadString("", kMusicBrainzServer, kDefaultMusicBrainz);
+  servers.cddb = settings_.ReadString("", kCddbServer, kDefaultCddb);
+  servers.cddb_email = settings_.ReadString("", kCddbEmail, "");
+  lookup_->Look(names.Serial(), toc, servers);
+}
+
+void TOnlineNames::SetNamingOpen(bool open) {
+  naming_open_ = open;
+  if (open) return;
+  std::map<std::string, TDiscNames> held;
+  held.swap(held_);
+  for (const auto& [serial, names] : held)
+    Apply(serial, names);
+}
+
+void TOnlineNames::Arrived(const std::string& serial, const TDiscNames& names) {
+  if (naming_open_) {
+    held_[serial] = names;
+    return;
+  }
+  Apply(serial, names);
+}
+
+void TOnlineNames::Apply(const std::string& serial, const TDiscNames& names) {
+  // Switched off while the answer was on its way: nothing is written.
+  if (!Enabled()) return;
+  bool wrote = false;
+  try {
+    const std::size_t count = std::min<std::size_t>(names.Tracks.size(), 99);
+    wrote = FillDefaults(store_, serial, std::uint8_t(count), names);
+  } catch (const std::exception& e) {
+    // The store refused: the defaults stay, and the disc is asked about
+    // again when it is next seen.
+    std::fprintf(stderr, "quorvane-cdplayer: the names found for disc %s cannot be stored: %s\n",
+                 serial.c_str(), e.what());
+  }
+  if (wrote && OnFilled) OnFilled(serial);
+}

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace online {
+
+// One HTTP GET.
+struct Request {
+  std::string url;  // http:// or https://, already percent-encoded
+  std::string user_agent;
+  std::string accept;         // the Accept header; empty for none
+  std::size_t max_bytes = 0;  // a longer answer is cut off and fails
+};
+
+// What came back. Every field is the server's word and untrusted.
+struct Response {
+  enum class Outcome {
+    kAnswered,  // an HTTP status and a body (any status, 404 and 503 too)
+    kFailed,    // no answer: no network, DNS, refused, TLS, a broken transfer
+    kTooLarge,  // more than max_bytes
+  };
+  Outcome outcome = Outcome::kFailed;
+  int status = 0;
+  std::string body;
+  // Retry-After in whole seconds, when the server sent a number.
+  std::optional<int> retry_after;
+  std::string error;  // what went wrong, for kFailed
+};
+
+// A request in flight. Dropping it abandons the request at once: the answer,
+// if one still comes, is thrown away and the callback never runs.
+class Fetch {
+ public:
+  virtual ~Fetch() = default;
+};
+
+// Sends requests without waiting for them: `done` runs later on the main
+// thread, once, never from inside Get. The program's fetcher is QtNetwork on
+// the event loop; tests use a local server or a scripted fetcher.
+class Fetcher {
+ public:
+  using Done = std::function<void(Response)>;
+  virtual ~Fetcher() = default;
+  virtual std::unique_ptr<Fetch> Get(const Request& request, Done done) = 0;
+};
+
+}  // namespace online

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "catalogue/online/MusicBrainz.h"
+
+#include <cstdlib>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "catalogue/online/Text.h"
+
+namespace online::musicbrainz {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Deeper than any answer of the service; a deeper one is not trusted.
+constexpr int kMaxDepth = 32;
+
+const json* Member(const json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::string StringMember(const json& object, const char* key) {
+  const json* v = Member(object, key);
+  return v != nullptr && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+const json* ArrayMember(const json& object, const char* key) {
+  const json* v = Member(object, key);
+  return v != nullptr && v->is_array() ? v : nullptr;
+}
+
+std::optional<long long> NumberMember(const json& object, const char* key) {
+  const json* v = Member(object, key);
+  if (v == nullptr || !v->is_number()) return std::nullopt;
+  if (v->is_number_float()) return std::nullopt;
+  if (v->is_number_unsigned())
+    return static_cast<long long>(std::min<std::uint64_t>(v->get<std::uint64_t>(), 1ull << 62));
+  return v->get<long long>();
+}
+
+// "YYYY", "YYYY-MM" or "YYYY-MM-DD" as a sortable triple; an absent or
+// unreadable date sorts after every real one.
+std::tuple<int, int, int> DateKey(const std::string& date) {
+  constexpr std::tuple<int, int, int> kUndated{std::numeric_limits<int>::max(), 0, 0};
+  int part[3] = {0, 0, 0};
+  std::size_t at = 0;
+  for (int p = 0; p < 3 && at < date.size(); ++p) {
+    const std::size_t width = p == 0 ? 4 : 2;
+    if (at + width > date.size()) return kUndated;
+    int value = 0;
+    for (std::size_t k = 0; k < width; ++k) {
+      const char c = date[at + k];
+      if (c < '0' || c > '9') return kUndated;
+      value = value * 10 + (c - '0');
+    }
+    part[p] = value;
+    at += width;
+    if (at < date.size()) {
+      if (date[at] != '-' || p == 2) return kUndated;
+      ++at;
+    }
+  }
+  if (date.empty()) return kUndated;
+  return {part[0], part[1], part[2]};
+}
+
+bool CarriesDisc(const json& medium, const std::string& id) {
+  const json* discs = ArrayMember(medium, "discs");
+  if (discs == nullptr) return false;
+  for (const json& d : *discs)
+    if (StringMember(d, "id") == id) return true;
+  return false;
+}
+
+bool LengthsFit(const json& tracks, const Disc& disc) {
+  if (tracks.size() != disc.audio_lengths.size()) return false;
+  int compared = 0;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const auto ms = NumberMember(tracks[i], "length");
+    if (!ms) continue;
+    const long long ours =
+        static_cast<long long>(disc.audio_lengths[i]) * 1000 / cdaudio::kSectorsPerSecond;
+    if (std::llabs(*ms - ours) > kLengthSlackMs) return false;
+    ++compared;
+  }
+  return compared > 0;
+}
+
+struct Candidate {
+  const json* release;
+  const json* medium;
+  std::tuple<int, int, int> date;
+};
+
+std::string ArtistCredit(const json& release) {
+  const json* credit = ArrayMember(release, "artist-credit");
+  if (credit == nullptr) return {};
+  std::string joined;
+  for (const json& part : *credit) {
+    joined += StringMember(part, "name");
+    joined += StringMember(part, "joinphrase");
+    if (joined.size() > 4 * kMaxNameBytes) break;
+  }
+  return CleanName(joined);
+}
+
+std::string TrackTitle(const json& track) {
+  std::string title = StringMember(track, "title");
+  if (title.empty()) {
+    // The recording's name when the release prints none of its own.
+    if (const json* recording = Member(track, "recording"))
+      title = StringMember(*recording, "title");
+  }
+  return CleanName(title);
+}
+
+TDiscNames NamesOf(const Candidate& c, const Disc& disc) {
+  TDiscNames names;
+  names.Artist = ArtistCredit(*c.release);
+  names.Title = CleanName(StringMember(*c.release, "title"));
+  // A medium of a multi-disc release says which: its own title, else its
+  // position.
+  const json* media = ArrayMember(*c.release, "media");
+  const auto position = NumberMember(*c.medium, "position");
+  const bool several = (media != nullptr && media->size() > 1) || (position && *position > 1);
+  if (several && !names.Title.empty()) {
+    const std::string own = CleanName(StringMember(*c.medium, "title"));
+    if (!own.empty())
+      names.Title = CleanName(names.Title + " (" + own + ")");
+    else if (position && *position > 0 && *position < 1000)
+      names.Title += " (disc " + std::to_string(*position) + ")";
+  }
+  names.Tracks.assign(std::size_t(disc.track_count), std::string());
+  const json* tracks = ArrayMember(*c.medium, "tracks");
+  if (tracks == nullptr) return names;
+  for (std::size_t i = 0; i < disc.audio_numbers.size() && i < tracks->size(); ++i) {
+    const int number = disc.audio_numbers[i];
+    if (number >= 1 && number <= disc.track_count)
+      names.Tracks[std::size_t(number - 1)] = TrackTitle((*tracks)[i]);
+  }
+  return names;
+}
+
+}  // namespace
+
+std::string LookupUrl(const std::string& server, const Disc& disc, bool with_toc) {
+  std::string url = server + "/ws/2/discid/" + PercentEncode(disc.ids.musicbrainz) +
+                    "?inc=artist-credits+recordings&fmt=json";
+  if (with_toc) {
+    std::string toc;
+    for (const char c : disc.ids.toc)
+      toc += c == ' ' ? '+' : c;
+    url += "&cdstubs=no&toc=" + toc;
+  }
+  return url;
+}
+
+Answer ReadAnswer(std::string_view body, const Disc& disc, bool by_toc) {
+  Answer answer;
+  bool too_deep = false;
+  const json doc = json::parse(
+      body,
+      [&too_deep](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxDepth) too_deep = true;
+        return depth <= kMaxDepth;
+      },
+      /*allow_exceptions=*/false);
+  if (doc.is_discarded() || too_deep) {
+    answer.why = too_deep ? "the answer is nested too deeply" : "the answer is not JSON";
+    return answer;
+  }
+  const json* releases = ArrayMember(doc, "releases");
+  if (releases == nullptr) {
+    answer.why = "the answer lists no releases";
+    return answer;
+  }
+  std::optional<Candidate> best;
+  for (const json& release : *releases) {
+    const json* media = ArrayMember(release, "media");
+    if (media == nullptr) continue;
+    const json* fitting = nullptr;
+    for (const json& medium : *media) {
+      if (CarriesDisc(medium, disc.ids.musicbrainz)) {
+        fitting = &medium;
+        break;
+      }
+    }
+    if (fitting == nullptr && by_toc) {
+      for (const json& medium : *media) {
+        const json* tracks = ArrayMember(medium, "tracks");
+        if (tracks != nullptr && LengthsFit(*tracks, disc)) {
+          fitting = &medium;
+          break;
+        }
+      }
+    }
+    if (fitting == nullptr) continue;
+    Candidate c{&release, fitting, DateKey(StringMember(release, "date"))};
+    if (!best || c.date < best->date) best = c;
+  }
+  if (!best) {
+    answer.verdict = Answer::Verdict::kNone;
+    return answer;
+  }
+  answer.verdict = Answer::Verdict::kFound;
+  answer.names = NamesOf(*best, disc);
+  return answer;
+}
+
+}  // namespace online::musicbrainz
