@@ -20,8 +20,20 @@ TOnlineNames::~TOnlineNames() {
   }
 }
 
+std::string TOnlineNames::Setting(const char* name, const std::string& fallback) {
+  try {
+    return settings_.ReadString("", name, fallback);
+  } catch (const store::EInvalidDataType& e) {
+    // Stored as another type (an imported number): taken as missing, as
+    // the window's other settings are.
+    std::fprintf(stderr, "quorvane-cdplayer: %s; read as missing\n", e.what());
+    return fallback;
+  }
+}
+
 bool TOnlineNames::Enabled() {
-  return settings_.ReadBool("", kSwitch, true);
+  const auto number = store::ParseWholeNumber(Setting(kSwitch, "1"));
+  return !number || *number != 0;
 }
 
 void TOnlineNames::SetEnabled(bool on) {
@@ -35,9 +47,9 @@ void TOnlineNames::DiscSeen(TMyDiscMan& names, std::uint8_t trackCount, const cd
   if (lookup_ == nullptr || !names.Active() || !Enabled()) return;
   if (!HoldsOnlyDefaults(names, trackCount)) return;
   online::Servers servers;
-  servers.musicbrainz = settings_.ReadString("", kMusicBrainzServer, kDefaultMusicBrainz);
-  servers.cddb = settings_.ReadString("", kCddbServer, kDefaultCddb);
-  servers.cddb_email = settings_.ReadString("", kCddbEmail, "");
+  servers.musicbrainz = Setting(kMusicBrainzServer, kDefaultMusicBrainz);
+  servers.cddb = Setting(kCddbServer, kDefaultCddb);
+  servers.cddb_email = Setting(kCddbEmail, "");
   lookup_->Look(names.Serial(), toc, servers);
 }
 

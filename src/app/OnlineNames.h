@@ -34,8 +34,9 @@ class TOnlineNames {
   TOnlineNames(const TOnlineNames&) = delete;
   TOnlineNames& operator=(const TOnlineNames&) = delete;
 
-  // The switch, as stored (on when missing). Turning it off drops what is
-  // asked and what is held.
+  // The switch, as stored: on unless it is a number that is 0 (so a missing
+  // or unreadable value leaves it on). Turning it off drops what is asked
+  // and what is held.
   bool Enabled();
   void SetEnabled(bool on);
 
@@ -48,6 +49,7 @@ class TOnlineNames {
   std::function<void(const std::string& serial)> OnFilled;
 
  private:
+  std::string Setting(const char* name, const std::string& fallback);
   void Arrived(const std::string& serial, const TDiscNames& names);
   void Apply(const std::string& serial, const TDiscNames& names);
 

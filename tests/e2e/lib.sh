@@ -56,6 +56,15 @@ start_player() {
     fail "no player window"
 }
 
+# wait_line FILE REGEX WHAT: waits up to 10 s for a line of FILE to match.
+wait_line() {
+  for _ in $(seq 100); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$3"
+}
+
 # shot FILE: the player's window as a PNG.
 shot() { import -window "$PLAYER_WID" "$1"; }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "../online/MusicBrainzJson.h"
+#include "../online/TestDisc.h"
 #include "LocalHttpServer.h"
 #include "MainFormFixture.h"
 #include "QtTestApp.h"
@@ -18,8 +19,6 @@ using namespace tk;
 using LocalReply = LocalHttpServer::Reply;
 
 namespace {
-
-constexpr std::int64_t kEpoch = 1'800'000'000;
 
 // The program's fetcher, counting what is still on its way, so that a test
 // knows when to wait for the socket and when for the virtual clock.
@@ -112,16 +111,12 @@ class OnlineNames : public MainFormTest {
   CountingFetcher fetcher;
   std::int64_t wall_offset = 0;
   online::LookupCache cache{(dir / "cache" / "lookups").string()};
-  online::NameLookup names_lookup{
-      scheduler,
-      fetcher,
-      cache,
-      [this] {
-        return kEpoch + wall_offset +
-               std::chrono::duration_cast<std::chrono::seconds>(scheduler.Now()).count();
-      },
-      "QuorvaneCDPlayer/test ( tests@example.org )",
-      "test"};
+  online::NameLookup names_lookup{scheduler,
+                                  fetcher,
+                                  cache,
+                                  WallClockOn(scheduler, wall_offset),
+                                  "QuorvaneCDPlayer/test ( tests@example.org )",
+                                  "test"};
   std::vector<std::string> problems;
 };
 
@@ -511,11 +506,23 @@ TEST_F(OnlineNames, TheSwitchIsBelowHintOnByDefaultAndOffAsksNothing) {
   EXPECT_FALSE(form->LookUpNames1->Checked());
 }
 
-TEST_F(OnlineNames, WithNoSettingTheSwitchIsOn) {
-  Insert({200, 180, 240});
-  Start();
-  EXPECT_TRUE(form->LookUpNames1->Checked());
-  EXPECT_EQ(names_lookup.Pending(), 1u);
+TEST_F(OnlineNames, TheSwitchIsReadAsAWholeNumberAndIsOnUnlessZero) {
+  const struct {
+    const char* stored;  // nullptr: missing
+    bool on;
+  } cases[] = {{nullptr, true}, {"1", true}, {"0", false}, {"0x0", false}, {"junk", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+    if (c.stored) WriteSetting("Look Up Names", c.stored);
+    Insert({200, 180, 240});
+    Start();
+    EXPECT_EQ(form->LookUpNames1->Checked(), c.on);
+    EXPECT_EQ(names_lookup.Pending(), c.on ? 1u : 0u);
+    delete form;
+    form = nullptr;
+    device.Close();
+    EXPECT_EQ(names_lookup.Pending(), 0u);  // going, the window drops its lookups
+  }
 }
 
 TEST_F(OnlineNames, QuittingWithARequestInFlightQuitsAtOnceAndWritesNothing) {

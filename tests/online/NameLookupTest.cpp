@@ -81,8 +81,6 @@ std::string Found(const std::string& title) {
          R"("}],"tracks":[{"title":"One"},{"title":"Two"},{"title":"Three"}]}]}]})";
 }
 
-constexpr std::int64_t kEpoch = 1'800'000'000;
-
 class NameLookupTest : public ::testing::Test {
  protected:
   NameLookupTest() {
@@ -102,16 +100,12 @@ class NameLookupTest : public ::testing::Test {
   ScriptedFetcher fetcher{scheduler};
   online::LookupCache cache{""};
   std::int64_t wall_offset = 0;
-  online::NameLookup lookup{
-      scheduler,
-      fetcher,
-      cache,
-      [this] {
-        return kEpoch + wall_offset +
-               std::chrono::duration_cast<std::chrono::seconds>(scheduler.Now()).count();
-      },
-      "QuorvaneCDPlayer/9.9 ( test@example.org )",
-      "9.9"};
+  online::NameLookup lookup{scheduler,
+                            fetcher,
+                            cache,
+                            WallClockOn(scheduler, wall_offset),
+                            "QuorvaneCDPlayer/9.9 ( test@example.org )",
+                            "9.9"};
   online::Servers servers{"https://mb.example", "https://cddb.example/cddb.cgi", ""};
   std::vector<std::pair<std::string, TDiscNames>> found;
   std::vector<std::string> problems;
@@ -343,7 +337,7 @@ TEST_F(NameLookupTest, DiscsAreAskedAboutOneAtATimeAndEachOnce) {
 TEST_F(NameLookupTest, GoingAwayOrCancellingAbandonsWhatIsInFlightAtOnce) {
   {
     online::NameLookup brief(
-        scheduler, fetcher, cache, [] { return kEpoch; }, "ua", "1");
+        scheduler, fetcher, cache, [] { return kTestEpoch; }, "ua", "1");
     bool called = false;
     brief.OnNames = [&](const std::string&, const TDiscNames&) { called = true; };
     ASSERT_TRUE(brief.Look("0012AB9F", kToc, servers));
