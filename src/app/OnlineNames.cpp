@@ -75,7 +75,7 @@ void TOnlineNames::Apply(const std::string& serial, const TDiscNames& names) {
   if (!Enabled()) return;
   bool wrote = false;
   try {
-    const std::size_t count = std::min<std::size_t>(names.Tracks.size(), 99);
+    const std::size_t count = std::min<std::size_t>(names.tracks.size(), 99);
     wrote = FillDefaults(store_, serial, std::uint8_t(count), names);
   } catch (const std::exception& e) {
     // The store refused: the defaults stay, and the disc is asked about

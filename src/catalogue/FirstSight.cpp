@@ -29,18 +29,18 @@ bool FillDefaults(const std::shared_ptr<store::Store>& store, const std::string&
   entry.OpenDisc(serial, trackCount);
   if (!HoldsOnlyDefaults(entry, trackCount)) return false;
   bool wrote = false;
-  if (!names.Artist.empty()) {
-    entry.SetArtist(names.Artist);
+  if (!names.artist.empty()) {
+    entry.SetArtist(names.artist);
     wrote = true;
   }
-  if (!names.Title.empty()) {
-    entry.SetTitle(names.Title);
+  if (!names.title.empty()) {
+    entry.SetTitle(names.title);
     wrote = true;
   }
-  const std::size_t count = std::min<std::size_t>(trackCount, names.Tracks.size());
+  const std::size_t count = std::min<std::size_t>(trackCount, names.tracks.size());
   for (std::size_t i = 0; i < count; ++i) {
-    if (names.Tracks[i].empty()) continue;
-    entry.SetTrackName(std::uint8_t(i + 1), names.Tracks[i]);
+    if (names.tracks[i].empty()) continue;
+    entry.SetTrackName(std::uint8_t(i + 1), names.tracks[i]);
     wrote = true;
   }
   entry.CloseDisc();

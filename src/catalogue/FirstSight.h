@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cdaudio/DiscNames.h"
 #include "platform/store/Store.h"
 
 class TMyDiscMan;
@@ -13,11 +14,7 @@ class TMyDiscMan;
 // Names for a disc that come from somewhere other than the user (the disc's
 // CD-Text, an online database). An empty text means "this source has no
 // name for it" and leaves the stored one as it is.
-struct TDiscNames {
-  std::string Artist;
-  std::string Title;
-  std::vector<std::string> Tracks;  // [0] is track 1
-};
+using TDiscNames = cdaudio::DiscNames;
 
 // The names a disc's entry gets the first time it is seen.
 inline constexpr char kDefaultArtist[] = "Unknown";

@@ -63,6 +63,8 @@ TEST(CddbQuery, OnlyAnExactMatchIsTakenAndOnlyWhenWellFormed) {
       {"an HTML page", "<html><body>Service unavailable</body></html>", Verdict::kMalformed, "",
        ""},
       {"empty", "", Verdict::kMalformed, "", ""},
+      {"a bare code", "200", Verdict::kMalformed, "", ""},
+      {"a code and a space", "200 \r\n", Verdict::kMalformed, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,9 +133,9 @@ TEST(CddbEntry, TheEntryGivesArtistTitleAndTracks) {
     SCOPED_TRACE(c.what);
     const auto a = online::cddb::ReadEntry(c.body, disc);
     ASSERT_EQ(a.verdict, Verdict::kFound) << a.why;
-    EXPECT_EQ(a.names.Artist, c.artist);
-    EXPECT_EQ(a.names.Title, c.title);
-    EXPECT_EQ(a.names.Tracks, c.tracks);
+    EXPECT_EQ(a.names.artist, c.artist);
+    EXPECT_EQ(a.names.title, c.title);
+    EXPECT_EQ(a.names.tracks, c.tracks);
   }
 }
 
@@ -154,8 +156,8 @@ TEST(CddbEntry, ARunawayEntryCannotGrowANameWithoutBound) {
   body += ".\n";
   const auto a = online::cddb::ReadEntry(body, disc);
   ASSERT_EQ(a.verdict, Verdict::kFound);
-  EXPECT_LE(a.names.Tracks[0].size(), online::kMaxNameBytes);
-  EXPECT_GT(a.names.Tracks[0].size(), 1000u);
+  EXPECT_LE(a.names.tracks[0].size(), online::kMaxNameBytes);
+  EXPECT_GT(a.names.tracks[0].size(), 1000u);
 }
 
 TEST(CddbEntry, AnEnhancedCdsDataTrackKeepsItsDefault) {
@@ -163,7 +165,7 @@ TEST(CddbEntry, AnEnhancedCdsDataTrackKeepsItsDefault) {
   const auto a = online::cddb::ReadEntry(
       "210 x 0a0b0c03\nDTITLE=A / B\nTTITLE0=One\nTTITLE1=Two\nTTITLE2=Data\n.\n", disc);
   ASSERT_EQ(a.verdict, Verdict::kFound);
-  EXPECT_EQ(a.names.Tracks, (std::vector<std::string>{"One", "Two", ""}));
+  EXPECT_EQ(a.names.tracks, (std::vector<std::string>{"One", "Two", ""}));
 }
 
 }  // namespace

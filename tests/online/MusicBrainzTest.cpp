@@ -35,9 +35,9 @@ TEST(MusicBrainzAnswer, TheDiscIdsReleaseGivesArtistTitleAndTracks) {
                         R"({"name":"C","joinphrase":""}])")}),
       kDisc, false);
   ASSERT_EQ(a.verdict, Verdict::kFound) << a.why;
-  EXPECT_EQ(a.names.Artist, "A feat. B & C");
-  EXPECT_EQ(a.names.Title, "Evening");
-  EXPECT_EQ(a.names.Tracks, (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_EQ(a.names.artist, "A feat. B & C");
+  EXPECT_EQ(a.names.title, "Evening");
+  EXPECT_EQ(a.names.tracks, (std::vector<std::string>{"One", "Two", "Three"}));
 }
 
 TEST(MusicBrainzAnswer, AmongReleasesCarryingTheDiscTheEarliestDateWinsTheFirstOnATie) {
@@ -71,7 +71,7 @@ TEST(MusicBrainzAnswer, AmongReleasesCarryingTheDiscTheEarliestDateWinsTheFirstO
     SCOPED_TRACE(c.what);
     const auto a = online::musicbrainz::ReadAnswer(Releases(c.releases), kDisc, false);
     ASSERT_EQ(a.verdict, Verdict::kFound) << a.why;
-    EXPECT_EQ(a.names.Title, c.title);
+    EXPECT_EQ(a.names.title, c.title);
   }
 }
 
@@ -92,8 +92,8 @@ TEST(MusicBrainzAnswer, AMediumOfAMultiDiscReleaseSaysWhichDisc) {
     const auto a =
         online::musicbrainz::ReadAnswer(Releases({Release("Box", "2000", c.media)}), kDisc, false);
     ASSERT_EQ(a.verdict, Verdict::kFound) << a.why;
-    EXPECT_EQ(a.names.Title, c.title);
-    EXPECT_EQ(a.names.Tracks[1], "Two");
+    EXPECT_EQ(a.names.title, c.title);
+    EXPECT_EQ(a.names.tracks[1], "Two");
   }
 }
 
@@ -133,7 +133,7 @@ TEST(MusicBrainzAnswer, TrackNamesAreTheReleasesAndOnlyForAudioTracks) {
   const auto a = online::musicbrainz::ReadAnswer(body, enhanced, false);
   ASSERT_EQ(a.verdict, Verdict::kFound) << a.why;
   // The second track prints no title: its recording's name serves.
-  EXPECT_EQ(a.names.Tracks, (std::vector<std::string>{"One", "rec", "Three", ""}));
+  EXPECT_EQ(a.names.tracks, (std::vector<std::string>{"One", "rec", "Three", ""}));
 }
 
 TEST(MusicBrainzAnswer, UntrustedAnswersAreReadDefensively) {
@@ -173,11 +173,11 @@ TEST(MusicBrainzAnswer, FieldsOfTheWrongTypeOrWithControlCharactersGiveCleanName
                 R"(,{"tracks":"none"}]})"});
   const auto a = online::musicbrainz::ReadAnswer(body, kDisc, false);
   ASSERT_EQ(a.verdict, Verdict::kFound) << a.why;
-  EXPECT_EQ(a.names.Title, "Even ing [31m (disc 1)");
-  EXPECT_EQ(a.names.Artist, "Real Name");
+  EXPECT_EQ(a.names.title, "Even ing [31m (disc 1)");
+  EXPECT_EQ(a.names.artist, "Real Name");
   // The medium lists two of the disc's three tracks: the third keeps its
   // default.
-  EXPECT_EQ(a.names.Tracks, (std::vector<std::string>{"One", "Two", ""}));
+  EXPECT_EQ(a.names.tracks, (std::vector<std::string>{"One", "Two", ""}));
 }
 
 TEST(MusicBrainzRequest, TheLookupAsksForTheDiscIdAndOnTheSecondTryItsToc) {

@@ -190,8 +190,8 @@ TEST_F(NameLookupTest, TheSourcesAreAskedInTurnUntilOneKnowsTheDisc) {
     if (*c.title) {
       ASSERT_EQ(found.size(), 1u);
       EXPECT_EQ(found[0].first, "0012AB9F");
-      EXPECT_EQ(found[0].second.Title, c.title);
-      EXPECT_EQ(found[0].second.Tracks.size(), 3u);
+      EXPECT_EQ(found[0].second.title, c.title);
+      EXPECT_EQ(found[0].second.tracks.size(), 3u);
     } else {
       EXPECT_TRUE(found.empty());
     }
@@ -270,7 +270,7 @@ TEST_F(NameLookupTest, A503ThenAnAnswerFindsTheNames) {
   ASSERT_EQ(fetcher.asked.size(), 2u);
   fetcher.Answer(Http(200, Found("Patient")));
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].second.Title, "Patient");
+  EXPECT_EQ(found[0].second.title, "Patient");
   EXPECT_TRUE(problems.empty());
 }
 

@@ -116,7 +116,7 @@ QueryAnswer ReadQuery(std::string_view body) {
   const int code = lines.empty() ? -1 : Code(lines[0]);
   switch (code) {
     case 200:  // one exact match: "200 category discid title"
-      if (ParseMatch(lines[0].substr(4), &answer.match)) {
+      if (lines[0].size() > 4 && ParseMatch(lines[0].substr(4), &answer.match)) {
         answer.verdict = Verdict::kFound;
       } else {
         answer.why = "the match is not well formed";
@@ -188,14 +188,14 @@ EntryAnswer ReadEntry(std::string_view raw, const Disc& disc) {
   }
   const std::string whole = Unescape(dtitle);
   const std::size_t split = whole.find(" / ");
-  answer.names.Artist = CleanName(split == std::string::npos ? whole : whole.substr(0, split));
-  answer.names.Title = CleanName(split == std::string::npos ? whole : whole.substr(split + 3));
-  answer.names.Tracks.assign(std::size_t(disc.track_count), std::string());
+  answer.names.artist = CleanName(split == std::string::npos ? whole : whole.substr(0, split));
+  answer.names.title = CleanName(split == std::string::npos ? whole : whole.substr(split + 3));
+  answer.names.tracks.assign(std::size_t(disc.track_count), std::string());
   for (const int number : disc.audio_numbers) {
     // TTITLEn counts from 0 over every track of the disc, data ones too.
     const auto it = ttitles.find(number - 1);
     if (number >= 1 && number <= disc.track_count && it != ttitles.end())
-      answer.names.Tracks[std::size_t(number - 1)] = CleanName(Unescape(it->second));
+      answer.names.tracks[std::size_t(number - 1)] = CleanName(Unescape(it->second));
   }
   answer.verdict = Verdict::kFound;
   return answer;

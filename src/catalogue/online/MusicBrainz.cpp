@@ -122,27 +122,27 @@ std::string TrackTitle(const json& track) {
 
 TDiscNames NamesOf(const Candidate& c, const Disc& disc) {
   TDiscNames names;
-  names.Artist = ArtistCredit(*c.release);
-  names.Title = CleanName(StringMember(*c.release, "title"));
+  names.artist = ArtistCredit(*c.release);
+  names.title = CleanName(StringMember(*c.release, "title"));
   // A medium of a multi-disc release says which: its own title, else its
   // position.
   const json* media = ArrayMember(*c.release, "media");
   const auto position = NumberMember(*c.medium, "position");
   const bool several = (media != nullptr && media->size() > 1) || (position && *position > 1);
-  if (several && !names.Title.empty()) {
+  if (several && !names.title.empty()) {
     const std::string own = CleanName(StringMember(*c.medium, "title"));
     if (!own.empty())
-      names.Title = CleanName(names.Title + " (" + own + ")");
+      names.title = CleanName(names.title + " (" + own + ")");
     else if (position && *position > 0 && *position < 1000)
-      names.Title += " (disc " + std::to_string(*position) + ")";
+      names.title += " (disc " + std::to_string(*position) + ")";
   }
-  names.Tracks.assign(std::size_t(disc.track_count), std::string());
+  names.tracks.assign(std::size_t(disc.track_count), std::string());
   const json* tracks = ArrayMember(*c.medium, "tracks");
   if (tracks == nullptr) return names;
   for (std::size_t i = 0; i < disc.audio_numbers.size() && i < tracks->size(); ++i) {
     const int number = disc.audio_numbers[i];
     if (number >= 1 && number <= disc.track_count)
-      names.Tracks[std::size_t(number - 1)] = TrackTitle((*tracks)[i]);
+      names.tracks[std::size_t(number - 1)] = TrackTitle((*tracks)[i]);
   }
   return names;
 }
