@@ -38,7 +38,9 @@ command -v weston >/dev/null || skip "weston is missing (Debian package weston)"
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   skip "Qt's Wayland platform is missing (Debian package qt6-wayland)"
 export XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP/run"
+export XDG_CACHE_HOME="$E2E_TMP/cache"
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+settings_value "Look Up Names" 0
 unset DISPLAY
 socket=qv-identity-$$
 weston --backend=headless-backend.so --socket="$socket" --idle-time=0 --logger-scopes=proto \
