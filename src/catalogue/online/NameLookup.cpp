@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "catalogue/online/MusicBrainz.h"
+#include "catalogue/online/Text.h"
 
 namespace online {
 
@@ -95,7 +96,7 @@ void NameLookup::Send() {
   if (!IsWebAddress(server)) {
     // A setting to fix, not a disc to hold back: nothing goes to the cache.
     const std::string line = "the " + std::string(ToMusicBrainz() ? "MusicBrainz" : "CDDB") +
-                             " Server setting \"" + server.substr(0, 200) +
+                             " Server setting \"" + CleanName(server.substr(0, 200)) +
                              "\" is not an http:// or https:// address";
     if (ToMusicBrainz()) {
       Say("quorvane-cdplayer: " + line + "; MusicBrainz is not asked");
