@@ -472,41 +472,54 @@ row "frames painted per s, playing: shown / in the tray" "${FRAMES[playing]} / $
 # --- 4. under load ----------------------------------------------------------
 
 cores=$(nproc)
-echo "== under load: $cores spinning processes, ${seconds} s of playing" >&2
-spinners=()
-for _ in $(seq "$cores"); do
-  "$tool" spin $((seconds + 30)) &
-  spinners+=($!)
-  pids+=($!)
-done
-started=$("$tool" now)
-start_player "$work/load.log" QUORVANE_REPORT="$work/report"
-sleep "$seconds"
-ended=$("$tool" now)
-finish "$PLAYER"
-gone=$("$tool" now)
-for pid in "${spinners[@]}"; do finish "$pid"; done
-[ -s "$work/report" ] || fail "the player wrote no report"
-sed 's/^/  report: /' "$work/report" >&2
-position=$(awk '$1 == "position" {print $2}' "$work/report")
-underruns=$(awk '$1 == "underruns" {print $2}' "$work/report")
-first=$(awk '/^first-frame / {print $2}' "$work/load.log")
+
+# under_load NAME LABEL SLACK [VAR=VALUE...]: one spinning process per core,
+# the player plays for the stretch with the environment given and is asked
+# to close; a row of its position against the wall clock and its underruns.
 # The play starts before the first frame and ends when the player has been
 # asked to close: the position must fall between the time from the first
-# frame to the request and the time from the start to the end of the process,
-# give or take a tenth of a second.
-behind=$(awk -v p="$position" -v s="$started" -v f="$first" -v e="$ended" -v g="$gone" \
-  'BEGIN {lo = e - f - 0.1; hi = g - s + 0.1; if (p < lo) printf "%.3f", p - lo; else if (p > hi) printf "+%.3f", p - hi; else print "0"}')
-row "under load: position after ${seconds} s, s" "$position" \
-  "wall clock $(awk -v f="$first" -v e="$ended" 'BEGIN {printf "%.3f", e - f}') from first frame to close" \
-  "$([ "$behind" = 0 ] && echo "within the bounds" || echo "outside the bounds by $behind s"); underruns $underruns (target 0)"
+# frame to the request (less SLACK seconds) and the time from the start to
+# the end of the process (plus a tenth).
+under_load() {
+  local name=$1 label=$2 slack=$3 spinners=() started ended gone position underruns first behind
+  shift 3
+  echo "== $label: $cores spinning processes, ${seconds} s of playing" >&2
+  for _ in $(seq "$cores"); do
+    "$tool" spin $((seconds + 30)) &
+    spinners+=($!)
+    pids+=($!)
+  done
+  started=$("$tool" now)
+  start_player "$work/$name.log" QUORVANE_REPORT="$work/$name.report" "$@"
+  sleep "$seconds"
+  ended=$("$tool" now)
+  finish "$PLAYER"
+  gone=$("$tool" now)
+  for pid in "${spinners[@]}"; do finish "$pid"; done
+  [ -s "$work/$name.report" ] || fail "the player wrote no report"
+  sed 's/^/  report: /' "$work/$name.report" >&2
+  position=$(awk '$1 == "position" {print $2}' "$work/$name.report")
+  underruns=$(awk '$1 == "underruns" {print $2}' "$work/$name.report")
+  first=$(awk '/^first-frame / {print $2}' "$work/$name.log")
+  behind=$(awk -v p="$position" -v s="$started" -v f="$first" -v e="$ended" -v g="$gone" -v k="$slack" \
+    'BEGIN {lo = e - f - k; hi = g - s + 0.1; if (p < lo) printf "%.3f", p - lo; else if (p > hi) printf "+%.3f", p - hi; else print "0"}')
+  row "$label: position after ${seconds} s, s" "$position" \
+    "wall clock $(awk -v f="$first" -v e="$ended" 'BEGIN {printf "%.3f", e - f}') from first frame to close" \
+    "$([ "$behind" = 0 ] && echo "within the bounds" || echo "outside the bounds by $behind s"); underruns $underruns (target 0)"
+}
+
+under_load load "under load" 0.1
 
 # --- 5. under load, through a sound server ---------------------------------
 
 # The same run with a PulseAudio of our own (a null sink, which plays at the
-# speed of a card), so that the player plays through its Pulse stream.
+# speed of a card), so that the player plays through its Pulse stream. The
+# position is what the server has played, behind what was written by the
+# stream's latency: the lower bound allows 0.3 s. (PulseAudio's null sink
+# sleeps out the block it was rendering, up to 2 s, before it takes a new
+# stream's latency, so the first frames may wait that long: the position
+# can start late by as much, a trait of the stand-in sink, not of a card's.)
 if command -v pulseaudio >/dev/null; then
-  echo "== under load through PulseAudio: $cores spinning processes, ${seconds} s of playing" >&2
   mkdir -p "$work/pulse"
   HOME=$work/pulse pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
     --disable-shm=yes -L "module-null-sink sink_name=qv_null" \
@@ -519,33 +532,9 @@ if command -v pulseaudio >/dev/null; then
     sleep 0.1
   done
   [ -S "$work/pulse/native" ] || fail "the sound server did not start; see $work/pulse.log"
-  spinners=()
-  for _ in $(seq "$cores"); do
-    "$tool" spin $((seconds + 30)) &
-    spinners+=($!)
-    pids+=($!)
-  done
-  started=$("$tool" now)
-  start_player "$work/pulse-load.log" QUORVANE_REPORT="$work/pulse-report" \
-    PULSE_SERVER="unix:$work/pulse/native"
-  sleep "$seconds"
-  ended=$("$tool" now)
-  finish "$PLAYER"
-  gone=$("$tool" now)
-  for pid in "${spinners[@]}"; do finish "$pid"; done
+  under_load pulse-load "under load through PulseAudio" 0.3 PULSE_SERVER="unix:$work/pulse/native"
   finish "$pulse"
-  grep -q 'no sound output' "$work/pulse-load.log" && fail "the player did not reach the server"
-  sed 's/^/  report: /' "$work/pulse-report" >&2
-  position=$(awk '$1 == "position" {print $2}' "$work/pulse-report")
-  underruns=$(awk '$1 == "underruns" {print $2}' "$work/pulse-report")
-  first=$(awk '/^first-frame / {print $2}' "$work/pulse-load.log")
-  # The position is what the server has played, behind what was written by
-  # the stream's latency, so the lower bound allows 0.3 s.
-  behind=$(awk -v p="$position" -v s="$started" -v f="$first" -v e="$ended" -v g="$gone" \
-    'BEGIN {lo = e - f - 0.3; hi = g - s + 0.1; if (p < lo) printf "%.3f", p - lo; else if (p > hi) printf "+%.3f", p - hi; else print "0"}')
-  row "under load through PulseAudio: position after ${seconds} s, s" "$position" \
-    "wall clock $(awk -v f="$first" -v e="$ended" 'BEGIN {printf "%.3f", e - f}') from first frame to close" \
-    "$([ "$behind" = 0 ] && echo "within the bounds" || echo "outside the bounds by $behind s"); underruns $underruns (target 0)"
+  if grep -q 'no sound output' "$work/pulse-load.log"; then fail "the player did not reach the server"; fi
 fi
 
 # --- the table --------------------------------------------------------------

@@ -51,6 +51,10 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(cat "$E2E_TMP/weston.log")"
+# Qt unloads its Wayland shell plugin before the leak check runs, so what
+# that plugin keeps for the process's life cannot be told from a leak of
+# ours; the X11 runs check the player's own memory.
+if [ -n "${LSAN_OPTIONS:-}" ]; then export LSAN_OPTIONS="$LSAN_OPTIONS:detect_leaks=0"; fi
 WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland "$PLAYER" >"$E2E_TMP/player.log" 2>&1 &
 PLAYER_PID=$!
 E2E_PIDS+=("$PLAYER_PID")
