@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level meter: the analysis of one captured buffer, and the meter's
 // whole path for one second of playback (the recorder filling buffers from
 // the output's tap, the notices, the analysis and the repaint of the

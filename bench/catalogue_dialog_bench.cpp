@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The naming dialog on a store on a real file: what the user waits for when
 // it opens (the scratch entry is written, one synced write per track) and
 // when "&Okey" writes every name back. On the fake desktop, so only the

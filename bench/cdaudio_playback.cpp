@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What playing costs: CPU time per second of audio through the null sink
 // (worker, ring, gain and sink together), set against a plain copy of the
 // same bytes and, for a FLAC image, against the raw one; the time to open a

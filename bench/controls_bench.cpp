@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the front panel's own controls cost while a disc plays: the meter's
 // sixteen columns about 22 times a second, the title strip's tick five times
 // a second, the colon and the time digits twice a second. BM_PlayingSecond

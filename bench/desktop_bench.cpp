@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media controls read the panel four times a second for as long as the
 // player runs: one look at the player's state, with the disc's names from
 // the catalogue, must stay far below what a frame of the panel costs. On the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers of run-peers.sh, the whole-program runs set against other players:
 # a clock, a start stamp, a CPU spinner and the shared disc (peers_tool), and
 # the bare Qt window whose first frame the player's is measured against.

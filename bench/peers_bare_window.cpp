@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least a Qt program does before its first frame: a window the size of
 // the panel that paints itself once. It prints "first-frame <seconds>"
 // (CLOCK_MONOTONIC) on stderr as it paints, as the player does when asked to,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers for run-peers.sh, which has no other way to read the
 // monotonic clock, stamp a start, spin a core for a bounded time, or write
 // the same sound as a disc image and as a WAV file.

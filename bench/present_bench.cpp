@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one frame of the playing panel costs the program from the controls'
 // invalidation to the pixels handed to the window system: the sixteen meter
 // columns (every buffer), with the title strip (every scroll step) or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-program figures of the player, side by side with other programs in
 # one run, under a private Xvfb and session bus, with the null sink (no
 # sound card):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store on a real file: synced writes (what every setting and
 // catalogue name costs), reads, what the media controls ask when nothing
 // changed, and opening a store that holds a large disc catalogue (part of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composing the front panel: a whole frame of twenty controls, and the
 // repaint of one meter column, the commonest repaint while a disc plays.
 #include <benchmark/benchmark.h>

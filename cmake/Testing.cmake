@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # qv_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every test case becomes a CTest test. Qt runs
 # offscreen, and nothing a test does reaches the user's real settings.

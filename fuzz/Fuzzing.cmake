@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # QV_FUZZ builds the whole tree with clang's coverage instrumentation and the
 # address and undefined-behaviour sanitizers, so the libFuzzer targets in
 # fuzz/ see into the code they drive. Included before the sources.

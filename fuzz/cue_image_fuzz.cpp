@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disc images as our code meets them: a cue sheet (read by libcue and our
 // index of its lines) or a cdrdao table (read by our own reader) beside a
 // data file, laid out into a table of contents that the image drive checks. The sheets are mostly generated from the input (tracks, modes,

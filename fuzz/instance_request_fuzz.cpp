@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance channel: connections of this user send whatever the
 // input holds; the running instance counts exactly the messages that are the
 // "come forward" request and nothing else, and stays ready for the next.

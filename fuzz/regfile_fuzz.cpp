@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registry export files: any bytes are either refused with a line inside the
 // file, or read; what is read, written in either form, reads back the same.
 #include <algorithm>

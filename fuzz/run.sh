@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs them.
 #   fuzz/run.sh [--seconds N] [--build-dir DIR] [TARGET...]
 #       build in DIR (default build-fuzz/), then run each target (default:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Title texts: any bytes become a strip of at most 255 cells, cut only at a
 // character's end, drawn and scrolled without fault; every character has a
 // glyph of the font.

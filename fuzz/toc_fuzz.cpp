@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tables of contents: any table is judged usable or not without fault, and
 // on a usable one every look-up agrees with the tracks.
 #include <cstddef>

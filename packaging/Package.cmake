@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A .deb of the installed tree for Debian 12:  cpack -G DEB  in the build.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvane-cdplayer)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the player's .deb and installs it with apt, which brings in what it
 # needs to run. On a fresh Debian 12:
 #   bash packaging/install-deb.sh            build and install

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start: one player per user, then the front panel.
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the player's icon for the hicolor theme at build time:
 //   qv_icon_generator <dir> <name>
 // makes <dir>/<n>x<n>/apps/<name>.png for every installed size.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb with CPack into a scratch folder and checks it without
 # installing it: its fields, its files, that every library the programs
 # link comes from a package it depends on, and that the programs unpacked

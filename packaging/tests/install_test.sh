@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` into a scratch prefix: exactly the programs, the launcher
 # entry, the AppStream file and the icon at every size, each where a desktop
 # looks for it.

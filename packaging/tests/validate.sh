@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the launcher entry or the AppStream description with Debian's own
 # validators; exit code 77 when the validator is not installed.
 #   validate.sh desktop FILE APP_ID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/VolumeLink.h"
 
 TVolumeLink::TVolumeLink(TCDAux& cd, TMasterAux& master, tk::TTimer& checker,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/MyDiscMan.h"
 
 TMyDiscMan::TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A player killed while it writes a disc's names (as the naming dialog's
 // Okey does, one value after another) loses nothing it had finished writing,
 // and its store opens again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The naming dialog on real Qt widgets, offscreen: what a user does with the
 // keyboard and the mouse reaches the disc's entry.
 #include <gtest/gtest.h>

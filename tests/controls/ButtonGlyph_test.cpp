@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every push-button glyph in every mode and state, pixel by pixel. A picture
 // marks the glyph with 'G' and the rim with 'd'; each state then says what
 // colour they take: up (white glyph, dark rim), pointer over (hover colour),

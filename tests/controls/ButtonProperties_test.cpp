@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buttons' own properties: modes and their hints, the setters that do
 // nothing on an unchanged value, and the sizes and painting styles of every
 // control of the panel.

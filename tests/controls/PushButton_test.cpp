@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The press, drag, release and highlight behaviour that every push button
 // except the two seek buttons shares, run through the toolkit's mouse routing
 // for each of those classes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seek buttons' press-and-hold repeat, on the virtual clock.
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title strip: the dot font, the rendered strip and the scroll, on the
 // virtual clock. The strip lies at (4, 23) on a black panel, as on the panel.
 

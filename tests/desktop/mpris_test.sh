@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built player's media controls on a private session bus, driven by the
 # real client playerctl: what it reports follows the panel, what it asks goes
 # through the panel, and a command the panel could not give changes nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One player per user: a second start ends at once with code 0 and leaves
 # the first running; after the first is killed, the next start runs.
 PLAYER=$1 PROBE=$2 ARTEFACTS=$3

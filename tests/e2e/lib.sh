@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared steps of the whole-program tests: a private X server, private
 # settings, the player started and found, screenshots probed.
 set -euo pipefail

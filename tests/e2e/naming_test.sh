@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Naming the demo disc through the dialog: the names are kept, and after a
 # restart the stopped player shows the artist and the title in its strip.
 PLAYER=$1 PROBE=$2 ARTEFACTS=$3

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built program shows its 350 x 69 panel under a real X server, drawn by
 # our own code, and ends cleanly when the session asks it to.
 PLAYER=$1 PROBE=$2 ARTEFACTS=$3

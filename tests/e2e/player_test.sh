@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built player on the demo disc: it plays by itself and the time moves;
 # a click on the stop button stops it, a click on play plays again.
 PLAYER=$1 PROBE=$2 ARTEFACTS=$3

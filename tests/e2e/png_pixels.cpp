@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the colour of given pixels of a PNG file as #rrggbb, one per line,
 // for the whole-program tests to compare with what the panel should show.
 // `--diff A B` compares two pictures pixel for pixel instead: it prints how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Discs a user may really meet, on the real device and the null sink: a full
 // 99-track disc, a data track first, an image with no track at all, and
 // names no panel was drawn for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon on the real Qt back end, with nothing else around it: every
 // event it reports is written to stdout, one line each, for the script that
 // clicks it under a real X server with a notification area.

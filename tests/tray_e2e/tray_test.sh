@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tray icon in a real notification area: trayer docks it under Xvfb, and
 # xdotool's clicks on it come back as the component's events.
 PROBE=$1

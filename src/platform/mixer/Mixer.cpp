@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/mixer/Mixer.h"
 
 #include "platform/mixer/AlsaVolumes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quorvane-catalogue: the player's catalogue to and from registry export files.
 #include <iostream>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store keeps each statement once prepared. Whatever a caller did with
 // it before (a read left with rows to go, a failed step, a rolled back
 // batch, a use further up the stack), the next caller must get a statement

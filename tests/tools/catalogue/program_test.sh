@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built quorvane-catalogue on real files: exit codes 0, 1 and 2, and a
 # Windows file that goes in and comes out again in both forms.
 set -euo pipefail
