@@ -407,10 +407,13 @@ take() {
 }
 states() {
   local name=$1 log=$work/wake.$1.log
+  # Settings of its own: nothing one run left behind (a window place, a
+  # hidden panel) changes the next.
+  mkdir -p -m 700 "$work/config.$name"
   if [ "$name" = before ]; then
-    PLAYER_BIN=$before start_player "$log"
+    PLAYER_BIN=$before start_player "$log" XDG_CONFIG_HOME="$work/config.$name"
   else
-    PLAYER_TRACE=first-frame,frames start_player "$log"
+    PLAYER_TRACE=first-frame,frames start_player "$log" XDG_CONFIG_HOME="$work/config.$name"
   fi
   wid=$(panel_window) || fail "no player window"
   # Playing: the play button shows its pause bars.

@@ -44,9 +44,7 @@ QtTrayHost::QtTrayHost() {
   QObject::connect(&menu_, &QMenu::aboutToShow, this, [this] {
     if (OnMenuOpening) OnMenuOpening();
   });
-  // The icon's window on X11 trays is a widget of Qt's; its presses and
-  // releases pass through the application on their way to it.
-  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+  WatchApplication();
 }
 
 QtTrayHost::~QtTrayHost() {
@@ -88,6 +86,22 @@ bool QtTrayHost::SetMenu(const std::vector<TMenuLine>& lines) {
     icon_.setContextMenu(want ? &menu_ : nullptr);
   }
   return want;
+}
+
+void QtTrayHost::WatchApplication() {
+  // The icon's window on X11 trays is a widget of Qt's, made when the icon
+  // is shown and a tray is there; until it is found, the application's
+  // events are looked at for it.
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+void QtTrayHost::Adopt(QObject* window) {
+  // From now on only the window's own events pass the filter, not every
+  // event of the program.
+  if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+  window_ = window;
+  window->installEventFilter(this);
+  QObject::connect(window, &QObject::destroyed, this, [this] { WatchApplication(); });
 }
 
 bool QtTrayHost::Available() const {
@@ -170,11 +184,18 @@ void QtTrayHost::Activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 bool QtTrayHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != window_) {
+    // Seen through the application's filter: is it the icon's window?
+    if (!watched->isWidgetType() || !watched->inherits("QSystemTrayIconSys")) return false;
+    // This event goes on to the window's own filters, this one now among
+    // them: it is looked at there.
+    Adopt(watched);
+    return false;
+  }
   const QEvent::Type type = event->type();
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
       type != QEvent::MouseButtonDblClick)
     return false;
-  if (!watched->isWidgetType() || !watched->inherits("QSystemTrayIconSys")) return false;
   raw_mouse_ = true;
   const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
   const bool left = button == Qt::LeftButton;

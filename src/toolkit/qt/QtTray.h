@@ -3,6 +3,7 @@
 
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include "toolkit/Tray.h"
@@ -40,6 +41,10 @@ class QtTrayHost final : public QObject, public TTrayHost {
  private:
   void Apply(const TNotifyIconData& data);
   void Report(std::uint32_t mouseMessage);
+  // Watches the application's events until the icon's window turns up,
+  // then that window's alone (again the application's once it is gone).
+  void Adopt(QObject* window);
+  void WatchApplication();
 
   QSystemTrayIcon icon_;
   QMenu menu_;
@@ -52,6 +57,7 @@ class QtTrayHost final : public QObject, public TTrayHost {
   // on, releases count and Qt's activations (which come on presses) do not.
   bool raw_mouse_ = false;
   bool warned_ = false;
+  QPointer<QObject> window_;  // the icon's window, once found
 };
 
 }  // namespace tk::qt
