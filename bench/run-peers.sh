@@ -339,12 +339,10 @@ row "start to first frame, ms (median)" "$(ms "$our_start")" "bare Qt window $(m
 
 # --- 3. wake-ups while playing, paused and stopped, shown and hidden -------
 
-# click X Y: a click on the panel, then the pointer goes off it, so that no
-# button is left showing its hover face.
-click() {
-  xdotool mousemove --window "$wid" "$1" "$2" click 1
-  xdotool mousemove 1000 700
-}
+# press KEY: a key of the panel's (space plays and pauses, s stops, m hides
+# to the tray); the pointer stays off the panel, so that no button shows its
+# hover face.
+press() { xdotool key --window "$wid" "$1"; }
 
 # shows "X,Y=#rrggbb ...": waits (bounded) until the panel shows every pixel.
 shows() {
@@ -397,6 +395,11 @@ frames() {
 # states NAME: the player of NAME (player or before) through the states;
 # their figures go to STATE[NAME.state] as "CPU WAKES".
 declare -A STATE FRAMES
+# missed WHY: a state round that could not go on; the player is ended.
+missed() {
+  echo "run-peers: $*" >&2
+  finish "$PLAYER"
+}
 lit=#ffffff
 # take NAME STATE WORDS: measures the player in STATE (WORDS for the log).
 take() {
@@ -417,30 +420,30 @@ states() {
   fi
   wid=$(panel_window) || fail "no player window"
   # Playing: the play button shows its pause bars.
-  shows "261,56=$lit 263,56=#000000" || fail "$name is not playing"
+  shows "261,56=$lit 263,56=#000000" || { missed "$name is not playing"; return 1; }
   sleep 1
   take "$name" playing "playing"
   [ "$name" = before ] || FRAMES[playing]=$(frames "$log" 5)
-  click 265 57
+  press space
   # Paused: the play button shows its triangle, the stop button its square.
-  shows "263,56=$lit 336,57=$lit" || fail "$name did not pause"
+  shows "263,56=$lit 336,57=$lit" || { missed "$name did not pause"; return 1; }
   sleep 1
   take "$name" paused "paused"
-  click 337 57
+  press s
   # Stopped: the stop button shows eject, the time reads 00:00.
-  shows "336,57=#000000 263,56=$lit 152,52=$lit 152,56=#000000" || fail "$name did not stop"
+  shows "336,57=#000000 263,56=$lit 152,52=$lit 152,56=#000000" || { missed "$name did not stop"; return 1; }
   sleep 1
   take "$name" stopped "stopped"
   # Playing again, then hidden in the tray with the M key.
-  click 265 57
-  shows "261,56=$lit 263,56=#000000" || fail "$name did not play again"
-  xdotool key --window "$wid" m
-  hidden || fail "$name did not hide in the tray"
+  press space
+  shows "261,56=$lit 263,56=#000000" || { missed "$name did not play again"; return 1; }
+  press m
+  hidden || { missed "$name did not hide in the tray"; return 1; }
   sleep 1
   take "$name" tray-playing "playing in the tray"
   [ "$name" = before ] || FRAMES[tray]=$(frames "$log" 5)
   # Stopped from the desktop's media controls, still in the tray.
-  playerctl -p quorvane_cdplayer stop || fail "playerctl could not stop $name"
+  playerctl -p quorvane_cdplayer stop || { missed "playerctl could not stop $name"; return 1; }
   for _ in $(seq 50); do
     [ "$(playerctl -p quorvane_cdplayer status 2>/dev/null)" = Stopped ] && break
     sleep 0.1
@@ -451,15 +454,16 @@ states() {
 }
 
 echo "== wake-ups per second (${seconds} s each)" >&2
-states player
-[ -n "$before" ] && states before
+xdotool mousemove 1000 700
+states player || fail "the player's states could not be measured; see $work/wake.player.log"
+if [ -n "$before" ]; then states before || echo "run-peers: the earlier build's states are partly measured" >&2; fi
 state_cell() {
   local c w
   read -r c w <<<"${STATE[player.$1]}"
   printf '%s (CPU %s s/s)' "$w" "$c"
   if [ -n "$before" ]; then
-    read -r c w <<<"${STATE[before.$1]}"
-    printf '; before: %s (CPU %s s/s)' "$w" "$c"
+    read -r c w <<<"${STATE[before.$1]:--}"
+    printf '; before: %s (CPU %s s/s)' "$w" "${c:--}"
   fi
 }
 tray_cpu=$(awk '{print $1}' <<<"${STATE[player.tray-playing]}")

@@ -34,6 +34,7 @@ void NullSink::Start(Feed& feed, Tap* tap) {
   underruns_ = 0;
   starved_ = false;
   held_.clear();
+  held_from_ = 0;
   handed_ = 0;
   ended_ = false;
   abandoned_ = false;
@@ -58,6 +59,7 @@ void NullSink::Stop() {
     if (state_ == SinkState::kPlaying) played_ = Played();
     if (tap_ != nullptr) tap_->SetSource(nullptr);
     held_.clear();
+    held_from_ = 0;
   }
   feed_ = nullptr;
   tap_ = nullptr;
@@ -83,6 +85,8 @@ SinkState NullSink::State() const {
 }
 
 void NullSink::Fill(std::uint64_t until) {
+  held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(held_from_));
+  held_from_ = 0;
   std::uint64_t taken = played_.load();
   while (!ended_ && !abandoned_ && taken < until) {
     const std::size_t want = std::size_t(std::min<std::uint64_t>(until - taken, kChunkFrames));
@@ -102,8 +106,8 @@ void NullSink::Hand(std::uint64_t until) {
   const std::uint64_t to = std::min(until, played_.load());
   if (to <= handed_) return;
   const std::size_t n = std::size_t(to - handed_);
-  if (tap_ != nullptr) tap_->Heard(held_.data(), n);
-  held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(n * kChannels));
+  if (tap_ != nullptr) tap_->Heard(held_.data() + held_from_, n);
+  held_from_ += n * kChannels;
   handed_ = to;
 }
 
