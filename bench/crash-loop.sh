@@ -52,9 +52,7 @@ export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run XDG_CACHE_HOME=$WO
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 # The store's writes here are the player's own and the tool's, not the name
 # lookups': those are off, and nothing goes to the network.
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Quorvane\\CD Player]\r\n"Look Up Names"="0"\r\n' \
-  >"$WORK/no-lookups.reg"
-"$CATALOGUE" import "$WORK/no-lookups.reg" >/dev/null
+bash "$ROOT/tests/support/set_setting.sh" "$CATALOGUE" "Look Up Names" 0
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
 DB=$XDG_CONFIG_HOME/quorvane-cdplayer/registry.sqlite3
 LEDGER=$WORK/acknowledged  # lines of the export that must stay, one a name

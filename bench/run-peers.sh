@@ -117,10 +117,8 @@ export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" XDG_CACHE_HOME="$work/cache"
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 # The figures are of playing, not of the online name lookups: they are off.
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Quorvane\\CD Player]\r\n"Look Up Names"="0"\r\n' \
-  >"$work/no-lookups.reg"
-"$root/$build/src/tools/catalogue/quorvane-catalogue" import "$work/no-lookups.reg" >/dev/null ||
-  fail "cannot switch the name lookups off"
+bash "$root/tests/support/set_setting.sh" "$root/$build/src/tools/catalogue/quorvane-catalogue" \
+  "Look Up Names" 0 || fail "cannot switch the name lookups off"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QUORVANE_TRACE QUORVANE_REPORT
 
 # A notification area, as a desktop has: the player hides there.

@@ -129,10 +129,8 @@ export XDG_CACHE_HOME="$work/cache"
 mkdir -m 0700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 # The test stays off the network: the online name lookups are switched off
 # with the packaged catalogue tool.
-printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Quorvane\\CD Player]\r\n"Look Up Names"="0"\r\n' \
-  >"$work/no-lookups.reg"
-"$root/usr/bin/quorvane-catalogue" import "$work/no-lookups.reg" >/dev/null ||
-  fail "the catalogue tool cannot switch the lookups off"
+bash "$(dirname "$0")/../../tests/support/set_setting.sh" "$root/usr/bin/quorvane-catalogue" \
+  "Look Up Names" 0 || fail "the catalogue tool cannot switch the lookups off"
 "$root/usr/bin/quorvane-cdplayer" >"$work/player.log" 2>&1 &
 player=$!
 # It answers once its window is up; wait for that, but not for ever.

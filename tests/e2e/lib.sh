@@ -42,9 +42,8 @@ start_x() {
 # so every start_x turns the lookups off first.
 settings_value() {
   local tool=${CATALOGUE:-$(dirname "$PLAYER")/tools/catalogue/quorvane-catalogue}
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Quorvane\\CD Player]\r\n"%s"="%s"\r\n' \
-    "$1" "$2" >"$E2E_TMP/setting.reg"
-  "$tool" import "$E2E_TMP/setting.reg" >/dev/null || fail "cannot set $1 in the settings"
+  bash "$(dirname "${BASH_SOURCE[0]}")/../support/set_setting.sh" "$tool" "$1" "$2" ||
+    fail "cannot set $1 in the settings"
 }
 
 # Starts the player (with any arguments given) and waits for its window;
