@@ -10,12 +10,13 @@
 #include "catalogue/online/Cddb.h"
 #include "catalogue/online/MusicBrainz.h"
 #include "catalogue/online/Text.h"
+#include "platform/text/Utf8.h"
 
 namespace {
 
 void CheckName(const std::string& name) {
   FUZZ_CHECK(name.size() <= online::kMaxNameBytes);
-  FUZZ_CHECK(online::IsValidUtf8(name));
+  FUZZ_CHECK(text::IsUtf8(name));
   for (const char c : name)
     FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
   FUZZ_CHECK(name.empty() || (name.front() != ' ' && name.back() != ' '));

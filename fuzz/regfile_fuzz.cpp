@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Check.h"
+#include "platform/text/Utf8.h"
 #include "tools/catalogue/RegFile.h"
 #include "tools/catalogue/Text.h"
 
@@ -76,10 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Everything read is text the store can hold as it is.
   for (const RegKey& k : file.keys) {
-    FUZZ_CHECK(ToValidUtf8(k.path) == k.path);
+    FUZZ_CHECK(text::ToValidUtf8(k.path) == k.path);
     for (const RegValue& v : k.values) {
-      FUZZ_CHECK(ToValidUtf8(v.name) == v.name);
-      if (IsText(v.value.type)) FUZZ_CHECK(ToValidUtf8(v.value.data) == v.value.data);
+      FUZZ_CHECK(text::ToValidUtf8(v.name) == v.name);
+      if (IsText(v.value.type)) FUZZ_CHECK(text::ToValidUtf8(v.value.data) == v.value.data);
     }
   }
   const auto model = Flatten(file);

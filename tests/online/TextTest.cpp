@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/Utf8.h"
+
 namespace {
 
 TEST(OnlineText, NamesFromAServerAreMadeSafeToStoreAndShow) {
@@ -45,14 +47,10 @@ TEST(OnlineText, ALongNameIsKeptWholeAndOnlyARunawayOneIsCutAtACharacter) {
   const std::string cut = online::CleanName(runaway);
   EXPECT_LE(cut.size(), online::kMaxNameBytes);
   EXPECT_GE(cut.size(), online::kMaxNameBytes - 1);
-  EXPECT_TRUE(online::IsValidUtf8(cut));
+  EXPECT_TRUE(text::IsUtf8(cut));
 }
 
-TEST(OnlineText, Latin1AndPercentEncoding) {
-  EXPECT_EQ(online::Latin1ToUtf8("Caf\xE9 \xA9"), "Caf\xC3\xA9 \xC2\xA9");
-  EXPECT_TRUE(online::IsValidUtf8(online::Latin1ToUtf8("\x80\xFF")));
-  EXPECT_FALSE(online::IsValidUtf8("Caf\xE9"));
-  EXPECT_TRUE(online::IsValidUtf8("Caf\xC3\xA9"));
+TEST(OnlineText, PercentEncoding) {
   EXPECT_EQ(online::PercentEncode("a b+c&d=e/f~g.h_i-j@k"), "a%20b%2Bc%26d%3De%2Ff~g.h_i-j%40k");
   EXPECT_EQ(online::PercentEncode("\xC3\xA9"), "%C3%A9");
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/online/Text.h"
+#include "platform/text/Utf8.h"
 
 namespace online::cddb {
 
@@ -146,8 +147,9 @@ QueryAnswer ReadQuery(std::string_view body) {
 
 EntryAnswer ReadEntry(std::string_view raw, const Disc& disc) {
   EntryAnswer answer;
-  const std::string text = IsValidUtf8(raw) ? std::string(raw) : Latin1ToUtf8(raw);
-  const std::vector<std::string_view> lines = Lines(text);
+  // gnudb's older entries are Latin-1.
+  const std::string utf8 = text::IsUtf8(raw) ? std::string(raw) : text::Latin1ToUtf8(raw);
+  const std::vector<std::string_view> lines = Lines(utf8);
   const int code = lines.empty() ? -1 : Code(lines[0]);
   if (code != 210) {
     answer.why = code == -1 ? "not a CDDB answer"

@@ -19,10 +19,6 @@ inline constexpr std::size_t kMaxNameBytes = 4096;
 // the whole is cut at kMaxNameBytes.
 std::string CleanName(std::string_view raw);
 
-bool IsValidUtf8(std::string_view text);
-// Each byte as the Latin-1 character it stands for, in UTF-8.
-std::string Latin1ToUtf8(std::string_view text);
-
 // For a URL's query or path: everything but A-Z a-z 0-9 - . _ ~ as %XX.
 std::string PercentEncode(std::string_view text);
 

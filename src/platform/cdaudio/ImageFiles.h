@@ -36,9 +36,6 @@ bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* byte
 std::string FindNamedFile(const std::string& folder, const std::string& name,
                           std::string* expected);
 
-bool IsUtf8(std::string_view text);
-std::string Latin1ToUtf8(std::string_view text);
-std::string Windows1252ToUtf8(std::string_view text);
 // A sheet's text as UTF-8 with LF line ends: without a UTF-8 byte-order
 // mark, and read as Windows-1252 where it is not valid UTF-8.
 std::string SheetText(std::string bytes);

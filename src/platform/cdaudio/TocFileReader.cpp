@@ -13,6 +13,7 @@
 
 #include "platform/cdaudio/ImageFiles.h"
 #include "platform/cdaudio/ImageLayout.h"
+#include "platform/text/Utf8.h"
 
 namespace cdaudio {
 
@@ -518,7 +519,7 @@ class TocParser {
 }  // namespace
 
 std::string TocStringToUtf8(const std::string& bytes) {
-  return IsUtf8(bytes) ? bytes : Latin1ToUtf8(bytes);
+  return text::IsUtf8(bytes) ? bytes : text::Latin1ToUtf8(bytes);
 }
 
 std::string ReadTocFile(const std::string& path, Disc* disc) {

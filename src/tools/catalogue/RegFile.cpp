@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/text/Utf8.h"
 #include "tools/catalogue/Text.h"
 
 namespace cattool {
@@ -316,7 +317,7 @@ class Writer {
   // The text as this form can hold it.
   std::string Checked(std::string_view s, const std::string& where) {
     bool changed = false;
-    std::string valid = ToValidUtf8(s, &changed);
+    std::string valid = text::ToValidUtf8(s, &changed);
     if (changed && warnings_)
       warnings_->push_back("the " + where +
                            " is not valid UTF-8; its bad bytes are written as U+FFFD");

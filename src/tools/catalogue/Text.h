@@ -27,13 +27,4 @@ bool Utf16LeToUtf8(std::string_view bytes, std::string& out, std::size_t& bad_by
 // U+FFFD each, and `lossy` (when given) is set.
 std::string Utf8ToUtf16Le(std::string_view utf8, bool* lossy = nullptr);
 
-// The next character of strict UTF-8 (no overlong forms, no surrogates,
-// nothing past U+10FFFF) at `at`, which moves past it; nothing, with `at`
-// unchanged, when the bytes there are not one.
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& at);
-void AppendUtf8(std::string& out, char32_t c);
-// The text with U+FFFD for each byte that is not valid UTF-8; `changed`
-// (when given) is set when there was one.
-std::string ToValidUtf8(std::string_view text, bool* changed = nullptr);
-
 }  // namespace cattool

@@ -78,33 +78,5 @@ TEST(CatalogueUtf16, EncodesAndMarksBadBytes) {
   EXPECT_TRUE(lossy);
 }
 
-TEST(CatalogueUtf8, OnlyWellFormedSequencesAreCharacters) {
-  struct Case {
-    std::string bytes;
-    bool valid;
-  };
-  const Case cases[] = {
-      {"\x7F", true},
-      {"\xC2\x80", true},
-      {"\xEF\xBF\xBD", true},
-      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
-      {"\xC0\x80", false},          // overlong NUL
-      {"\xE0\x80\x80", false},      // overlong
-      {"\xED\xA0\x80", false},      // a surrogate
-      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
-      {"\xE2\x82", false},          // cut short
-      {"\x80", false},              // a continuation byte alone
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    std::size_t at = 0;
-    EXPECT_EQ(NextUtf8(c.bytes, at).has_value(), c.valid);
-    EXPECT_EQ(at, c.valid ? c.bytes.size() : 0u);
-  }
-  bool changed = false;
-  EXPECT_EQ(ToValidUtf8("ok\xE2\x82!", &changed), "ok\uFFFD\uFFFD!");
-  EXPECT_TRUE(changed);
-}
-
 }  // namespace
 }  // namespace cattool
