@@ -881,6 +881,8 @@ void TMainForm::ModeButton1Click(TObject*) {
   };
   FOnlineNames->SetNamingOpen(true);
   auto* dialog = Application->CreateForm<TSetNameForm>(std::move(source));
+  // The store failed while the dialog read the names; the user has been told.
+  if (!dialog->NamesRead()) return dialog->Close();
   dialog->SetPopupParent(this);  // a dialog of the panel, above it, never minimised
   dialog->Show();
 }

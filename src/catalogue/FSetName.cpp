@@ -138,6 +138,7 @@ void TSetNameForm::FormCreate(tk::TObject*) {
     item->SetAccessibleName(ItemReading(i, name));
     MyDiscMan1->SetTrackName(track, name);
   }
+  names_read_ = true;
 }
 
 void TSetNameForm::Edit2KeyPress(tk::TObject*, char32_t&) {
@@ -163,7 +164,7 @@ void TSetNameForm::Edit3Click(tk::TObject*) {
 
 void TSetNameForm::Button1Click(tk::TObject* Sender) {
   if (finished_) return;  // a second press while the dialog goes
-  if (Sender == Button1) {
+  if (Sender == Button1 && names_read_) {
     TMyDiscMan& names = *source_.Names;
     names.SetArtist(Edit1->Text());
     names.SetTitle(Edit2->Text());

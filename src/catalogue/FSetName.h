@@ -33,6 +33,7 @@ struct TSetNameSource {
 //
 //   SetEnabled(false);
 //   auto* dialog = tk::Application->CreateForm<TSetNameForm>(TSetNameSource{...});
+//   if (!dialog->NamesRead()) return dialog->Close();
 //   dialog->SetPopupParent(this);
 //   dialog->Show();
 class TSetNameForm : public tk::TForm {
@@ -48,6 +49,11 @@ class TSetNameForm : public tk::TForm {
   void ListView1Edited(tk::TObject* Sender, tk::TListItem* Item, std::string& S);
   void Edit3Click(tk::TObject* Sender);
   void Button1Click(tk::TObject* Sender);
+  // Whether the disc's names were read into the dialog. One whose store
+  // failed while it opened (another program holding the file locked) shows
+  // nothing it read, so "&Okey" there would write blanks and "Not yet set"
+  // over the real names: such a dialog writes nothing and is closed at once.
+  bool NamesRead() const { return names_read_; }
 
   // The caption of track `track` in the list: "[" number "]", a carriage
   // return, the name.
@@ -78,4 +84,5 @@ class TSetNameForm : public tk::TForm {
 
   TSetNameSource source_;
   bool finished_ = false;
+  bool names_read_ = false;
 };

@@ -11,6 +11,7 @@
 #include "Child.h"
 #include "MainFormFixture.h"
 #include "app/Settings.h"
+#include "catalogue/FSetName.h"
 #include "device/CDROM.h"
 #include "platform/store/Registry.h"
 
@@ -159,6 +160,49 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ReadOnly", ReadOnly, kNamesAndRepeat + kCannotWrite, "1"},
         Fault{"FullDisk", FullDisk, kNamesAndRepeat + kCannotWrite, "1"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+
+// While the lock lasts the panel reads no names, only defaults, and the
+// naming dialog cannot make its scratch entry. A dialog shown all the same
+// holds nothing it read: typing one name and pressing "&Okey" once the lock
+// is gone would write blanks and "Not yet set" over the disc's real names.
+// It is closed at once instead, the user told why, the panel usable again.
+TEST_F(StoreFaults, DuringALongLockTheNamingDialogStaysShutAndNoNameIsOverwritten) {
+  FillStore();
+  const std::string seen = st::RunChild([&] {
+    st::LockHolder lock(path);
+    if (!lock.Holding()) return std::string("the lock was not taken");
+    store = OpenSettings(path);
+    if (!store) return "no store; boxes " + Boxes();
+    Start();
+    desktop.boxes.clear();  // the start's own, checked above
+    Click(form->ModeButton1);
+    ProcessMessages();
+    std::string out = "title: " + form->PaintBox1->TitleText() + "\n";
+    bool open = false;
+    for (tk::TComponent* c : app->Components())
+      if (auto* dialog = dynamic_cast<TSetNameForm*>(c)) {
+        open = true;
+        lock.Release();
+        dialog->Edit1->SetText("Typed Artist");
+        char32_t key = 'x';
+        dialog->Edit2KeyPress(dialog->Edit2, key);  // a change enables Okey
+        dialog->Button1->HostClick();
+        ProcessMessages();
+      }
+    out += std::string("dialog: ") + (open ? "opened" : "stayed shut") + "\n";
+    out += std::string("panel: ") + (form->Enabled() ? "enabled" : "disabled") + "\n";
+    lock.Release();
+    form->Close();
+    return out + Boxes();
+  });
+  EXPECT_EQ(seen.substr(0, seen.find("box: ")),
+            "title: Not yet set\ndialog: stayed shut\npanel: enabled\n");
+  EXPECT_NE(seen.find("box: Failed to create key " + std::string(TSetNameForm::kScratch)),
+            std::string::npos)
+      << seen;
+  // Repeat: the close, after the lock, saves the state the panel showed.
+  ExpectNothingLost("0");
+}
 
 TEST_F(StoreFaults, OneDamagedPageGivesBackTheDiscsOutsideItAndSaysWhereTheFileLies) {
   FillStore();
