@@ -496,6 +496,12 @@ void TMainForm::TimerTimer(TObject*) {
 }
 
 void TMainForm::MMMciNotify(TMessage& Message) {
+  // The device ended the play itself because the disc went (an image cut
+  // short, a drive gone): without this the panel would go on looking as if
+  // it played. Stops, pauses and seeks end a play as "aborted"; the panel
+  // has shown those already.
+  if (Message.WParam == MCI_NOTIFY_FAILURE && Message.LParam == FDeviceID)
+    return ShowNothingToPlay();
   if (Message.WParam != MCI_NOTIFY_SUCCESSFUL) return;
   if (RepeatButton1->Continue()) {
     MciRewind();
@@ -1005,8 +1011,12 @@ void TMainForm::DiscArrived(char letter, bool may_move) {
 
 void TMainForm::DriveLeft(char letter) {
   if (letter != CDROM1->Drive()) return;
-  // The device ends a play itself, as for a disc that vanished; the panel
-  // shows at once that there is nothing left to play.
+  // The device ends the play itself a moment later, as for a disc that
+  // vanished; the panel shows at once that there is nothing left to play.
+  ShowNothingToPlay();
+}
+
+void TMainForm::ShowNothingToPlay() {
   SeekDisc->SetEnabled(false);
   FPlayerMode = MCI_MODE_NOT_READY;
   UpdateDisplay();

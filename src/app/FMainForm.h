@@ -109,6 +109,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void DriveArrived(char letter, bool may_move);
   void DiscArrived(char letter, bool may_move);
   void DriveLeft(char letter);
+  // The drive or its disc went: "No Disc", nothing to play.
+  void ShowNothingToPlay();
 
   // The device layer's state.
   std::uint16_t FDeviceID = 0;

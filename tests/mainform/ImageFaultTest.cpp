@@ -4,7 +4,10 @@
 // names no panel was drawn for.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <chrono>
+#include <filesystem>
 
 #include "../platform/cdaudio/DiscImages.h"
 #include "RealPlayerFixture.h"
@@ -56,6 +59,33 @@ TEST_F(ImageFault, AnImageWithoutTracksIsAnEmptyDrive) {
   EXPECT_EQ(form->FPlayerMode, MCI_MODE_NOT_READY);
   EXPECT_EQ(form->PaintBox1->TitleText(), "No Disc");
   EXPECT_FALSE(form->PlayButton->Enabled());
+}
+
+// The device ends the play with a failure when the disc goes by itself; the
+// panel must not go on looking as if it played.
+TEST_F(ImageFault, AnImageCutShortEndsThePlayAndThePanelShowsNoDisc) {
+  constexpr std::int64_t kSector = 588;
+  cdaudio::testing::WriteMarkedAudio(dir, "cut.flac", 0, 900 * kSector,
+                                     SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  const std::string flac = dir.File("cut.flac");
+  std::filesystem::resize_file(flac, std::filesystem::file_size(flac) / 2);
+  const std::string sheet = WriteFile(dir, "cut.cue",
+                                      "FILE \"cut.flac\" WAVE\n  TRACK 01 AUDIO\n"
+                                      "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                                      "    INDEX 01 00:08:00\n");
+  ::testing::internal::CaptureStderr();
+  Start(sheet);
+  ASSERT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  EXPECT_EQ(form->FTrackCount, 2);  // the header promises all of it
+  Advance(1000);
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  Advance(15000);  // the cut lies near 6 s
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("the audio ends before the image says"), std::string::npos) << err;
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_NOT_READY);
+  EXPECT_EQ(form->PaintBox1->TitleText(), "No Disc");
+  EXPECT_FALSE(form->PlayButton->Enabled());
+  EXPECT_TRUE(desktop.boxes.empty());
 }
 
 TEST_F(ImageFault, HugeBrokenAndControlCharacterNamesAreShownSafely) {
