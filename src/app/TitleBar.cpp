@@ -19,6 +19,11 @@ void KeepClientSize(TForm& form, int clientWidth, int clientHeight) {
                  form.Height() + clientHeight - form.ClientHeight());
 }
 
+// The frame a border style draws around the client area, caption or not.
+std::uint32_t FrameStyle(TFormBorderStyle border) {
+  return border == TFormBorderStyle::bsDialog ? DS_MODALFRAME | WS_DLGFRAME : WS_BORDER;
+}
+
 }  // namespace
 
 TTitlebar::TTitlebar(TComponent* owner) : TComponent(owner) {}
@@ -56,12 +61,7 @@ void TTitlebar::HideTitlebar() {
 
   // What is left is the frame the border style asks for: a thin line, or a
   // dialog's frame.
-  style &= ~WS_CAPTION;
-  if (border == TFormBorderStyle::bsDialog) {
-    style |= DS_MODALFRAME | WS_DLGFRAME;
-  } else {
-    style |= WS_BORDER;
-  }
+  style = (style & ~WS_CAPTION) | FrameStyle(border);
   // The form keeps its outer size, so its client area has just grown by the
   // caption; shrinking the form by as much gives the old client area. While
   // FVisible is false the form is short already: a caption put back since
@@ -80,12 +80,7 @@ void TTitlebar::ShowTitlebar() {
   std::uint32_t style = form->WindowStyle();
   if (HasCaption(style)) return;
 
-  style |= WS_CAPTION;
-  if (form->BorderStyle() == TFormBorderStyle::bsDialog) {
-    style |= DS_MODALFRAME | WS_DLGFRAME;
-  } else {
-    style |= WS_BORDER;
-  }
+  style |= WS_CAPTION | FrameStyle(form->BorderStyle());
   const int width = form->ClientWidth();
   const int height = form->ClientHeight();
   form->SetWindowStyle(style);
