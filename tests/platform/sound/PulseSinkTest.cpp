@@ -211,25 +211,27 @@ TEST_F(PulseServer, PlaysEveryFrameThenDrainsWithLessThan200MsQueued) {
   EXPECT_EQ(sink->Underruns(), 0u);
 }
 
-TEST_F(PulseServer, StopEndsAtOnceAndTheSinkStartsAgain) {
+// The feed never ends, so a Stop that waited for it would never return (the
+// test's own timeout); one that let the server play out what it holds would
+// leave the played count at what was pulled.
+TEST_F(PulseServer, StopDropsWhatTheServerHoldsAndTheSinkStartsAgain) {
   std::string why;
   auto sink = OpenPulseSink(kPlayer, "Track 1", &why);
   ASSERT_NE(sink, nullptr) << why;
   Tone endless;
   sink->Start(endless, nullptr);
-  ASSERT_TRUE(Eventually([&] { return sink->Played() > 4410; }));
-  const auto before = Clock::now();
-  sink->Stop();  // the feed never ends; Stop must not wait for it
-  EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(500));
+  ASSERT_TRUE(Eventually([&] { return sink->Played() > 4410 && sink->Queued() > 0; }));
+  sink->Stop();
   EXPECT_EQ(sink->State(), SinkState::kIdle);
+  EXPECT_LT(sink->Played(), endless.given.load()) << "what the server held was played out";
   const int pulls = endless.pulls;
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(endless.pulls, pulls) << "the feed was pulled after Stop";
 
   Tone again(4410);
   sink->Start(again, nullptr);
   ASSERT_TRUE(Eventually([&] { return sink->State() == SinkState::kDrained; }));
   EXPECT_EQ(sink->Played(), 4410u) << "counts start again with each start";
+  // All the while the next feed played, nothing pulled the stopped one.
+  EXPECT_EQ(endless.pulls, pulls) << "the feed was pulled after Stop";
 }
 
 TEST_F(PulseServer, AServerThatGoesAwayFailsThePlay) {
