@@ -12,7 +12,7 @@
 #include "app/DriveWatch.h"
 #include "app/FMainForm.h"
 #include "app/Settings.h"
-#include "app/desktop/HttpFetcher.h"
+#include "app/desktop/ModuleFetcher.h"
 #include "app/desktop/MprisService.h"
 #include "catalogue/online/NameLookup.h"
 #include "platform/cdaudio/Device.h"
@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
   auto drives = cdaudio::Drives::FromSystem(scheduler);
   auto device = std::make_unique<cdaudio::DigitalDevice>(*drives, scheduler, output);
 
-  // Names for new discs from the online databases, on the event loop.
-  THttpFetcher fetcher;
+  // Names for new discs from the online databases, on the event loop; the
+  // HTTP module is loaded at the first request.
+  TModuleFetcher fetcher;
   online::LookupCache lookup_cache(online::LookupCache::DefaultPath());
   online::NameLookup lookup(
       scheduler, fetcher, lookup_cache,

@@ -5,6 +5,7 @@
 # link comes from a package it depends on, and that the programs unpacked
 # from it run. Exit code 77 when dpkg-deb is not installed.
 #   deb_test.sh BUILD_DIR APP_ID VERSION CPACK
+# QV_MODULE_DIR: where the player's modules go below /usr.
 set -euo pipefail
 build=$1
 id=$2
@@ -42,7 +43,7 @@ done
 # Nothing outside /usr, and the files a desktop needs.
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 if grep -v '^\./$' <<<"$contents" | grep -qv '^\./usr/'; then fail "files outside /usr"; fi
-for f in usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue \
+for f in usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue "usr/$QV_MODULE_DIR/http.so" \
          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
          "usr/share/icons/hicolor/16x16/apps/$id.png" "usr/share/icons/hicolor/256x256/apps/$id.png"; do
   grep -qx "\./$f" <<<"$contents" || fail "the package lacks /$f"
@@ -107,7 +108,9 @@ owner() {
     fi
   done
 }
-for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue"; do
+# The HTTP module the player loads for the name lookups, too.
+module=$root/usr/$QV_MODULE_DIR/http.so
+for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue" "$module"; do
   resolved=$(ldd "$bin")
   if grep -q 'not found' <<<"$resolved"; then fail "$(grep 'not found' <<<"$resolved")"; fi
   for lib in $(readelf -d "$bin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do

@@ -4,6 +4,7 @@
 # entry, the AppStream file and the icon at every size, each where a desktop
 # looks for it.
 #   install_test.sh BUILD_DIR APP_ID SIZE...
+# QV_MODULE_DIR: where the player's modules go below the prefix.
 set -euo pipefail
 build=$1
 id=$2
@@ -17,7 +18,7 @@ cmake --install "$build" --prefix "$work/usr" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "cmake --install"; }
 cd "$work"
 
-expected=(usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue
+expected=(usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue "usr/$QV_MODULE_DIR/http.so"
           "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
           "usr/share/icons/hicolor/scalable/apps/$id.svg"
           usr/share/man/man1/quorvane-cdplayer.1.gz usr/share/man/man1/quorvane-catalogue.1.gz

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/desktop/ModuleFetcher.h"
+
+#include <dlfcn.h>
+
+#include <QObject>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/desktop/HttpModule.h"
+
+namespace {
+
+// A request that cannot be sent: its failure comes from the event loop, as
+// an answer would, never from inside Get; dropping it first drops the call.
+class Refused final : public online::Fetch {
+ public:
+  Refused(std::string why, online::Fetcher::Done done) {
+    QTimer::singleShot(0, &context_, [why = std::move(why), done = std::move(done)] {
+      online::Response response;
+      response.outcome = online::Response::Outcome::kFailed;
+      response.error = why;
+      done(std::move(response));
+    });
+  }
+
+ private:
+  QObject context_;
+};
+
+}  // namespace
+
+TModuleFetcher::TModuleFetcher() : TModuleFetcher(DefaultPath()) {}
+
+TModuleFetcher::TModuleFetcher(std::string path) : path_(std::move(path)) {}
+
+TModuleFetcher::~TModuleFetcher() = default;
+
+std::string TModuleFetcher::DefaultPath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return QV_HTTP_MODULE;  // from the working folder: most likely missing
+  return (program.parent_path() / QV_HTTP_MODULE).lexically_normal().string();
+}
+
+void TModuleFetcher::Load() {
+  tried_ = true;
+  void* module = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* why = ::dlerror();
+    why_ = "cannot load " + path_ + ": " + (why != nullptr ? why : "unknown error");
+  } else if (void* entry = ::dlsym(module, kHttpModuleEntry)) {
+    real_.reset(reinterpret_cast<decltype(&quorvane_http_fetcher)>(entry)());
+    return;
+  } else {
+    why_ = path_ + " is not the player's HTTP module";
+    ::dlclose(module);
+  }
+  std::fprintf(stderr, "quorvane-cdplayer: %s; names are not looked up online\n", why_.c_str());
+}
+
+std::unique_ptr<online::Fetch> TModuleFetcher::Get(const online::Request& request, Done done) {
+  if (!tried_) Load();
+  if (real_ == nullptr) return std::make_unique<Refused>(why_, std::move(done));
+  return real_->Get(request, std::move(done));
+}
