@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -85,6 +86,13 @@ void TraceFrame() {
   if (traced) std::fputs("frame\n", stderr);
 }
 
+// Qt's X11 connection, or null on another platform.
+xcb_connection_t* XConnection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 // Device pixels per form pixel, or 0 where that is not a whole number.
 int WholeScale(qreal ratio) {
   const int scale = qRound(ratio);
@@ -96,6 +104,23 @@ x11::Area AreaOf(const TRect& r) {
 }
 
 }  // namespace
+
+// Qt does not ask the X server whether a window is covered; the answers to
+// the question the cover watch asks come with Qt's own events, and are left
+// to Qt as well, which does nothing with them.
+class QtFormWindow::XEvents final : public QAbstractNativeEventFilter {
+ public:
+  explicit XEvents(QtFormWindow& window) : window_(window) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type == "xcb_generic_event_t") window_.TakeXEvent(message);
+    return false;
+  }
+
+ private:
+  QtFormWindow& window_;
+};
 
 QtFormWindow::QtFormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -141,8 +166,7 @@ x11::WindowPut* QtFormWindow::Direct() {
   } else if (scale == 0) {
     why = "the scale is not a whole number";
   } else {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    put_ = x11::WindowPut::Open(x11 ? x11->connection() : nullptr, window, scale, &why);
+    put_ = x11::WindowPut::Open(XConnection(), window, scale, &why);
   }
   // QUORVANE_TRACE=present says which path the frames take, and why.
   static const bool traced = Traced("present");
@@ -156,7 +180,41 @@ x11::WindowPut* QtFormWindow::Direct() {
   return put_.get();
 }
 
+void QtFormWindow::WatchCover() {
+  xcb_connection_t* connection = XConnection();
+  const auto window = std::uint32_t(internalWinId());
+  // A watch asked for again starts from "not covered": the server tells
+  // once the window is mapped.
+  cover_.reset();
+  if (connection == nullptr || window == 0) return;
+  cover_ = x11::CoverWatch::Open(connection, window);
+  if (cover_ && !x_events_) x_events_ = std::make_unique<XEvents>(*this);
+}
+
+void QtFormWindow::TakeXEvent(const void* event) {
+  if (!cover_ || !cover_->Take(event)) return;
+  // QUORVANE_TRACE=cover says each time the server says the window is
+  // covered wholly, or no longer.
+  static const bool traced = Traced("cover");
+  if (traced) std::fputs(cover_->Covered() ? "cover: whole\n" : "cover: not whole\n", stderr);
+  TellExposed();
+}
+
+void QtFormWindow::TellExposed() {
+  const QWindow* handle = windowHandle();
+  if (handle != nullptr && isVisible()) form_.HostExposed(handle->isExposed() && !Covered());
+}
+
+void QtFormWindow::CountFrame() {
+  ++frames_;
+  TraceFirstFrame();
+  TraceFrame();
+}
+
 void QtFormWindow::Present(const TRect& r) {
+  // Covered wholly nothing is put: the form paints all of itself once it is
+  // seen again.
+  if (Covered()) return;
   // Until the window is on screen its first exposure paints the whole of it.
   const QWindow* handle = windowHandle();
   if (handle != nullptr && handle->isExposed() && Direct() != nullptr) {
@@ -168,11 +226,11 @@ void QtFormWindow::Present(const TRect& r) {
 
 void QtFormWindow::EndFrame() {
   if (pending_.empty()) return;
-  if (put_) {
+  // The window may have been covered since the frame's parts were painted.
+  if (put_ && !Covered()) {
     const TBitmap& picture = form_.Picture();
     put_->Put({picture.Scanline(0), picture.Width(), picture.Height(), picture.Width()}, pending_);
-    TraceFirstFrame();
-    TraceFrame();
+    CountFrame();
   }
   pending_.clear();
 }
@@ -187,6 +245,9 @@ bool QtFormWindow::event(QEvent* e) {
       if (handle != nullptr) handle->installEventFilter(this);
       watched_window_ = handle;
     }
+    // Qt sets its window's events anew when it changes the window's flags,
+    // which it does while the window is hidden: each show asks again.
+    WatchCover();
   }
   return QWidget::event(e);
 }
@@ -195,8 +256,7 @@ bool QtFormWindow::eventFilter(QObject* watched, QEvent* e) {
   if (watched == watched_window_ && e->type() == QEvent::Expose) {
     // Minimised, unmapped or covered wholly (where the platform tells) the
     // form stops painting; back in sight it paints all at once.
-    const QWindow* handle = windowHandle();
-    if (handle != nullptr && isVisible()) form_.HostExposed(handle->isExposed());
+    TellExposed();
     // Frames put directly never reached Qt's backing store: an exposure
     // must paint the current picture, not flush what Qt last painted.
     if (put_) update();
@@ -296,8 +356,7 @@ void QtFormWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QRect(0, 0, picture.Width(), picture.Height()), image);
-  TraceFirstFrame();
-  TraceFrame();
+  CountFrame();
 }
 
 void QtFormWindow::mousePressEvent(QMouseEvent* e) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/x11/CoverWatch.h"
 #include "platform/x11/WindowPut.h"
 #include "toolkit/Form.h"
 
@@ -31,6 +32,10 @@ enum class PresentPath {
 // (Wayland, offscreen), on a window whose pixels are not ours as they stand,
 // at a scale that is not a whole number, or with QUORVANE_PRESENT=qt, every
 // frame goes through Qt's paint event.
+//
+// The form is on screen while Qt says the window is exposed and, on X11,
+// the server does not say that other windows cover it wholly: covered, it
+// stops painting as when it is minimised, and nothing is put on the window.
 class QtFormWindow final : public QWidget, public TFormHost {
  public:
   explicit QtFormWindow(TForm& form);
@@ -38,6 +43,10 @@ class QtFormWindow final : public QWidget, public TFormHost {
 
   // The path the frames take now.
   PresentPath Path() const;
+  // Whether the X server says that other windows cover the window wholly.
+  bool Covered() const { return cover_ && cover_->Covered(); }
+  // Frames put on the window so far, by either path.
+  std::uint64_t Frames() const { return frames_; }
 
   void Present(const TRect& r) override;
   void EndFrame() override;
@@ -85,6 +94,13 @@ class QtFormWindow final : public QWidget, public TFormHost {
   // again after Qt made a new native window or the scale changed; null
   // where frames go through Qt.
   x11::WindowPut* Direct();
+  // Asks the X server to tell when the window as it is now is covered.
+  void WatchCover();
+  // An event from Qt's X connection, before Qt handles it.
+  void TakeXEvent(const void* event);
+  // Tells the form whether it is seen now.
+  void TellExposed();
+  void CountFrame();
 
   TForm& form_;
   std::uint32_t style_ = 0;
@@ -95,6 +111,11 @@ class QtFormWindow final : public QWidget, public TFormHost {
   int tried_scale_ = -1;
   QPointer<QObject> watched_window_;
   std::vector<x11::Area> pending_;
+  std::unique_ptr<x11::CoverWatch> cover_;
+  // Hands Qt's X events to TakeXEvent, from the first cover watch on.
+  class XEvents;
+  std::unique_ptr<XEvents> x_events_;
+  std::uint64_t frames_ = 0;
 };
 
 }  // namespace tk::qt

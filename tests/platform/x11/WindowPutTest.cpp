@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/x11/WindowPut.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <string>
+#include <memory>
 #include <vector>
 
-extern char** environ;
+#include "PrivateX.h"
 
 namespace x11 {
 namespace {
@@ -74,35 +69,15 @@ TEST(ScaleArea, AnEmptyOrOutsideAreaOrABadScaleGivesNothing) {
 class DirectPut : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                          "640x480x24", "-nolisten",  "tcp",      nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawnp(&server_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string display;
-    char ch = 0;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n')
-      display += ch;
-    close(fds[0]);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    connection_ = xcb_connect((":" + display).c_str(), nullptr);
+    server_ = std::make_unique<PrivateX>();
+    ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start";
+    connection_ = xcb_connect(server_->Display().c_str(), nullptr);
     ASSERT_EQ(xcb_connection_has_error(connection_), 0);
   }
   static void TearDownTestSuite() {
     if (connection_ != nullptr) xcb_disconnect(connection_);
     connection_ = nullptr;
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+    server_.reset();
   }
 
   static xcb_screen_t* Screen() {
@@ -153,7 +128,7 @@ class DirectPut : public ::testing::Test {
     return pixels;
   }
 
-  static inline pid_t server_ = 0;
+  static inline std::unique_ptr<PrivateX> server_;
   static inline xcb_connection_t* connection_ = nullptr;
 };
 

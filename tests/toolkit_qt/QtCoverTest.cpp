@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A form's window on a real X server (an Xvfb of the test's own), covered
+// and uncovered by the windows of another client.
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "PrivateX.h"
+#include "toolkit/ExtCtrls.h"
+#include "toolkit/Form.h"
+#include "toolkit/Messages.h"
+#include "toolkit/qt/QtDesktop.h"
+#include "toolkit/qt/QtFormWindow.h"
+
+namespace tk::qt {
+namespace {
+
+// One Xvfb and one QApplication on it for the whole test program.
+QApplication& XApp() {
+  static PrivateX server;
+  static int argc = 1;
+  static char name[] = "qv_qt_x11_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("DISPLAY", server.Display().c_str());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qunsetenv("QUORVANE_PRESENT");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// What the server told Qt's connection of a window's cover, seen before the
+// form's window sees it (the filter installed last hears first).
+class CoverNotices final : public QAbstractNativeEventFilter {
+ public:
+  CoverNotices() { QCoreApplication::instance()->installNativeEventFilter(this); }
+  bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if (e->response_type == XCB_VISIBILITY_NOTIFY)
+      states.push_back(static_cast<const xcb_visibility_notify_event_t*>(message)->state);
+    return false;
+  }
+  std::vector<int> states;
+};
+
+struct Listener : TGraphicControl {
+  explicit Listener(TComponent* o) : TGraphicControl(o) {}
+  void CMShowingChanged(TMessage& m) override { told.push_back(int(m.WParam)); }
+  std::vector<int> told;
+};
+
+class QtCover : public ::testing::Test {
+ protected:
+  QtCover() {
+    MessageQueue::Instance().Reset();
+    other = xcb_connect(getenv("DISPLAY"), nullptr);
+    desktop = std::make_unique<QtDesktop>();
+    app = std::make_unique<TApplication>(*desktop, scheduler);
+    form = new TForm(app.get());
+    form->SetBorderStyle(TFormBorderStyle::bsNone);
+    form->SetLeft(100);
+    form->SetTop(100);
+    form->SetClientWidth(40);
+    form->SetClientHeight(20);
+    form->SetColor(clBlack);
+    listener = new Listener(form);
+    listener->SetParent(form);
+    box = new TPaintBox(form);
+    box->SetParent(form);
+    box->SetBounds(30, 5, 10, 10);
+    box->OnPaint = [this](TObject*) {
+      ++box_paints;
+      box->Canvas().Brush().Color = box_color;
+      box->Canvas().FillRect(box->ClientRect());
+    };
+    form->Show();
+    window = dynamic_cast<QtFormWindow*>(form->Host());
+    Until([&] { return window->windowHandle()->isExposed(); });
+    // A frame once on screen opens the direct path.
+    box->Invalidate();
+    form->PaintPending();
+    MessageQueue::Instance().DispatchPending();
+    listener->told.clear();
+  }
+  ~QtCover() override {
+    app.reset();
+    desktop.reset();
+    MessageQueue::Instance().Reset();
+    xcb_disconnect(other);
+  }
+
+  // Runs Qt's loop until `done`, for five seconds at most, the time the X
+  // server may take to answer.
+  static bool Until(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      MessageQueue::Instance().DispatchPending();
+    }
+    return done();
+  }
+  // Until the server has told the window of its cover `n` times in all.
+  bool Heard(std::size_t n) {
+    return Until([&] { return notices.states.size() >= n; });
+  }
+
+  // A window of the other client over the root at x, y, w, h, mapped.
+  std::uint32_t Cover(int x, int y, int w, int h) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t cover = xcb_generate_id(other);
+    const std::uint32_t values[] = {0x808080, 1};
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, cover, screen->root, std::int16_t(x),
+                      std::int16_t(y), std::uint16_t(w), std::uint16_t(h), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(other, cover);
+    xcb_flush(other);
+    return cover;
+  }
+  void Move(std::uint32_t cover, int x, int y) {
+    const std::uint32_t at[] = {std::uint32_t(x), std::uint32_t(y)};
+    xcb_configure_window(other, cover, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+    xcb_flush(other);
+  }
+  void Unmap(std::uint32_t cover) {
+    xcb_unmap_window(other, cover);
+    xcb_flush(other);
+  }
+  // The form window's pixel at x, y as the screen shows it, 0xRRGGBB.
+  std::uint32_t Shown(int x, int y) {
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        other,
+        xcb_get_image(other, XCB_IMAGE_FORMAT_Z_PIXMAP, std::uint32_t(window->winId()),
+                      std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
+        nullptr);
+    if (reply == nullptr) return 0xFFFFFFFF;
+    const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+    std::free(reply);
+    return pixel & 0xFFFFFF;
+  }
+
+  QApplication& qt = XApp();
+  CoverNotices notices;
+  xcb_connection_t* other = nullptr;
+  QtScheduler scheduler;
+  std::unique_ptr<QtDesktop> desktop;
+  std::unique_ptr<TApplication> app;
+  TForm* form = nullptr;
+  Listener* listener = nullptr;
+  TPaintBox* box = nullptr;
+  QtFormWindow* window = nullptr;
+  TColor box_color = clWhite;
+  int box_paints = 0;
+};
+
+TEST_F(QtCover, CoveredWhollyTheFormSleepsAndUncoveredItPaintsTheCurrentStateAtOnce) {
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Path(), PresentPath::kDirect);
+  ASSERT_TRUE(form->OnScreen());
+  ASSERT_TRUE(Until([&] { return Shown(35, 10) == 0xFFFFFFu; }));
+
+  // The form's window lies at 100, 100 to 140, 120. A frame begun before
+  // the cover came is not put once it is there.
+  const std::uint64_t frames = window->Frames();
+  window->Present(form->ClientRect());
+  const std::uint32_t cover = Cover(90, 90, 100, 100);
+  ASSERT_TRUE(Until([&] { return !form->OnScreen(); }));
+  EXPECT_TRUE(window->Covered());
+  EXPECT_EQ(listener->told, (std::vector<int>{0}));
+  window->EndFrame();
+  EXPECT_EQ(window->Frames(), frames);
+
+  // Nothing is composed, and nothing reaches the window.
+  const int paints = box_paints;
+  box_color = clRed;
+  box->Invalidate();
+  form->PaintPending();
+  window->Present(form->ClientRect());
+  window->EndFrame();
+  MessageQueue::Instance().DispatchPending();
+  EXPECT_EQ(box_paints, paints);
+  EXPECT_EQ(window->Frames(), frames);
+
+  // Moved to cover only the left half: seen again, the form paints the
+  // box as it is now, and the window shows it.
+  Move(cover, 20, 90);
+  ASSERT_TRUE(Until([&] { return form->OnScreen(); }));
+  EXPECT_FALSE(window->Covered());
+  EXPECT_EQ(listener->told, (std::vector<int>{0, 1}));
+  EXPECT_EQ(box_paints, paints + 1);
+  EXPECT_GT(window->Frames(), frames);
+  EXPECT_TRUE(Until([&] { return Shown(35, 10) == 0xFF0000u; }));
+
+  // Gone, the cover leaves the left half to be drawn again: the server's
+  // exposure is served from the current picture too.
+  Unmap(cover);
+  EXPECT_TRUE(Until([&] { return Shown(5, 5) == 0x000000u && Shown(35, 10) == 0xFF0000u; }));
+  EXPECT_TRUE(form->OnScreen());
+}
+
+TEST_F(QtCover, APartlyCoveringWindowNeverStopsIt) {
+  struct Place {
+    int x, y, w, h;
+  };
+  // Over all of the window but one column or row of it, from each side.
+  const Place places[] = {{90, 90, 49, 40}, {101, 90, 50, 40}, {90, 90, 60, 29}, {90, 101, 60, 30}};
+  std::size_t seen = notices.states.size();
+  for (const Place& p : places) {
+    const std::uint32_t cover = Cover(p.x, p.y, p.w, p.h);
+    ASSERT_TRUE(Heard(++seen)) << p.x << "," << p.y;
+    EXPECT_EQ(notices.states.back(), XCB_VISIBILITY_PARTIALLY_OBSCURED) << p.x << "," << p.y;
+    EXPECT_TRUE(form->OnScreen()) << p.x << "," << p.y;
+    EXPECT_FALSE(window->Covered());
+    // A frame still reaches the window.
+    const std::uint64_t frames = window->Frames();
+    box->Invalidate();
+    form->PaintPending();
+    EXPECT_GT(window->Frames(), frames) << p.x << "," << p.y;
+    Unmap(cover);
+    ASSERT_TRUE(Heard(++seen));
+  }
+  EXPECT_TRUE(listener->told.empty());
+}
+
+TEST_F(QtCover, ShownAgainUnderAWindowThatCoversItTheFormStaysAsleep) {
+  form->Hide();
+  ASSERT_TRUE(Until([&] { return !window->isVisible(); }));
+  const std::uint32_t cover = Cover(0, 0, 640, 480);
+  form->Show();
+  ASSERT_TRUE(Until([&] { return window->Covered(); }));
+  EXPECT_FALSE(form->OnScreen());
+  Unmap(cover);
+  EXPECT_TRUE(Until([&] { return form->OnScreen(); }));
+}
+
+}  // namespace
+}  // namespace tk::qt
