@@ -4,9 +4,24 @@
 #include <algorithm>
 #include <new>
 
+#include "toolkit/Application.h"
 #include "toolkit/Messages.h"
 
 using namespace tk;
+
+namespace {
+// Counts a call into the recorder while it runs.
+class InRecorder {
+ public:
+  explicit InRecorder(int& depth) : depth_(depth) { ++depth_; }
+  ~InRecorder() { --depth_; }
+  InRecorder(const InRecorder&) = delete;
+  InRecorder& operator=(const InRecorder&) = delete;
+
+ private:
+  int& depth_;
+};
+}  // namespace
 
 // TAudioIO
 
@@ -130,6 +145,20 @@ TCallBackWinIn::TCallBackWinIn(TComponent* owner, TAudioIn** audioRef)
 void TCallBackWinIn::WndProc(TMessage& message) {
   switch (message.Msg) {
     case MM_WIM_OPEN:
+    case MM_WIM_CLOSE:
+    case MM_WIM_DATA:
+      if (FWaiting > 0) --FWaiting;
+      Notice(message);
+      break;
+    default:
+      TWinControl::WndProc(message);
+      break;
+  }
+}
+
+void TCallBackWinIn::Notice(const TMessage& message) {
+  switch (message.Msg) {
+    case MM_WIM_OPEN:
       if (TAudioIn* a = Target(); a && a->OnStart) a->OnStart(this);
       break;
     case MM_WIM_CLOSE:
@@ -139,7 +168,6 @@ void TCallBackWinIn::WndProc(TMessage& message) {
       WimData(message.WParam, reinterpret_cast<sound::RecordBuffer*>(message.LParam));
       break;
     default:
-      TWinControl::WndProc(message);
       break;
   }
 }
@@ -185,14 +213,14 @@ bool TAudioIn::OpenDevice(TAudioIn** AudioRef) {
   FCallBackWin->FAudioRef = AudioRef;
   const std::uintptr_t open = ++FOpenCount;
   const HWND wnd = FCallBackWin->Handle();
-  auto post = [wnd, open](sound::Notice notice, sound::RecordBuffer* buffer) {
-    const std::uint32_t msg = notice == sound::Notice::kOpen    ? MM_WIM_OPEN
-                              : notice == sound::Notice::kClose ? MM_WIM_CLOSE
-                                                                : MM_WIM_DATA;
-    PostMessage(wnd, msg, open, reinterpret_cast<std::intptr_t>(buffer));
+  auto notify = [this, wnd, open](sound::Notice notice, sound::RecordBuffer* buffer) {
+    Notify(wnd, open, notice, buffer);
   };
-  const int code =
-      FRecorder ? FRecorder->Open(FWaveDevice, FWaveFormat, post) : int(sound::kRecordBadDevice);
+  int code = sound::kRecordBadDevice;
+  if (FRecorder) {
+    InRecorder in(FInRecorder);
+    code = FRecorder->Open(FWaveDevice, FWaveFormat, notify);
+  }
   if (code != sound::kRecordOk) {
     FLastError = WaveInErrorText(code);
     return false;
@@ -200,6 +228,7 @@ bool TAudioIn::OpenDevice(TAudioIn** AudioRef) {
   FDeviceOpen = true;
   InitHeaders();
   for (int i = 0; i < FNumBuffers; ++i) {
+    InRecorder in(FInRecorder);
     if (const int err = FRecorder->Prepare(FHeaders[std::size_t(i)]); err != sound::kRecordOk) {
       FLastError = WaveInErrorText(err);
       CloseDevice();
@@ -212,8 +241,40 @@ bool TAudioIn::OpenDevice(TAudioIn** AudioRef) {
   return true;
 }
 
+void TAudioIn::Notify(HWND wnd, std::uintptr_t open, sound::Notice notice,
+                      sound::RecordBuffer* buffer) {
+  // The window may have gone with its parent before this component.
+  if (!MessageQueue::Instance().IsWindow(wnd)) return;
+  const std::uint32_t msg = notice == sound::Notice::kOpen    ? MM_WIM_OPEN
+                            : notice == sound::Notice::kClose ? MM_WIM_CLOSE
+                                                              : MM_WIM_DATA;
+  const auto lparam = reinterpret_cast<std::intptr_t>(buffer);
+  TCallBackWinIn* win = FCallBackWin;
+  // A buffer the recorder hands back from its own clock, with nothing of
+  // ours still queued for the window, is handled at once: the same order
+  // as through the queue, without a message per buffer. A notice given
+  // inside a call into the recorder (an open, a reset) is posted, so that
+  // it is handled after that call, as a driver's is.
+  if (msg == MM_WIM_DATA && FInRecorder == 0 && win->FWaiting == 0) {
+    const TMessage m{msg, open, lparam, 0};
+    auto handle = [win, &m] { win->Notice(m); };
+    if (Application != nullptr) {
+      Application->Guard(handle);
+    } else {
+      handle();
+    }
+    return;
+  }
+  if (PostMessage(wnd, msg, open, lparam)) ++win->FWaiting;
+}
+
 bool TAudioIn::BeginRecording() {
-  if (const int code = FRecorder->Start(); code != sound::kRecordOk) {
+  int code = sound::kRecordOk;
+  {
+    InRecorder in(FInRecorder);
+    code = FRecorder->Start();
+  }
+  if (code != sound::kRecordOk) {
     CloseDevice();
     FLastError = "Error starting wave record: " + WaveInErrorText(code);
     return false;
@@ -232,7 +293,11 @@ bool TAudioIn::QueueBuffer() {
   sound::RecordBuffer& h = FHeaders[std::size_t(FNextBuffer)];
   // Clears the "done" mark of its last pass.
   h.flags = sound::kBufferPrepared;
-  const int code = FRecorder ? FRecorder->Add(h) : int(sound::kRecordNotOpen);
+  int code = sound::kRecordNotOpen;
+  if (FRecorder) {
+    InRecorder in(FInRecorder);
+    code = FRecorder->Add(h);
+  }
   if (code != sound::kRecordOk) {
     FLastError = WaveInErrorText(code);
     StopWhenDrained();
@@ -275,6 +340,7 @@ bool TAudioIn::DeliverBuffer(void* Buffer, std::int32_t Size) {
 void TAudioIn::CloseDevice() {
   FCapturing = false;
   if (FRecorder) {
+    InRecorder in(FInRecorder);
     // On a closed recorder these fail, and that is fine.
     for (int i = 0; i < FNumBuffers; ++i)
       FRecorder->Unprepare(FHeaders[std::size_t(i)]);
@@ -288,7 +354,10 @@ void TAudioIn::StopNow() {
   if (!FDeviceOpen) return;
   FCapturing = false;
   FAccepting = false;
-  FRecorder->Reset();
+  {
+    InRecorder in(FInRecorder);
+    FRecorder->Reset();
+  }
   CloseDevice();
 }
 

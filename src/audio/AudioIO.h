@@ -100,9 +100,9 @@ class TAudioIO : public tk::TComponent {
   bool AllocBuffer(int slot);
 };
 
-// The hidden window the recorder's notices are posted to. They are handled
-// here, on the main thread, in the order they were given, for whichever
-// component the variable that `FAudioRef` points at holds then.
+// The hidden window the recorder's notices go to. They are handled here, on
+// the main thread, in the order they were given, for whichever component
+// the variable that `FAudioRef` points at holds then.
 class TCallBackWinIn : public tk::TWinControl {
  public:
   TCallBackWinIn(tk::TComponent* owner, TAudioIn** audioRef);
@@ -112,9 +112,13 @@ class TCallBackWinIn : public tk::TWinControl {
  private:
   friend class TAudioIn;
   TAudioIn* Target() const { return FAudioRef ? *FAudioRef : nullptr; }
+  void Notice(const tk::TMessage& message);
   void WimData(std::uintptr_t open, sound::RecordBuffer* buffer);
 
   TAudioIn** FAudioRef;
+  // Notices posted to this window and not yet handled: while there are
+  // any, a later one must queue behind them.
+  int FWaiting = 0;
 };
 
 // Capture without end from a recorder: the queue of buffers and the event
@@ -149,6 +153,8 @@ class TAudioIn : public TAudioIO {
   friend class TCallBackWinIn;
   bool BeginRecording();
   bool QueueBuffer();
+  // Hands a notice of open number `open` to the notification window `wnd`.
+  void Notify(tk::HWND wnd, std::uintptr_t open, sound::Notice notice, sound::RecordBuffer* buffer);
   void Returned(sound::RecordBuffer& buffer);
   static std::string WaveInErrorText(int code);
 
@@ -157,5 +163,8 @@ class TAudioIn : public TAudioIO {
   std::unique_ptr<sound::Recorder> FRecorder;
   // Counts the opens; a notice of an earlier one has nothing left to do.
   std::uintptr_t FOpenCount = 0;
+  // Calls into the recorder under way: what it notifies meanwhile is
+  // posted, to be handled after the call, as a driver's notices are.
+  int FInRecorder = 0;
   TAudioIn* FSelf = this;
 };

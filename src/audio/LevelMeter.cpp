@@ -19,8 +19,14 @@ int MeterLevel(int maximum) {
 
 TMeterLevels MeterLevels(const void* Buffer, std::int32_t Size) {
   const int count = std::clamp(Size / 2, 0, kMeterSamples);
-  std::int16_t samples[kMeterSamples];
-  std::memcpy(samples, Buffer, std::size_t(count) * sizeof(std::int16_t));
+  // Read where it lies: the buffer is bytes, so each sample is loaded
+  // through memcpy, which the compiler makes a plain load.
+  const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
+  auto sample = [bytes](int p) {
+    std::int16_t s;
+    std::memcpy(&s, bytes + 2 * p, sizeof s);
+    return s;
+  };
 
   TMeterLevels levels;
   for (std::size_t k = 0; k < 8; ++k) {
@@ -31,10 +37,10 @@ TMeterLevels MeterLevels(const void* Buffer, std::int32_t Size) {
     std::int16_t second = 0;
     int p = from;
     for (; p + 1 < to; p += 2) {
-      first = std::max(first, samples[p]);
-      second = std::max(second, samples[p + 1]);
+      first = std::max(first, sample(p));
+      second = std::max(second, sample(p + 1));
     }
-    if (p < to) first = std::max(first, samples[p]);
+    if (p < to) first = std::max(first, sample(p));
     levels.RBar[k] = std::uint8_t(MeterLevel(first));
     levels.LBar[k] = std::uint8_t(MeterLevel(second));
   }

@@ -5,11 +5,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "CountingFeed.h"
 #include "FakeDesktop.h"
 #include "FakeRecorder.h"
 #include "audio/AudioIO.h"
 #include "audio/LevelMeter.h"
 #include "platform/recorder/RecorderTap.h"
+#include "platform/sound/NullSink.h"
+#include "platform/sound/Output.h"
 #include "toolkit/Form.h"
 #include "toolkit/Messages.h"
 
@@ -275,6 +278,37 @@ TEST_F(AudioCapture, RestartBeforeTheLateBuffersArriveIsNotDisturbedByThem) {
   EXPECT_EQ(AudioIn->QueuedCount(), 4);
 }
 
+// A buffer the recorder hands back from its own clock is dealt with there
+// and then, without a message per buffer; one that comes while notices of
+// an earlier call still wait in the queue is handled after them.
+TEST_F(AudioCapture, ABufferIsHandledAtOnceUnlessEarlierNoticesWait) {
+  std::vector<std::string> events;
+  AudioIn->OnStart = [&](TObject*) { events.push_back("start"); };
+  auto handler = AudioIn->OnBufferFilled;
+  AudioIn->OnBufferFilled = [&](void* buffer, std::int32_t& size) {
+    events.push_back("data " + std::to_string(static_cast<std::int16_t*>(buffer)[0]));
+    return handler(buffer, size);
+  };
+  ASSERT_TRUE(Start());
+  ProcessMessages();
+  ASSERT_TRUE(recorder->Fill(1));
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "data 1"}));
+  EXPECT_FALSE(MessageQueue::Instance().HasPending());
+  EXPECT_EQ(AudioIn->QueuedCount(), 4);
+
+  // Restarted before the four buffers the stop handed back, and the new
+  // open's notice, were handled: the next buffer waits behind them.
+  AudioIn->StopNow();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(recorder->Fill(2));
+  EXPECT_EQ(events.size(), 2u);
+  ProcessMessages();
+  ASSERT_TRUE(recorder->Fill(3));
+  EXPECT_EQ(events, (std::vector<std::string>{"start", "data 1", "start", "data 2", "data 3"}));
+  EXPECT_EQ(AudioIn->QueuedCount(), 4);
+  EXPECT_TRUE(AudioIn->Capturing());
+}
+
 TEST_F(AudioCapture, OpenFailureLeavesTheDeviceAloneAndTellsWhy) {
   recorder->fail_open = sound::kRecordBadDevice;
   EXPECT_FALSE(Start());
@@ -469,6 +503,42 @@ TEST(AudioCaptureOnTap, FollowsWhatIsHeardAtTheRecordingRate) {
   EXPECT_TRUE(readings.empty());
   EXPECT_FALSE(audio->Capturing());
   fx.scheduler.StopTimer(sink);
+  delete audio;
+}
+
+// The capture on the program's null sink, which takes its sound twice a
+// second and hands the tap what has played when the recorder reads: every
+// buffer comes once, in order, each the 2024 frames after the one before,
+// the moment its last frame has played.
+TEST(AudioCaptureOnTap, EveryBufferOfTheProgramsSinkComesOnceInOrderOnTime) {
+  tk::testing::ToolkitFixture fx;
+  sound::testing::CountingFeed feed;
+  sound::RecorderTap tap;
+  sound::Output output(fx.scheduler, nullptr, {}, sound::NullSink::kProgramTick);
+  output.SetTap(&tap);
+  output.Start(feed);
+  TAudioIn* audio = new TAudioIn(fx.app, sound::CreateRecorder(fx.scheduler, tap));
+  audio->SetBufferSize(8096);
+  audio->SetFrameRate(44100);
+  audio->SetStereo(true);
+  std::vector<int> firsts;
+  std::vector<std::int64_t> at_ms;
+  audio->OnBufferFilled = [&](void* buffer, std::int32_t&) {
+    firsts.push_back(static_cast<std::int16_t*>(buffer)[0]);
+    at_ms.push_back(std::chrono::duration_cast<timing::Millis>(fx.scheduler.Now()).count());
+    return true;
+  };
+  ASSERT_TRUE(audio->StartCapture(&audio));
+  fx.Advance(3000);
+  // 2024 frames at 44.1 kHz: 65 buffers full within three seconds.
+  ASSERT_EQ(firsts.size(), 65u);
+  for (std::size_t n = 0; n < firsts.size(); ++n) {
+    EXPECT_EQ(firsts[n], sound::testing::CountingFeed::SampleOf(2024 * n)) << "buffer " << n;
+    const std::int64_t full_us = (2024 * std::int64_t(n + 1) * 1'000'000 + 44099) / 44100;
+    EXPECT_EQ(at_ms[n], (full_us + 999) / 1000) << "buffer " << n;
+  }
+  audio->StopNow();
+  output.Stop();
   delete audio;
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainFormFixture.h"
+#include "audio/LevelMeter.h"
 #include "platform/cdaudio/Mci.h"
 
 using namespace tk;
@@ -213,6 +214,109 @@ TEST_F(MeterAndVolume, TheBarKeepsTheMixersBalance) {
   EXPECT_EQ(master_volume->volume, 0x1B4E8888u);
   Advance(1000);
   EXPECT_EQ(form->Volumebar->Volume(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The lowest sample of each meter level.
+constexpr std::int16_t kLevelFrom[8] = {0, 2299, 6894, 11491, 16086, 20683, 25278, 29875};
+// One frame inside each of the meter's eight stretches of a buffer.
+constexpr int kStretchFrame[8] = {8, 20, 40, 100, 200, 400, 700, 1500};
+constexpr int kBufferFrames = 2024;
+
+// What buffer `n` of the capture is made to show: column k of the right
+// group (the first channel) at (n + k) mod 8 lines, of the left group at
+// (n + 3k + 1) mod 8, so that no two buffers in a row look alike.
+TMeterLevels Designed(int n) {
+  TMeterLevels l;
+  for (int k = 0; k < 8; ++k) {
+    l.RBar[std::size_t(k)] = std::uint8_t((n + k) % 8);
+    l.LBar[std::size_t(k)] = std::uint8_t((n + 3 * k + 1) % 8);
+  }
+  return l;
+}
+
+// Frame `f` of the sound that makes the buffers look as designed; the
+// frames past the eighth stretch are loud, and the meter must not see them.
+void DesignedFrame(int f, std::int16_t* out) {
+  const int n = f / kBufferFrames;
+  const int at = f % kBufferFrames;
+  out[0] = out[1] = 0;
+  if (at >= 2000) {
+    out[0] = out[1] = 32767;
+    return;
+  }
+  const TMeterLevels l = Designed(n);
+  for (int k = 0; k < 8; ++k) {
+    if (at != kStretchFrame[k]) continue;
+    out[0] = kLevelFrom[l.RBar[std::size_t(k)]];
+    out[1] = kLevelFrom[l.LBar[std::size_t(k)]];
+  }
+}
+
+// The meter as the picture shows it: the lit lines of each column, counted
+// from the bottom (a lit line differs from the black panel behind it).
+TMeterLevels ShownLevels(const TMainForm& form) {
+  auto lit = [&form](const TMBar* bar) {
+    const tk::TPoint o = bar->FormOffset();
+    const tk::TBitmap& picture = form.Picture();
+    const tk::TPixel black = picture.PixelAt(o.X, o.Y + bar->Height() - 1);
+    int lines = 0;
+    for (int n = 1; n <= 8; ++n)
+      lines += picture.PixelAt(o.X + 1, o.Y + bar->Height() - (2 * n - 1)) != black;
+    return std::uint8_t(lines);
+  };
+  TMeterLevels l;
+  for (std::size_t k = 0; k < 8; ++k) {
+    l.LBar[k] = lit(form.LBar[k]);
+    l.RBar[k] = lit(form.RBar[k]);
+  }
+  return l;
+}
+
+// While the panel is seen, every buffer the capture hands back reaches the
+// screen with its own levels, in order, in a frame painted at the moment
+// the buffer came back (its last frame recorded: 2024 frames at 44.1 kHz).
+TEST_F(MeterAndVolume, EveryBufferIsShownInOrderTheMomentItComesBack) {
+  Insert({120});
+  Start();
+  ASSERT_TRUE(form->AudioIn->Capturing());
+  const timing::Duration started = scheduler.Now();
+  struct Shown {
+    std::int64_t at_ms;
+    TMeterLevels levels;
+  };
+  std::vector<Shown> shown;
+  desktop.hosts.front()->on_frame = [&] {
+    const TMeterLevels now = ShownLevels(*form);
+    if (shown.empty() ? now != TMeterLevels{} : now != shown.back().levels)
+      shown.push_back(
+          {std::chrono::duration_cast<timing::Millis>(scheduler.Now() - started).count(), now});
+  };
+
+  // The sound in 10 ms steps, each a little ahead of the clock, as a sink
+  // hands it over.
+  constexpr int kBuffers = 40;
+  int fed = 0;
+  std::vector<std::int16_t> block(441 * 2);
+  while (fed < kBuffers * kBufferFrames) {
+    for (int i = 0; i < 441; ++i)
+      DesignedFrame(fed + i, &block[std::size_t(2 * i)]);
+    heard.Heard(block.data(), 441);
+    fed += 441;
+    Advance(10);
+  }
+
+  ASSERT_EQ(shown.size(), std::size_t(kBuffers)) << "a buffer was not shown, or shown twice";
+  for (int n = 0; n < kBuffers; ++n) {
+    // Full once its last frame is recorded, to the next millisecond.
+    const std::int64_t full_us =
+        (std::int64_t(kBufferFrames) * (n + 1) * 1'000'000 + 44099) / 44100;
+    EXPECT_EQ(shown[std::size_t(n)].at_ms, (full_us + 999) / 1000) << "buffer " << n;
+    EXPECT_EQ(shown[std::size_t(n)].levels, Designed(n)) << "buffer " << n;
+  }
 }
 
 }  // namespace

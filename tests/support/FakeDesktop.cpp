@@ -162,6 +162,10 @@ class FakeHost final : public TFormHost {
     ++log_->presents;
     log_->presented = log_->presented.Union(r);
   }
+  void EndFrame() override {
+    ++log_->frames;
+    if (log_->on_frame) log_->on_frame();
+  }
   void SetVisible(bool v) override { log_->visible = v; }
   void SetBounds(int l, int t, int w, int h) override { log_->bounds = Bounds(l, t, w, h); }
   void SetCaption(const std::string& c) override { log_->caption = c; }

@@ -25,6 +25,10 @@ class FakeDesktop : public TDesktop {
   struct HostLog {
     int presents = 0;
     TRect presented{};
+    // Frames ended (every rectangle of a frame presented), and what to do
+    // at the end of each, such as reading the picture as it is shown.
+    int frames = 0;
+    std::function<void()> on_frame;
     bool visible = false;
     bool enabled = true;
     bool minimized = false;

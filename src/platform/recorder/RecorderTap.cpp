@@ -31,13 +31,14 @@ void RecorderTap::Discard(std::size_t frames) {
   read_.store(read_.load(std::memory_order_relaxed) + n, std::memory_order_release);
 }
 
-std::size_t RecorderTap::Read(std::int16_t* out, std::size_t frames) {
+std::size_t RecorderTap::Read(void* out, std::size_t frames) {
   const std::size_t n = std::min(frames, Available());
   const std::uint64_t r = read_.load(std::memory_order_relaxed);
   const std::size_t at = std::size_t(r % capacity_);
   const std::size_t first = std::min(n, capacity_ - at);
-  std::memcpy(out, &samples_[at * kChannels], first * kBytesPerFrame);
-  std::memcpy(out + first * kChannels, &samples_[0], (n - first) * kBytesPerFrame);
+  auto* bytes = static_cast<std::uint8_t*>(out);
+  std::memcpy(bytes, &samples_[at * kChannels], first * kBytesPerFrame);
+  std::memcpy(bytes + first * kBytesPerFrame, &samples_[0], (n - first) * kBytesPerFrame);
   read_.store(r + n, std::memory_order_release);
   return n;
 }

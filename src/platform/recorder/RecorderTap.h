@@ -32,8 +32,9 @@ class RecorderTap final : public Tap {
   std::size_t Available() const;
   // Drops the oldest `frames` (at most what is there).
   void Discard(std::size_t frames);
-  // Takes up to `frames` of the oldest frames; returns how many it took.
-  std::size_t Read(std::int16_t* out, std::size_t frames);
+  // Takes up to `frames` of the oldest frames into `out` (any alignment:
+  // a recording buffer is bytes); returns how many it took.
+  std::size_t Read(void* out, std::size_t frames);
   std::size_t Capacity() const { return capacity_; }
 
  private:

@@ -93,8 +93,11 @@ int TapRecorder::Reset() {
   if (!open_) return kRecordNotOpen;
   Disarm();
   recording_ = false;
+  // Those filled but not yet handed back come first, as they were queued.
   std::deque<RecordBuffer*> held;
-  held.swap(queue_);
+  held.swap(returning_);
+  held.insert(held.end(), queue_.begin(), queue_.end());
+  queue_.clear();
   for (RecordBuffer* b : held)
     Return(*b);
   return kRecordOk;
@@ -102,7 +105,7 @@ int TapRecorder::Reset() {
 
 int TapRecorder::Close() {
   if (!open_) return kRecordNotOpen;
-  if (!queue_.empty()) return kRecordStillQueued;
+  if (Queued() != 0) return kRecordStillQueued;
   Disarm();
   open_ = false;
   recording_ = false;
@@ -141,12 +144,20 @@ void TapRecorder::Disarm() {
 }
 
 void TapRecorder::Due() {
+  // Every buffer that is full by now is filled before any comes back: the
+  // notice's handler may add a buffer again or reset, and neither may
+  // touch what this wake recorded.
   const std::uint64_t recorded = FramesRecordedBy(scheduler_.Now());
   while (recording_ && !queue_.empty() && front_from_ + FramesOf(*queue_.front()) <= recorded) {
     RecordBuffer& b = *queue_.front();
     queue_.pop_front();
     Fill(b);
     front_from_ += FramesOf(b);
+    returning_.push_back(&b);
+  }
+  while (!returning_.empty()) {
+    RecordBuffer& b = *returning_.front();
+    returning_.pop_front();
     Return(b);
   }
   Arm();
@@ -162,14 +173,15 @@ void TapRecorder::Fill(RecordBuffer& b) {
   tap_.CatchUp();
   const std::size_t available = tap_.Available();
   if (available > 2 * wanted) tap_.Discard(available - 2 * wanted);
-  heard_.resize(std::max(heard_.size(), wanted * kChannels));
-  const std::size_t got = tap_.Read(heard_.data(), wanted);
 
   std::uint8_t* out = b.data;
   if (rate == std::uint32_t(kSampleRate) && format_.channels == kChannels && format_.bits == 16) {
-    std::memcpy(out, heard_.data(), got * kBytesPerFrame);
+    // The tap's own format: one copy, from the tap into the buffer.
+    const std::size_t got = tap_.Read(out, wanted);
     std::memset(out + got * kBytesPerFrame, 0, std::size_t(frames - got) * kBytesPerFrame);
   } else {
+    heard_.resize(std::max(heard_.size(), wanted * kChannels));
+    const std::size_t got = tap_.Read(heard_.data(), wanted);
     for (std::uint64_t j = 0; j < frames; ++j) {
       const std::size_t src = std::size_t(SourceFrame(converted_ + j, rate) - base);
       const int left = src < got ? heard_[src * kChannels] : 0;

@@ -30,7 +30,7 @@ class TapRecorder final : public Recorder {
   int Close() override;
 
   bool IsOpen() const { return open_; }
-  std::size_t Queued() const { return queue_.size(); }
+  std::size_t Queued() const { return queue_.size() + returning_.size(); }
 
  private:
   std::uint64_t FramesOf(const RecordBuffer& b) const { return b.length / format_.blockAlign; }
@@ -48,6 +48,8 @@ class TapRecorder final : public Recorder {
   RecordFormat format_;
   NoticeFn notify_;
   std::deque<RecordBuffer*> queue_;
+  // Filled by this wake and not yet handed back, oldest first.
+  std::deque<RecordBuffer*> returning_;
   timing::Scheduler::TimerId timer_ = timing::Scheduler::kNoTimer;
   timing::Duration started_{};
   // Frames, counted from Start, at which the front buffer began recording.

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "CountingFeed.h"
 #include "platform/recorder/Recorder.h"
 #include "platform/recorder/RecorderTap.h"
 #include "platform/recorder/TapRecorder.h"
@@ -226,17 +227,7 @@ TEST_F(RecorderOnTap, LagsAtMostOneBufferBehindWhatIsHeard) {
 // it for what has played each time it fills a buffer, so every buffer holds
 // sound heard just before it came back, in order, never silence.
 TEST_F(RecorderOnTap, HearsEveryBufferFromASinkThatTicksTwiceASecond) {
-  class Numbers final : public Feed {
-   public:
-    Pulled Pull(std::int16_t* out, std::size_t frames, timing::Duration) override {
-      for (std::size_t i = 0; i < frames; ++i, ++next) {
-        out[2 * i] = std::int16_t(next % 30000 + 1);
-        out[2 * i + 1] = 0;
-      }
-      return {frames, false};
-    }
-    std::uint64_t next = 0;
-  } feed;
+  sound::testing::CountingFeed feed;
   Output out(clock, nullptr, {}, NullSink::kProgramTick);
   out.SetTap(&tap);
   out.Start(feed);
@@ -339,6 +330,100 @@ TEST_F(RecorderOnTap, DestroyedWhileRecordingLeavesNoTimer) {
     other.Start();
     EXPECT_EQ(clock.ActiveTimers(), 1u);
   }
+  EXPECT_EQ(clock.ActiveTimers(), 0u);
+}
+
+// A clock whose timers fire `late` after they are due, as a real clock's
+// slack lets them: several buffers may then be full at one wake.
+class LateClock final : public timing::Scheduler {
+ public:
+  using Scheduler::StartTimer;
+  explicit LateClock(timing::VirtualScheduler& clock) : clock_(clock) {}
+  timing::Duration Now() const override { return clock_.Now(); }
+  TimerId StartTimer(timing::Millis interval, timing::Millis slack,
+                     std::function<void()> fire) override {
+    return clock_.StartTimer(interval + late, slack, std::move(fire));
+  }
+  void StopTimer(TimerId id) override { clock_.StopTimer(id); }
+  timing::Millis late{0};
+
+ private:
+  timing::VirtualScheduler& clock_;
+};
+
+// Buffers full at one wake all come back in it, in order, before any that
+// their notices add again: the time the late wake missed is skipped, not
+// made up for with buffers filled twice in the same wake.
+TEST_F(RecorderOnTap, BuffersFullAtOneLateWakeComeBackOnceEachInOrder) {
+  LateClock late(clock);
+  TapRecorder slow(late, tap);
+  std::vector<std::pair<RecordBuffer*, timing::Duration>> back;
+  recycle = true;
+  ASSERT_EQ(slow.Open(0, Cd(),
+                      [&](Notice n, RecordBuffer* b) {
+                        if (n != Notice::kData) return;
+                        back.emplace_back(b, clock.Now());
+                        late.late = timing::Millis(0);
+                        if (recycle) slow.Add(*b);  // at once, from inside the notice
+                      }),
+            kRecordOk);
+  std::vector<std::vector<std::uint8_t>> mem(2, std::vector<std::uint8_t>(2024 * 4));
+  RecordBuffer b[2];
+  for (int i = 0; i < 2; ++i) {
+    b[i].data = mem[std::size_t(i)].data();
+    b[i].length = 2024 * 4;
+    ASSERT_EQ(slow.Prepare(b[i]), kRecordOk);
+    ASSERT_EQ(slow.Add(b[i]), kRecordOk);
+  }
+  late.late = timing::Millis(200);  // the first wake comes 200 ms late
+  ASSERT_EQ(slow.Start(), kRecordOk);
+  clock.Advance(timing::Millis(400));
+  ASSERT_GE(back.size(), 4u);
+  // At 246 ms both are full and come back, once each; recording goes on
+  // from then, so the next is full one buffer later.
+  EXPECT_EQ(back[0], std::pair(&b[0], timing::Duration(timing::Millis(246))));
+  EXPECT_EQ(back[1], std::pair(&b[1], timing::Duration(timing::Millis(246))));
+  EXPECT_EQ(back[2], std::pair(&b[0], timing::Duration(timing::Millis(292))));
+  EXPECT_EQ(back[3], std::pair(&b[1], timing::Duration(timing::Millis(338))));
+  recycle = false;
+  ASSERT_EQ(slow.Reset(), kRecordOk);
+  EXPECT_EQ(slow.Close(), kRecordOk);
+}
+
+// A reset from inside a notice, while more buffers of that wake are still
+// to come back: those come back from the reset, each once, in order, and
+// nothing is held afterwards.
+TEST_F(RecorderOnTap, AResetInsideANoticeHandsBackTheRestOfThatWakeToo) {
+  LateClock late(clock);
+  TapRecorder slow(late, tap);
+  std::vector<RecordBuffer*> back;
+  int closed = -1;
+  ASSERT_EQ(slow.Open(0, Cd(),
+                      [&](Notice n, RecordBuffer* b) {
+                        if (n != Notice::kData) return;
+                        back.push_back(b);
+                        if (back.size() == 1) {
+                          slow.Reset();
+                          closed = slow.Close();
+                        }
+                      }),
+            kRecordOk);
+  std::vector<std::vector<std::uint8_t>> mem(3, std::vector<std::uint8_t>(2024 * 4));
+  RecordBuffer b[3];
+  for (int i = 0; i < 3; ++i) {
+    b[i].data = mem[std::size_t(i)].data();
+    b[i].length = 2024 * 4;
+    ASSERT_EQ(slow.Prepare(b[i]), kRecordOk);
+    ASSERT_EQ(slow.Add(b[i]), kRecordOk);
+  }
+  late.late = timing::Millis(60);  // two full at the first wake
+  ASSERT_EQ(slow.Start(), kRecordOk);
+  clock.Advance(timing::Millis(1000));
+  EXPECT_EQ(back, (std::vector<RecordBuffer*>{&b[0], &b[1], &b[2]}));
+  EXPECT_EQ(b[1].recorded, 2024u * 4u);  // it was full when the reset came
+  EXPECT_EQ(b[2].recorded, 0u);
+  EXPECT_EQ(closed, kRecordOk);
+  EXPECT_EQ(slow.Queued(), 0u);
   EXPECT_EQ(clock.ActiveTimers(), 0u);
 }
 
