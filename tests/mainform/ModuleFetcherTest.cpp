@@ -2,7 +2,9 @@
 // The program's fetcher loads the HTTP module at its first request only, and
 // a module that cannot be loaded fails requests as a missing network would:
 // later, from the event loop, and not at all once the request is dropped.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <QCoreApplication>
 #include <optional>
@@ -18,6 +20,17 @@ online::Request Ask(const std::string& url) {
   request.url = url;
   request.user_agent = "QuorvaneCDPlayer/test ( tests@example.org )";
   return request;
+}
+
+// Where the loader found a library this process has loaded.
+std::string LoadedPath(const char* soname) {
+  void* handle = ::dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+  link_map* map = nullptr;
+  if (handle == nullptr || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr)
+    return "";
+  std::string path = map->l_name;
+  ::dlclose(handle);
+  return path;
 }
 
 }  // namespace
@@ -53,8 +66,13 @@ TEST(ModuleFetcher, AModuleThatCannotServeFailsEveryRequestLaterAndOnlyOnce) {
   };
   const Case cases[] = {
       {"missing", "/nonexistent/quorvane-cdplayer/http.so", "cannot load /nonexistent/"},
-      {"another library", "libm.so.6", "libm.so.6 is not the player's HTTP module"},
+      {"another library", LoadedPath("libm.so.6"), "libm.so.6 is not the player's HTTP module"},
+      // Never looked for along the library path or from the working folder.
+      {"a bare name", "libm.so.6", "\"libm.so.6\" is not an absolute path"},
+      {"a relative path", "modules/http.so", "\"modules/http.so\" is not an absolute path"},
+      {"no place", "", "the HTTP module's place is unknown"},
   };
+  ASSERT_EQ(cases[1].path.front(), '/');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TModuleFetcher fetcher(c.path);

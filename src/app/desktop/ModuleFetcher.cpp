@@ -41,14 +41,21 @@ TModuleFetcher::~TModuleFetcher() = default;
 std::string TModuleFetcher::DefaultPath() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return QV_HTTP_MODULE;  // from the working folder: most likely missing
+  // Never a path that counts from the working folder, where anybody may
+  // have put a file of that name: without the program's place, no module.
+  if (error || !program.is_absolute()) return "";
   return (program.parent_path() / QV_HTTP_MODULE).lexically_normal().string();
 }
 
 void TModuleFetcher::Load() {
   tried_ = true;
-  void* module = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
+  // A bare name would be looked for along the library path, a relative one
+  // from the working folder: only the module the program installed is run.
+  const bool absolute = std::filesystem::path(path_).is_absolute();
+  void* module = absolute ? ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+  if (!absolute) {
+    why_ = "the HTTP module's place is unknown (\"" + path_ + "\" is not an absolute path)";
+  } else if (module == nullptr) {
     const char* why = ::dlerror();
     why_ = "cannot load " + path_ + ": " + (why != nullptr ? why : "unknown error");
   } else if (void* entry = ::dlsym(module, kHttpModuleEntry)) {

@@ -25,7 +25,8 @@ class TModuleFetcher final : public online::Fetcher {
   std::unique_ptr<online::Fetch> Get(const online::Request& request, Done done) override;
 
   // The module's place relative to the running program, the same in the
-  // build tree and where it is installed.
+  // build tree and where it is installed; "" when the program's own place
+  // cannot be read. Only an absolute path is ever loaded.
   static std::string DefaultPath();
   bool Loaded() const { return real_ != nullptr; }
 
