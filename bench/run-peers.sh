@@ -13,8 +13,9 @@
 #      through Qt's paint event);
 #   2. start to the first painted frame, against a bare Qt window;
 #   3. wake-ups a second while playing, paused and stopped with the panel
-#      shown, and playing and stopped hidden in the tray (trayer gives the
-#      Xvfb a notification area), and the frames the panel paints a second;
+#      shown, playing with another window (xmessage) over all of the panel,
+#      and playing and stopped hidden in the tray (trayer gives the Xvfb a
+#      notification area), and the frames the panel paints a second;
 #   4. under load (every core busy), the play position against real time and
 #      the underruns the engine counted;
 #   5. the same through a PulseAudio server of its own (null sink): the
@@ -381,6 +382,18 @@ hidden() {
   return 1
 }
 
+# cover: maps a window of the bench's own over all of the panel (and more),
+# and waits (bounded) for it; sets COVER.
+cover() {
+  local x y
+  read -r x y < <(xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
+  [ -n "${y:-}" ] || return 1
+  xmessage -geometry 400x100+$((x - 20))+$((y - 10)) cover >/dev/null 2>&1 &
+  COVER=$!
+  pids+=("$COVER")
+  timeout 20 xdotool search --sync --onlyvisible --name '^xmessage$' >/dev/null
+}
+
 # frames LOG SECONDS: the frames a second the panel painted over SECONDS.
 frames() {
   local n0 n1
@@ -422,6 +435,12 @@ states() {
   sleep 1
   take "$name" playing "playing"
   [ "$name" = before ] || FRAMES[playing]=$(frames "$log" 5)
+  # Playing under another window that covers all of the panel.
+  cover || { missed "no window could cover $name"; return 1; }
+  sleep 1
+  take "$name" covered "playing, wholly covered"
+  [ "$name" = before ] || FRAMES[covered]=$(frames "$log" 5)
+  finish "$COVER"
   press space
   # Paused: the play button shows its triangle, the stop button its square.
   shows "263,56=$lit 336,57=$lit" || { missed "$name did not pause"; return 1; }
@@ -472,8 +491,13 @@ row "wake-ups per s, playing, hidden in the tray" "$(state_cell tray-playing)" \
   "audacious -H CPU ${cpu[audacious]} s/s" \
   "$(ratio "$tray_cpu" "${cpu[audacious]}") x audacious -H CPU (target <= 0.5 x); target <= 5 wake-ups"
 row "wake-ups per s, stopped, hidden in the tray" "$(state_cell tray-stopped)" "" "target <= 3"
+covered_cpu=$(awk '{print $1}' <<<"${STATE[player.covered]}")
+row "wake-ups per s, playing, panel wholly covered by another window" "$(state_cell covered)" \
+  "in the tray $(awk '{print $2}' <<<"${STATE[player.tray-playing]}") (CPU $tray_cpu s/s)" \
+  "$(ratio "$covered_cpu" "$tray_cpu") x the tray's CPU, $(ratio "$covered_cpu" "${cpu[audacious]}") x audacious -H CPU (as in the tray: target <= 0.5 x, <= 5 wake-ups)"
 row "frames painted per s, playing: shown / in the tray" "${FRAMES[playing]} / ${FRAMES[tray]}" \
   "a meter buffer every 45.9 ms: 21.8" ""
+row "frames painted per s, playing, wholly covered" "${FRAMES[covered]}" "in the tray ${FRAMES[tray]}" ""
 
 # --- 4. under load ----------------------------------------------------------
 
