@@ -295,6 +295,23 @@ class Store::Transaction {
   bool done_ = false;
 };
 
+namespace {
+
+// SQLite gives every connection up front a block of 20 page slots, each
+// written as it is threaded on a free list: about 87 KiB resident from the
+// first read, for a settings file of a few pages. Without it, each page read
+// gets its slot as it comes. Must be set before SQLite's first use, once.
+void ConfigureSqlite() {
+  static const bool configured = [] {
+    // Fails harmlessly if something else in the process started SQLite.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 Store::Store(std::string path) : path_(std::move(path)) {}
 
 Store::~Store() {
@@ -360,6 +377,7 @@ void Store::CopyBack(Recovery& recovery) {
 }
 
 void Store::Connect() {
+  ConfigureSqlite();
   CreateFile(path_);
   const int rc =
       sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
