@@ -5,7 +5,8 @@
 # sound card):
 #
 #   1. CPU seconds per second of playback (and the X server's meanwhile) and
-#      peak memory (VmHWM), against `mpv --no-video --ao=null` and
+#      peak memory (VmHWM; for the player, what of it is its own and what the
+#      pages of the files it maps), against `mpv --no-video --ao=null` and
 #      `audacious -H` (SDL's dummy output, a private home) playing the same
 #      sound as a WAV file, and against the floor program (peers_floor: a Qt
 #      window that wakes at the meter's rate, alone, with one direct
@@ -156,6 +157,18 @@ switches() {
 
 hwm_kib() { awk '/^VmHWM/ {print $2}' /proc/"$1"/status; }
 
+# What PID holds now, in KiB: its own memory (anonymous: heap, stacks, the
+# libraries' written pages) and the pages of files it maps (the program and
+# its libraries, shared with other processes that map them).
+rss_split() { awk '/^RssAnon/ {a = $2} /^RssFile|^RssShmem/ {f += $2} END {print a + 0, f + 0}' /proc/"$1"/status; }
+
+# The mappings of PID that hold the most, grouped by file, for the log.
+mappings() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / {n = ($6 == "" ? "[anonymous]" : $6)} /^Rss:/ {r[n] += $2}
+       END {for (n in r) printf "%6d KiB %s\n", r[n], n}' /proc/"$1"/smaps 2>/dev/null |
+    sort -rn | head -12 | sed 's/^/    /'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf (b > 0 ? "%.2f" : "-"), a / b}'; }
 
 # measure PID SECONDS: CPU seconds per second, wake-ups per second (the
@@ -277,7 +290,8 @@ for i in $(seq "$rounds"); do
     kill -0 "$STARTED" 2>/dev/null || fail "$name ended early; see $work/$name.$i.log"
     echo "  $name, round $i:" >&2
     read -r cpu wake xcpu < <(measure "$STARTED" "$seconds")
-    echo "$cpu $wake $(hwm_kib "$STARTED") $xcpu" >>"$work/$name.cpu"
+    echo "$cpu $wake $(hwm_kib "$STARTED") $xcpu $(rss_split "$STARTED")" >>"$work/$name.cpu"
+    [ "$name" != player ] || [ "$i" != "$rounds" ] || { echo "    the player's largest mappings:" >&2; mappings "$STARTED" >&2; }
     finish "$STARTED"
   done
 done
@@ -308,6 +322,12 @@ row "wake-ups per s of playback, panel shown (median)" \
 row "peak memory (VmHWM, highest), MiB" "$(mib "${hwm[player]}")$(than_before "$(mib "${hwm[before]:-0}")")" \
   "mpv $(mib "${hwm[mpv]}"), audacious -H $(mib "${hwm[audacious]}")" \
   "$(ratio "${hwm[player]}" "${hwm[mpv]}") x mpv (target <= 30 MiB)"
+# The player's round of the highest peak: what of it is its own.
+split_cell() {
+  awk '$3 > m {m = $3; a = $5; f = $6} END {printf "%.1f / %.1f", a / 1024, f / 1024}' "$work/$1.cpu"
+}
+row "of that peak: own memory (anonymous) / pages of the program and its libraries, MiB" \
+  "$(split_cell player)$([ -n "$before" ] && echo " (before: $(split_cell before))")" "" ""
 
 # --- 2. start to the first painted frame ------------------------------------
 
