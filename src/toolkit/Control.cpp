@@ -51,7 +51,7 @@ TForm* TControl::GetParentForm() const {
   const TControl* c = this;
   while (c->parent_)
     c = c->parent_;
-  return const_cast<TForm*>(dynamic_cast<const TForm*>(c));
+  return const_cast<TForm*>(c->AsForm());
 }
 
 TPoint TControl::FormOffset() const {

@@ -37,6 +37,9 @@ class TControl : public TComponent {
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* parent);
   TForm* GetParentForm() const;
+  // This control as a form, else null: what GetParentForm asks of the top
+  // of each chain, many times a frame, cheaper than a dynamic_cast.
+  virtual const TForm* AsForm() const { return nullptr; }
 
   int Left() const { return left_; }
   int Top() const { return top_; }

@@ -49,7 +49,6 @@ TForm::~TForm() {
   accessible_.reset();
   MessageQueue::Instance().CancelIdle(this);
   MessageQueue::Instance().CancelIdle(&dirty_);
-  MessageQueue::Instance().CancelIdle(&picture_);
   if (Application && Application->MainForm() == this) Application->MainFormGone();
 }
 
@@ -246,6 +245,10 @@ void TForm::InvalidateFrom(TControl* start, const TRect& formRect) {
     }
   }
   dirty_.push_back({start, r});
+  SchedulePaint();
+}
+
+void TForm::SchedulePaint() {
   MessageQueue::Instance().DeferIdle(this, [this] {
     PaintPending();
     UpdateHot();
@@ -258,10 +261,9 @@ void TForm::RepaintFrom(TControl* start, const TRect& formRect) {
   Compose(start, r);
   PresentRect(r);
   // The picture is painted now; it reaches the window with the rest of this
-  // pass's frame, once the queue is empty.
-  MessageQueue::Instance().DeferIdle(&picture_, [this] {
-    if (host_ && shown_) host_->EndFrame();
-  });
+  // pass's frame, once the queue is empty: one frame for what was painted
+  // at once and what was invalidated, not one each.
+  SchedulePaint();
 }
 
 void TForm::PaintPending() {

@@ -79,6 +79,8 @@ class TForm : public TWinControl {
   explicit TForm(TComponent* owner);
   ~TForm() override;
 
+  const TForm* AsForm() const override { return this; }
+
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
   TFormBorderStyle BorderStyle() const { return border_style_; }
@@ -186,6 +188,8 @@ class TForm : public TWinControl {
   // one holding the capture, else the one under the pointer.
   TControl* MouseTarget(int x, int y);
   void ResizePicture();
+  // Paints what is pending and ends the frame once the queue is empty.
+  void SchedulePaint();
   // Tells the controls when OnScreen() changed from `was`.
   void ScreenChanged(bool was);
   int FrameBorder() const;

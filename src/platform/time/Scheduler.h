@@ -48,8 +48,9 @@ class Scheduler {
   TimerId StartTimer(Millis interval, std::function<void()> fire);
   virtual void StopTimer(TimerId id) = 0;
 
-  // Calls `fire` once, `delay` from now.
-  TimerId SingleShot(Millis delay, Millis slack, std::function<void()> fire);
+  // Calls `fire` once, `delay` from now. A clock that keeps one-shot timers
+  // of its own does it without a repeating timer stopped at its first call.
+  virtual TimerId SingleShot(Millis delay, Millis slack, std::function<void()> fire);
   TimerId SingleShot(Millis delay, std::function<void()> fire);
 
   static Millis DefaultSlack(Millis interval);

@@ -9,10 +9,20 @@ namespace timing {
 
 TimerQueue::TimerId TimerQueue::Add(Duration now, Duration interval, Duration slack,
                                     std::function<void()> fire) {
+  return Insert(now, interval, slack, false, std::move(fire));
+}
+
+TimerQueue::TimerId TimerQueue::AddOnce(Duration now, Duration delay, Duration slack,
+                                        std::function<void()> fire) {
+  return Insert(now, delay, slack, true, std::move(fire));
+}
+
+TimerQueue::TimerId TimerQueue::Insert(Duration now, Duration interval, Duration slack, bool once,
+                                       std::function<void()> fire) {
   const Duration period = std::max<Duration>(interval, Millis(1));
   const TimerId id = next_id_++;
-  timers_[id] =
-      Timer{period, std::max(slack, Duration(0)), now + period, next_order_++, std::move(fire)};
+  timers_.emplace(id, Timer{period, std::max(slack, Duration(0)), now + period, next_order_++, once,
+                            std::make_shared<const std::function<void()>>(std::move(fire))});
   return id;
 }
 
@@ -35,33 +45,42 @@ std::optional<Duration> TimerQueue::NextWake() const {
 }
 
 void TimerQueue::FireDue(Duration now) {
-  struct Due {
-    bool slack;
-    Duration due;
-    std::uint64_t order;
-    TimerId id;
-  };
-  std::vector<Due> due;
-  due.reserve(timers_.size());
+  if (due_lists_.size() <= depth_) due_lists_.resize(depth_ + 1);
+  std::vector<Due>& due = due_lists_[depth_];
+  due.clear();
   for (const auto& [id, t] : timers_)
     if (t.due <= now) due.push_back({t.slack > Duration(0), t.due, t.order, id});
   std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
     return std::tie(a.slack, a.due, a.order) < std::tie(b.slack, b.due, b.order);
   });
-  for (const Due& d : due) {
+  ++depth_;
+  struct Leave {
+    std::size_t& depth;
+    ~Leave() { --depth; }
+  } leave{depth_};
+  // A callback may run a loop that fires again and grows the lists: index,
+  // not a reference held across the calls.
+  const std::size_t level = depth_ - 1;
+  for (std::size_t i = 0; i < due_lists_[level].size(); ++i) {
+    const Due d = due_lists_[level][i];
     auto it = timers_.find(d.id);
     // Stopped by an earlier callback, or fired meanwhile by a FireDue of a
     // loop that one of them ran (a modal dialog).
     if (it == timers_.end() || it->second.due > now) continue;
     Timer& t = it->second;
-    // On the grid of the first due time; calls missed by more than an
-    // interval are dropped rather than fired in a burst.
-    do {
-      t.due += t.interval;
-    } while (t.due <= now);
-    // The callback may stop this timer or start others; copy it out first.
-    auto fire = t.fire;
-    fire();
+    // The callback may stop this timer or start others: hold it, not the
+    // timer.
+    const std::shared_ptr<const std::function<void()>> fire = t.fire;
+    if (t.once) {
+      timers_.erase(it);
+    } else {
+      // On the grid of the first due time; calls missed by more than an
+      // interval are dropped rather than fired in a burst.
+      do {
+        t.due += t.interval;
+      } while (t.due <= now);
+    }
+    (*fire)();
   }
 }
 

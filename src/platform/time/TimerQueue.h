@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/time/Scheduler.h"
 
@@ -18,6 +20,8 @@ class TimerQueue {
   using TimerId = Scheduler::TimerId;
 
   TimerId Add(Duration now, Duration interval, Duration slack, std::function<void()> fire);
+  // Fires once, `delay` from `now`, and is gone before its callback runs.
+  TimerId AddOnce(Duration now, Duration delay, Duration slack, std::function<void()> fire);
   void Remove(TimerId id);
   bool Empty() const { return timers_.empty(); }
 
@@ -38,11 +42,27 @@ class TimerQueue {
     Duration slack;
     Duration due;
     std::uint64_t order;
-    std::function<void()> fire;
+    bool once;
+    // Shared, so that a firing holds it without copying the callback: it may
+    // stop its own timer.
+    std::shared_ptr<const std::function<void()>> fire;
   };
+  struct Due {
+    bool slack;
+    Duration due;
+    std::uint64_t order;
+    TimerId id;
+  };
+  TimerId Insert(Duration now, Duration interval, Duration slack, bool once,
+                 std::function<void()> fire);
+
   std::map<TimerId, Timer> timers_;
   TimerId next_id_ = 1;
   std::uint64_t next_order_ = 0;
+  // The list of timers due, one per FireDue under way (a loop run inside a
+  // callback fires too), kept for the next wake instead of made afresh.
+  std::vector<std::vector<Due>> due_lists_;
+  std::size_t depth_ = 0;
 };
 
 }  // namespace timing

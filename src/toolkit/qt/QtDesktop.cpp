@@ -125,6 +125,13 @@ QtScheduler::TimerId QtScheduler::StartTimer(timing::Millis interval, timing::Mi
   return id;
 }
 
+QtScheduler::TimerId QtScheduler::SingleShot(timing::Millis delay, timing::Millis slack,
+                                             std::function<void()> fire) {
+  const TimerId id = impl_->queue.AddOnce(impl_->Now(), delay, slack, std::move(fire));
+  impl_->Rearm();
+  return id;
+}
+
 void QtScheduler::StopTimer(TimerId id) {
   impl_->queue.Remove(id);
   impl_->Rearm();

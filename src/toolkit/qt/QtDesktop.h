@@ -16,11 +16,14 @@ namespace tk::qt {
 // moment the next of our timers must fire, serves all that are due by then.
 class QtScheduler final : public timing::Scheduler {
  public:
+  using Scheduler::SingleShot;
   using Scheduler::StartTimer;
   QtScheduler();
   ~QtScheduler() override;
   timing::Duration Now() const override;
   TimerId StartTimer(timing::Millis interval, timing::Millis slack,
+                     std::function<void()> fire) override;
+  TimerId SingleShot(timing::Millis delay, timing::Millis slack,
                      std::function<void()> fire) override;
   void StopTimer(TimerId id) override;
 

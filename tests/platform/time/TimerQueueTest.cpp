@@ -154,6 +154,30 @@ TEST_F(QueueFixture, ALoopRunInsideACallbackFiresNothingTwice) {
   EXPECT_EQ(fired, (std::vector<std::string>{"modal", "other", "modal", "other"}));
 }
 
+// A one-shot timer shares wakes as any other, fires once, and is gone by
+// the time its callback runs: the callback may start the next one, and a
+// loop run inside it does not fire it again.
+TEST_F(QueueFixture, AOneShotFiresOnceAndIsGoneBeforeItsCallback) {
+  Add("tick", 40, 0);
+  std::function<void()> again;
+  int shots = 0;
+  again = [&] {
+    fired.push_back("shot");
+    if (++shots == 1) {
+      queue.FireDue(Ms(41));  // a loop inside the callback: nothing is due
+      queue.AddOnce(Ms(40), Ms(46), Ms(46), again);
+    }
+  };
+  queue.AddOnce(Ms(0), Ms(30), Ms(20), again);
+  EXPECT_EQ(WakeOnce(), Ms(40)) << "within its slack: with the tick";
+  EXPECT_EQ(fired, (std::vector<std::string>{"tick", "shot"}));
+  EXPECT_EQ(WakeOnce(), Ms(80)) << "the tick alone: the next shot is due at 86";
+  EXPECT_EQ(WakeOnce(), Ms(120)) << "the shot waits within its slack for the tick at 120";
+  EXPECT_EQ(fired, (std::vector<std::string>{"tick", "shot", "tick", "tick", "shot"}));
+  EXPECT_EQ(WakeOnce(), Ms(160));
+  EXPECT_EQ(fired.size(), 6u) << "and no more shots";
+}
+
 TEST_F(QueueFixture, IntervalsAndSlackHaveFloors) {
   Add("zero", 0, -5);
   EXPECT_EQ(*queue.NextWake(), Ms(1)) << "an interval of at least 1 ms, no negative slack";
