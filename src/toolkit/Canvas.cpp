@@ -324,6 +324,32 @@ void TCanvas::Copy(const TRect& dest, const TBitmap& source, TPoint sourceOrigin
   const int sw = s.Width();
   const int sh = s.Height();
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  if (dw == sw && dh == sh && &source != target_) {
+    // Unscaled from another bitmap (a scrolling title is drawn whole, most
+    // of it outside the clip): only the part that shows is copied, a row
+    // at a time. The same pixels as plotting each one.
+    const int ox = s.Left - dest.Left - origin_.X;  // source x of target x 0
+    const int oy = s.Top - dest.Top - origin_.Y;
+    const TRect r = dest.Offset(origin_.X, origin_.Y)
+                        .Intersect(clip_)
+                        .Intersect({-ox, -oy, source.Width() - ox, source.Height() - oy});
+    BeginChange();
+    if (!r.IsEmpty()) {
+      for (int y = r.Top; y < r.Bottom; ++y) {
+        const TPixel* from = source.Scanline(y + oy) + (r.Left + ox);
+        TPixel* to = target_->Scanline(y) + r.Left;
+        if (replace != nullptr) {
+          for (int x = 0; x < r.Width(); ++x)
+            to[x] = from[x] == *replace ? with : from[x];
+        } else {
+          std::copy_n(from, r.Width(), to);
+        }
+      }
+      damage_ = r;
+    }
+    EndChange();
+    return;
+  }
   // Read everything first: source and target may be the same bitmap.
   std::vector<TPixel> block(std::size_t(dw) * dh);
   std::vector<bool> present(block.size());

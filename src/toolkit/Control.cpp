@@ -64,13 +64,15 @@ TPoint TControl::FormOffset() const {
 }
 
 TRect TControl::VisibleFormRect() const {
-  const TPoint o = FormOffset();
-  TRect r = Bounds(o.X, o.Y, width_, height_);
-  for (const TControl* p = parent_; p; p = p->parent_) {
-    const TPoint po = p->FormOffset();
-    r = r.Intersect(Bounds(po.X, po.Y, p->ClientWidth(), p->ClientHeight()));
+  if (!parent_) return Bounds(0, 0, width_, height_);
+  // One walk up: cut to each parent's client area in its own coordinates,
+  // then moved into its parent's (painting asks this of every control).
+  TRect r = Bounds(left_, top_, width_, height_);
+  for (const TControl* p = parent_;; p = p->parent_) {
+    r = r.Intersect(Bounds(0, 0, p->ClientWidth(), p->ClientHeight()));
+    if (!p->parent_) return r;
+    r = r.Offset(p->left_, p->top_);
   }
-  return r;
 }
 
 bool TControl::Showing() const {

@@ -230,6 +230,33 @@ TEST(Canvas, DrawAndCopyRectClipAtTheDestinationAndTheClip) {
   }
 }
 
+// From a control's canvas (its origin one pixel in) and a source rectangle
+// that runs off the source: only what the source has is copied, and what
+// changed is told in the target's coordinates.
+TEST(Canvas, CopyRectTakesOnlyWhatTheSourceHasAndTellsWhatChanged) {
+  TBitmap source(4, 2);
+  const TColor rows[2][4] = {{clWhite, kPen, kBrush, clWhite}, {kBrush, clWhite, kPen, kBrush}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      source.Canvas().SetPixels(x, y, rows[y][x]);
+  TCanvas from;
+  from.SetTarget(&source, {1, 0}, Bounds(1, 0, 3, 2));
+  Sheet s(7, 4);
+  std::vector<TRect> changed;
+  s.canvas().OnChange = [&](const TRect& r) { changed.push_back(r); };
+  s.canvas().CopyRect({2, 1, 6, 3}, from, {1, 0, 5, 2});
+  EXPECT_EQ(s.grid(), Rows(R"(
+    .......
+    ..bw...
+    ..ob...
+    .......
+  )"));
+  EXPECT_EQ(changed, std::vector<TRect>{Bounds(2, 1, 2, 2)});
+  changed.clear();
+  s.canvas().CopyRect({2, 1, 6, 3}, from, {5, 0, 9, 2});  // nothing of the source
+  EXPECT_TRUE(changed.empty());
+}
+
 TEST(Canvas, SystemColoursAreResolvedWhenDrawing) {
   SystemPalette::Current().ResetToDefaults();
   Sheet s(2, 1);

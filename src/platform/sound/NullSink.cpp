@@ -33,8 +33,8 @@ void NullSink::Start(Feed& feed, Tap* tap) {
   played_ = 0;
   underruns_ = 0;
   starved_ = false;
-  held_.clear();
   held_from_ = 0;
+  held_end_ = 0;
   handed_ = 0;
   ended_ = false;
   abandoned_ = false;
@@ -58,8 +58,8 @@ void NullSink::Stop() {
     // where the clock had it.
     if (state_ == SinkState::kPlaying) played_ = Played();
     if (tap_ != nullptr) tap_->SetSource(nullptr);
-    held_.clear();
     held_from_ = 0;
+    held_end_ = 0;
   }
   feed_ = nullptr;
   tap_ = nullptr;
@@ -85,15 +85,18 @@ SinkState NullSink::State() const {
 }
 
 void NullSink::Fill(std::uint64_t until) {
-  held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(held_from_));
+  std::copy(held_.begin() + std::ptrdiff_t(held_from_), held_.begin() + std::ptrdiff_t(held_end_),
+            held_.begin());
+  held_end_ -= held_from_;
   held_from_ = 0;
   std::uint64_t taken = played_.load();
   while (!ended_ && !abandoned_ && taken < until) {
     const std::size_t want = std::size_t(std::min<std::uint64_t>(until - taken, kChunkFrames));
-    const std::size_t have = held_.size();
-    held_.resize(have + want * kChannels);
-    const Pulled got = feed_->Pull(held_.data() + have, want, catch_up_);
-    held_.resize(have + got.frames * kChannels);
+    // The vector only grows: the feed writes over what was there, so room
+    // is not cleared first at every tick.
+    if (held_.size() < held_end_ + want * kChannels) held_.resize(held_end_ + want * kChannels);
+    const Pulled got = feed_->Pull(held_.data() + held_end_, want, catch_up_);
+    held_end_ += got.frames * kChannels;
     taken += got.frames;
     played_ = taken;
     if (got.abandoned) abandoned_ = true;

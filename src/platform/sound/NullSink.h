@@ -74,11 +74,12 @@ class NullSink final : public Sink, public TapSource {
   // Frames taken from the feed; without holding, also those played.
   std::atomic<std::uint64_t> played_{0};
   // A holding sink's frames taken but not yet handed to the tap, from
-  // frame `handed_` on, starting `held_from_` samples into `held_` (what
-  // was handed is let go of at the next fill, not at every hand-over);
+  // frame `handed_` on, samples `held_from_` to `held_end_` of `held_`
+  // (what was handed is let go of at the next fill, not at every hand-over);
   // and whether the feed has ended.
   std::vector<std::int16_t> held_;
   std::size_t held_from_ = 0;
+  std::size_t held_end_ = 0;  // samples of `held_` that hold sound
   std::uint64_t handed_ = 0;
   std::atomic<bool> ended_{false};
   bool abandoned_ = false;  // the feed was closed: nothing more is taken
