@@ -128,11 +128,12 @@ void TapRecorder::Arm() {
   const timing::Duration due = started_ + timing::Duration((last * 1'000'000 + rate - 1) / rate);
   const auto wait = std::max<timing::Duration::rep>((due - scheduler_.Now()).count(), 0);
   const timing::Millis delay(std::max<timing::Duration::rep>((wait + 999) / 1000, 1));
-  // A buffer may come back up to one buffer late: the meter hardly shows it,
-  // and on a real clock it then shares a wake with whatever else falls due
-  // meanwhile instead of waking the program on its own.
-  const timing::Millis slack(FramesOf(*queue_.front()) * 1000 / rate);
-  timer_ = scheduler_.SingleShot(delay, slack, [this] {
+  // On time, without slack: each buffer has a wake of its own, and the
+  // slower timers (whose slack is longer than a buffer) ride on these
+  // wakes. Let it wait for one of theirs and, a millisecond's lateness of
+  // the real clock on top, the next buffer is full in the same wake: the
+  // meter never shows the first, and its columns move at an uneven pace.
+  timer_ = scheduler_.SingleShot(delay, timing::Millis(0), [this] {
     timer_ = timing::Scheduler::kNoTimer;
     Due();
   });

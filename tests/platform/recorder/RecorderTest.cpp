@@ -11,6 +11,7 @@
 #include "platform/recorder/TapRecorder.h"
 #include "platform/sound/NullSink.h"
 #include "platform/sound/Output.h"
+#include "platform/time/TimerQueue.h"
 #include "platform/time/VirtualScheduler.h"
 
 using namespace sound;
@@ -44,18 +45,21 @@ TEST(RecorderTap, KeepsOrderAcrossTheWrapAndDropsWhatDoesNotFit) {
   EXPECT_EQ(tap.Available(), 0u);
 }
 
+// What the meter records: CD audio as it plays.
+RecordFormat CdFormat() {
+  RecordFormat f;
+  f.channels = 2;
+  f.frameRate = 44100;
+  f.bits = 16;
+  f.blockAlign = 4;
+  f.bytesPerSecond = 176400;
+  return f;
+}
+
 // The program's recorder on the virtual clock, with a log of its notices.
 class RecorderOnTap : public ::testing::Test {
  protected:
-  static RecordFormat Cd() {
-    RecordFormat f;
-    f.channels = 2;
-    f.frameRate = 44100;
-    f.bits = 16;
-    f.blockAlign = 4;
-    f.bytesPerSecond = 176400;
-    return f;
-  }
+  static RecordFormat Cd() { return CdFormat(); }
 
   int Open(const RecordFormat& f = Cd()) {
     return recorder.Open(Recorder::kDefaultDevice, f, [this](Notice n, RecordBuffer* b) {
@@ -425,6 +429,79 @@ TEST_F(RecorderOnTap, AResetInsideANoticeHandsBackTheRestOfThatWakeToo) {
   EXPECT_EQ(closed, kRecordOk);
   EXPECT_EQ(slow.Queued(), 0u);
   EXPECT_EQ(clock.ActiveTimers(), 0u);
+}
+
+// The program's clock: the timer queue with its shared wakes, each wake a
+// millisecond late, as the event loop's is.
+class QueueClock final : public timing::Scheduler {
+ public:
+  using Scheduler::StartTimer;
+  timing::Duration Now() const override { return now_; }
+  TimerId StartTimer(timing::Millis interval, timing::Millis slack,
+                     std::function<void()> fire) override {
+    return queue_.Add(now_, interval, slack, std::move(fire));
+  }
+  void StopTimer(TimerId id) override { queue_.Remove(id); }
+  void RunFor(timing::Duration span) {
+    const timing::Duration end = now_ + span;
+    while (auto wake = queue_.NextWake()) {
+      if (*wake + timing::Millis(1) > end) break;
+      now_ = std::max(now_, *wake + timing::Millis(1));
+      ++wakes;
+      queue_.FireDue(now_);
+    }
+    now_ = end;
+  }
+  int wakes = 0;
+
+ private:
+  timing::TimerQueue queue_;
+  timing::Duration now_{0};
+};
+
+// Among the panel's slower timers (the device's watch every 50 ms with half
+// a second of slack, the title's 200 ms step), every buffer still comes back
+// in a wake of its own, when it is full: none is passed over by the meter
+// for the next one in the same wake.
+TEST(RecorderOnTheProgramsClock, EveryBufferHasAWakeOfItsOwnOnTime) {
+  QueueClock clock;
+  RecorderTap tap;
+  TapRecorder recorder(clock, tap);
+  std::vector<timing::Duration> back;
+  std::vector<int> wake_of;
+  ASSERT_EQ(recorder.Open(0, CdFormat(),
+                          [&](Notice n, RecordBuffer* b) {
+                            if (n != Notice::kData) return;
+                            back.push_back(clock.Now());
+                            wake_of.push_back(clock.wakes);
+                            recorder.Add(*b);
+                          }),
+            kRecordOk);
+  std::vector<std::vector<std::uint8_t>> mem(4, std::vector<std::uint8_t>(2024 * 4));
+  RecordBuffer b[4];
+  for (int i = 0; i < 4; ++i) {
+    b[i].data = mem[std::size_t(i)].data();
+    b[i].length = 2024 * 4;
+    ASSERT_EQ(recorder.Prepare(b[i]), kRecordOk);
+    ASSERT_EQ(recorder.Add(b[i]), kRecordOk);
+  }
+  const auto watch = clock.StartTimer(timing::Millis(50), timing::Millis(500), [] {});
+  const auto title = clock.StartTimer(timing::Millis(200), [] {});
+  ASSERT_EQ(recorder.Start(), kRecordOk);
+  clock.RunFor(timing::Millis(10'000));
+  EXPECT_EQ(back.size(), 217u);  // 10 s of 2024-frame buffers
+  for (std::size_t n = 0; n < back.size(); ++n) {
+    const auto full = timing::Duration((2024 * std::int64_t(n + 1) * 1'000'000 + 44099) / 44100);
+    EXPECT_GE(back[n], full) << "buffer " << n;
+    EXPECT_LE(back[n], full + timing::Millis(2)) << "buffer " << n;
+    if (n > 0) {
+      EXPECT_NE(wake_of[n], wake_of[n - 1]) << "buffer " << n << " shares a wake";
+    }
+  }
+  EXPECT_EQ(clock.wakes, 217) << "the slower timers ride on the buffers' wakes";
+  clock.StopTimer(watch);
+  clock.StopTimer(title);
+  recorder.Reset();
 }
 
 TEST(RecorderErrors, EveryCodeHasItsOwnText) {
