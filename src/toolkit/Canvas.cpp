@@ -117,8 +117,18 @@ void TCanvas::Plot(int x, int y, TPixel p) {
 void TCanvas::Fill(const TRect& r, TPixel p) {
   const TRect t = r.Offset(origin_.X, origin_.Y).Intersect(clip_);
   if (t.IsEmpty()) return;
-  for (int y = t.Top; y < t.Bottom; ++y)
-    std::fill_n(target_->Scanline(y) + t.Left, t.Width(), p);
+  const int n = t.Width();
+  for (int y = t.Top; y < t.Bottom; ++y) {
+    TPixel* row = target_->Scanline(y) + t.Left;
+    // Eight pixels at a time, which the compiler makes a few vector stores
+    // (a panel's background is filled under every frame of the meter).
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+      for (int j = 0; j < 8; ++j)
+        row[x + j] = p;
+    for (; x < n; ++x)
+      row[x] = p;
+  }
   damage_ = damage_.Union(t);
 }
 

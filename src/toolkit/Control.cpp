@@ -312,7 +312,7 @@ TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) {
     TControl* c = *it;
     if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
     if (!c->BoundsRect().Contains(p)) continue;
-    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+    if (TWinControl* w = c->AsWinControl()) {
       return w->ControlAtPos({p.X - c->Left(), p.Y - c->Top()}, allowDisabled);
     }
     return c;

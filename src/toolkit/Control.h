@@ -40,6 +40,9 @@ class TControl : public TComponent {
   // This control as a form, else null: what GetParentForm asks of the top
   // of each chain, many times a frame, cheaper than a dynamic_cast.
   virtual const TForm* AsForm() const { return nullptr; }
+  // This control as one that holds others, else null; painting asks it of
+  // every control it paints.
+  virtual TWinControl* AsWinControl() { return nullptr; }
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -174,6 +177,8 @@ class TWinControl : public TControl {
  public:
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
+
+  TWinControl* AsWinControl() override { return this; }
 
   const std::vector<TControl*>& Controls() const { return controls_; }
   int ControlCount() const { return int(controls_.size()); }

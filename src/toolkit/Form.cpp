@@ -314,7 +314,7 @@ void TForm::PaintNode(TControl* c, const TRect& formRect) {
   auto paint = [c] { c->Paint(); };
   Guarded(paint);
   c->painting_ = false;
-  if (auto* w = dynamic_cast<TWinControl*>(c)) {
+  if (TWinControl* w = c->AsWinControl()) {
     const std::vector<TControl*> children = w->Controls();
     for (TControl* child : children)
       PaintNode(child, formRect);
