@@ -4,8 +4,10 @@
 # offscreen, and nothing a test does reaches the user's real settings.
 function(qv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} qv_testsupport GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestModules.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qv_testsupport qv_modules GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QV_TEST_MODULE_DIR="${QV_MODULE_BUILD_DIR}")
+  add_dependencies(${name} quorvane-pulse quorvane-sndfile)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES

@@ -44,6 +44,7 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 if grep -v '^\./$' <<<"$contents" | grep -qv '^\./usr/'; then fail "files outside /usr"; fi
 for f in usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue "usr/$QV_MODULE_DIR/http.so" \
+         "usr/$QV_MODULE_DIR/pulse.so" "usr/$QV_MODULE_DIR/sndfile.so" \
          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
          "usr/share/icons/hicolor/16x16/apps/$id.png" "usr/share/icons/hicolor/256x256/apps/$id.png"; do
   grep -qx "\./$f" <<<"$contents" || fail "the package lacks /$f"
@@ -108,9 +109,10 @@ owner() {
     fi
   done
 }
-# The HTTP module the player loads for the name lookups, too.
-module=$root/usr/$QV_MODULE_DIR/http.so
-for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue" "$module"; do
+# The modules the player loads when needed, too: the name lookups' HTTP,
+# the sound server's client, the sound-file decoders.
+modules=("$root/usr/$QV_MODULE_DIR/"{http,pulse,sndfile}.so)
+for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue" "${modules[@]}"; do
   resolved=$(ldd "$bin")
   if grep -q 'not found' <<<"$resolved"; then fail "$(grep 'not found' <<<"$resolved")"; fi
   for lib in $(readelf -d "$bin" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p'); do
@@ -151,6 +153,26 @@ timeout 10 tail --pid="$player" -f /dev/null || fail "the player did not end on 
 wait "$player" || code=$?
 player=
 [ "$code" = 0 ] || { cat "$work/player.log"; fail "the player ended with $code"; }
+
+# A disc image whose audio is a WAV file: the unpacked player decodes it
+# with the sound-file module from where the package put it.
+python3 -c 'import sys, wave
+w = wave.open(sys.argv[1], "wb"); w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+w.writeframes(bytes(4 * 588 * 300)); w.close()' "$work/disc.wav"
+printf 'FILE "disc.wav" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n' >"$work/disc.cue"
+QUORVANE_CDROM=$work/disc.cue "$root/usr/bin/quorvane-cdplayer" >"$work/player.log" 2>&1 &
+player=$!
+for _ in $(seq 150); do
+  grep -q " $root/usr/$QV_MODULE_DIR/sndfile.so\$" /proc/"$player"/maps 2>/dev/null && break
+  kill -0 "$player" 2>/dev/null || { cat "$work/player.log"; fail "the player ended at start"; }
+  sleep 0.1
+done
+grep -q " $root/usr/$QV_MODULE_DIR/sndfile.so\$" /proc/"$player"/maps ||
+  { cat "$work/player.log"; fail "the packaged sound-file module is not loaded for a WAV image"; }
+kill -TERM "$player"
+wait "$player" || fail "the player with a WAV image ended with $?"
+player=
+grep -q 'cannot load\|disc.wav' "$work/player.log" && { cat "$work/player.log"; fail "the WAV image"; }
 
 "$root/usr/bin/quorvane-catalogue" export --regedit4 >"$work/catalogue.reg" ||
   fail "the unpacked catalogue tool cannot export the player's store"

@@ -6,10 +6,9 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "app/desktop/HttpModule.h"
+#include "platform/modules/Module.h"
 
 namespace {
 
@@ -39,30 +38,16 @@ TModuleFetcher::TModuleFetcher(std::string path) : path_(std::move(path)) {}
 TModuleFetcher::~TModuleFetcher() = default;
 
 std::string TModuleFetcher::DefaultPath() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  // Never a path that counts from the working folder, where anybody may
-  // have put a file of that name: without the program's place, no module.
-  if (error || !program.is_absolute()) return "";
-  return (program.parent_path() / QV_HTTP_MODULE).lexically_normal().string();
+  return modules::BesideProgram(QV_HTTP_MODULE);
 }
 
 void TModuleFetcher::Load() {
   tried_ = true;
-  // A bare name would be looked for along the library path, a relative one
-  // from the working folder: only the module the program installed is run.
-  const bool absolute = std::filesystem::path(path_).is_absolute();
-  void* module = absolute ? ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
-  if (!absolute) {
-    why_ = "the HTTP module's place is unknown (\"" + path_ + "\" is not an absolute path)";
-  } else if (module == nullptr) {
-    const char* why = ::dlerror();
-    why_ = "cannot load " + path_ + ": " + (why != nullptr ? why : "unknown error");
-  } else if (void* entry = ::dlsym(module, kHttpModuleEntry)) {
-    real_.reset(reinterpret_cast<decltype(&quorvane_http_fetcher)>(entry)());
-    return;
-  } else {
-    why_ = path_ + " is not the player's HTTP module";
+  if (void* module = modules::Load(path_, "HTTP module", &why_)) {
+    if (void* entry = modules::Find(module, kHttpModuleEntry, path_, "HTTP module", &why_)) {
+      real_.reset(reinterpret_cast<decltype(&quorvane_http_fetcher)>(entry)());
+      return;
+    }
     ::dlclose(module);
   }
   std::fprintf(stderr, "quorvane-cdplayer: %s; names are not looked up online\n", why_.c_str());

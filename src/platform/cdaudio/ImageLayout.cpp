@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/cdaudio/ImageLayout.h"
 
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/cdaudio/Decoder.h"
 #include "platform/cdaudio/ImageFiles.h"
 #include "platform/cdaudio/Toc.h"
 
@@ -36,53 +36,11 @@ bool RawByExtension(const std::string& path) {
   return ext == "bin" || ext == "raw" || ext == "img" || ext == "pcm" || ext == "cdda";
 }
 
-std::string SubtypeProblem(int format) {
-  switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_16:
-      return {};
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-      return "8-bit";
-    case SF_FORMAT_PCM_24:
-      return "24-bit";
-    case SF_FORMAT_PCM_32:
-      return "32-bit";
-    case SF_FORMAT_FLOAT:
-      return "32-bit floating point";
-    case SF_FORMAT_DOUBLE:
-      return "64-bit floating point";
-    case SF_FORMAT_VORBIS:
-      return "Ogg Vorbis (lossy)";
-    case SF_FORMAT_OPUS:
-      return "Opus (lossy)";
-    default:
-      break;
-  }
-  SF_FORMAT_INFO info{};
-  info.format = format & SF_FORMAT_SUBMASK;
-  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name != nullptr)
-    return info.name;
-  return "not 16-bit PCM";
-}
-
 std::string ProbeDecoded(int fd, AudioFile* file) {
-  SF_INFO info{};
-  SNDFILE* sf = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
-  if (sf == nullptr) {
-    std::string why = sf_strerror(nullptr);
-    return "not audio that can be decoded (" + why + ")";
-  }
-  sf_close(sf);
-  if (info.samplerate != 44100)
-    return std::to_string(info.samplerate) + " Hz, a disc image needs 44100 Hz";
-  if (info.channels != 2)
-    return (info.channels == 1 ? std::string("mono")
-                               : std::to_string(info.channels) + " channels") +
-           ", a disc image needs stereo";
-  if (std::string p = SubtypeProblem(info.format); !p.empty())
-    return p + ", a disc image needs 16-bit samples";
-  file->frames = info.frames;
-  return {};
+  std::string why;
+  const Decoder* decoder = SoundFileDecoder(&why);
+  if (decoder == nullptr) return "cannot be decoded (" + why + ")";
+  return decoder->Probe(fd, &file->frames);
 }
 
 // One file's reader, opened on first use by the playback worker.
@@ -90,7 +48,7 @@ class FileReader {
  public:
   explicit FileReader(const AudioFile& file) : file_(file) {}
   ~FileReader() {
-    if (sf_ != nullptr) sf_close(sf_);
+    stream_.reset();
     if (fd_ >= 0) ::close(fd_);
   }
   FileReader(const FileReader&) = delete;
@@ -129,9 +87,9 @@ class FileReader {
     std::string why;
     fd_ = OpenRegularFile(file_.path, &why);
     if (fd_ >= 0 && file_.samples == Samples::kDecoded) {
-      SF_INFO info{};
-      sf_ = sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
-      if (sf_ == nullptr) {
+      const Decoder* decoder = SoundFileDecoder(nullptr);
+      if (decoder != nullptr) stream_ = decoder->Open(fd_);
+      if (stream_ == nullptr) {
         ::close(fd_);
         fd_ = -1;
       }
@@ -143,20 +101,20 @@ class FileReader {
   std::int64_t ReadDecoded(std::int64_t frame, std::int64_t frames, std::int16_t* out) {
     // Seeking a FLAC costs a search; playing reads on from where it was.
     if (frame != position_) {
-      if (sf_seek(sf_, frame, SEEK_SET) != frame) {
+      if (!stream_->Seek(frame)) {
         position_ = -1;
         return 0;
       }
       position_ = frame;
     }
-    const sf_count_t got = sf_readf_short(sf_, out, frames);
+    const std::int64_t got = stream_->Read(out, frames);
     position_ = got == frames ? frame + frames : -1;
     return got;
   }
 
   const AudioFile file_;
   int fd_ = -1;
-  SNDFILE* sf_ = nullptr;
+  std::unique_ptr<DecodedStream> stream_;
   bool failed_ = false;
   std::int64_t position_ = 0;
 };

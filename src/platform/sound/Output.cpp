@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
+#include "platform/modules/Module.h"
 #include "platform/sound/AlsaSink.h"
 #include "platform/sound/NullSink.h"
+#include "platform/sound/PulseModule.h"
 
 namespace sound {
 
@@ -104,7 +106,9 @@ void Output::SetTap(Tap* tap) {
 
 std::unique_ptr<Sink> OpenDesktopSink(const StreamIdentity& identity, std::string* why) {
   std::string no_server;
-  if (auto sink = OpenPulseSink(identity, identity.application, &no_server)) return sink;
+  if (auto sink = OpenPulseSinkFromModule(identity, identity.application, &no_server,
+                                          modules::PathOf("pulse.so")))
+    return sink;
   std::string no_alsa;
   if (auto sink = OpenAlsaSink("default", &no_alsa)) return sink;
   if (why) *why = "no sound server: " + no_server + "; ALSA default: " + no_alsa;

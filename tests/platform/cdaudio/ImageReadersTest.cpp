@@ -9,12 +9,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "DeviceFixture.h"
+#include "platform/cdaudio/Decoder.h"
 #include "platform/cdaudio/Drives.h"
 #include "platform/cdaudio/ImageDrive.h"
 #include "platform/cdaudio/Serial.h"
@@ -545,6 +549,77 @@ TEST_F(CdImagePlay, AudioAFewFramesShortOfTheTableEndsTheDiscWhereItEnds) {
   // What there is, then the rest of the last sector as silence.
   EXPECT_EQ(heard.runs,
             (std::vector<Listener::Run>{{0, 259 * S + S / 2, false}, {0, S / 2, true}}));
+}
+
+// Whether the file at `path` is mapped into this process.
+bool Mapped(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.ends_with(" " + path)) return true;
+  return false;
+}
+
+// libsndfile and its codecs come with the sound-file module, which only an
+// image whose audio must be decoded loads: a raw image, little- or
+// big-endian, is read and played without it.
+TEST(CdImageDecoding, OnlyAnImageWhoseAudioIsDecodedLoadsTheSoundFileModule) {
+  const std::string module = std::string(QV_TEST_MODULE_DIR) + "/sndfile.so";
+  TempDir dir;
+  std::vector<std::int16_t> pcm(kFramesPerSector * 2);
+  for (const std::string& raw : {WriteCueBin(dir, "raw", {{30}}), WriteToc(dir, "swapped", {30})}) {
+    SCOPED_TRACE(raw);
+    Disc disc;
+    ASSERT_EQ(ReadDiscImage(raw, &disc), "");
+    const auto source = disc.open_source();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Read(5, 1, pcm.data()), ReadResult::kOk);
+    EXPECT_EQ(MarkOf(pcm[0], pcm[1]), std::uint64_t(5 * S + 1));
+  }
+  EXPECT_FALSE(Mapped(module));
+
+  WriteMarkedAudio(dir, "t.wav", 0, 30 * S, kWav);
+  const std::string sheet = WriteFile(dir, "wav.cue",
+                                      "FILE \"t.wav\" WAVE\n  TRACK 01 AUDIO\n"
+                                      "    INDEX 01 00:00:00\n");
+  Disc disc;
+  ASSERT_EQ(ReadDiscImage(sheet, &disc), "");
+  EXPECT_EQ(disc.toc.leadout, 30);
+  EXPECT_TRUE(Mapped(module));
+  const auto source = disc.open_source();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->Read(7, 1, pcm.data()), ReadResult::kOk);
+  EXPECT_EQ(MarkOf(pcm[0], pcm[1]), std::uint64_t(7 * S + 1));
+}
+
+// Only the player's own module, by its absolute path, is ever loaded; what
+// cannot be says why.
+TEST(CdImageDecoding, TheSoundFileModuleIsLoadedOnlyFromItsPlaceAndSaysWhyNot) {
+  TempDir dir;
+  const std::string dir_module = std::string(QV_TEST_MODULE_DIR);
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {"sndfile.so",
+       "the sound-file module's place is unknown (\"sndfile.so\" is not an absolute "
+       "path)"},
+      {dir.File("none.so"), "cannot load " + dir.File("none.so") + ": "},
+      {dir_module + "/pulse.so", dir_module + "/pulse.so is not the player's sound-file module"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string why;
+    EXPECT_EQ(LoadSoundFileDecoder(c.path, &why), nullptr);
+    EXPECT_TRUE(why.starts_with(c.why)) << why;
+  }
+  std::string why;
+  const Decoder* decoder = LoadSoundFileDecoder(dir_module + "/sndfile.so", &why);
+  ASSERT_NE(decoder, nullptr) << why;
+  const int fd = ::open(WriteMarkedAudio(dir, "t.flac", 0, 10 * S, kFlac).c_str(), O_RDONLY);
+  std::int64_t frames = 0;
+  EXPECT_EQ(decoder->Probe(fd, &frames), "");
+  EXPECT_EQ(frames, 10 * S);
+  ::close(fd);
 }
 
 }  // namespace

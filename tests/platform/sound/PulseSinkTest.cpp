@@ -154,6 +154,21 @@ class PulseServer : public ::testing::Test {
   pid_t server_ = -1;
 };
 
+// The program's sink reaches the server through the sound-server module.
+TEST_F(PulseServer, TheProgramsSinkIsAStreamThroughTheModule) {
+  std::string why;
+  auto sink = OpenDesktopSink(kPlayer, &why);
+  ASSERT_NE(sink, nullptr) << why;
+  EXPECT_TRUE(sink->Name().starts_with("PulseAudio ")) << sink->Name();
+  std::ifstream maps("/proc/self/maps");
+  bool module = false;
+  for (std::string line; std::getline(maps, line);)
+    module = module || line.ends_with(std::string(" ") + QV_TEST_MODULE_DIR + "/pulse.so");
+  EXPECT_TRUE(module);
+  EXPECT_TRUE(
+      Eventually([&] { return StreamProperty("application.name") == kPlayer.application; }));
+}
+
 TEST_F(PulseServer, TheStreamIsTheNamedPlayerInTheMusicRoleAndFollowsTheTrack) {
   std::string why;
   auto sink = OpenPulseSink(kPlayer, "Track 1", &why);

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sound-server module: loaded only where a server may be there, let go
+// of when none answers, and a module that cannot be loaded said once.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/sound/PulseModule.h"
+
+namespace sound {
+namespace {
+
+namespace fs = std::filesystem;
+
+const StreamIdentity kPlayer{"Test Player", "org.example.Test", "org.example.Test"};
+
+bool Mapped(const std::string& part) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// A home, runtime folder and settings of its own, with none of the
+// variables that name a server.
+class PulseModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("qv-pulsemodule-" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "run");
+    for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_CLIENTCONFIG"})
+      ::unsetenv(name);
+    ::setenv("HOME", dir_.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_CLIENTCONFIG"})
+      ::unsetenv(name);
+    fs::remove_all(dir_);
+  }
+  std::string File(const std::string& name, const std::string& text = "") {
+    const fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+    return path.string();
+  }
+  const std::string module_ = std::string(QV_TEST_MODULE_DIR) + "/pulse.so";
+  fs::path dir_;
+};
+
+// Where libpulse would look for a server, from what names one.
+TEST_F(PulseModule, AServerMayBeThereOnlyWhereLibpulseWouldFindOne) {
+  EXPECT_FALSE(SoundServerMayBeThere()) << "nothing names a server";
+  const std::string socket = File("run/pulse/native");
+  EXPECT_TRUE(SoundServerMayBeThere()) << "the per-user socket";
+  fs::remove(socket);
+
+  struct Case {
+    const char* server;
+    bool may;
+  };
+  const std::string there = File("there");
+  const Case servers[] = {
+      {"unix:/nowhere/native", false},
+      {"/nowhere/native", false},
+      {"{0123abcd}unix:/nowhere/a /nowhere/b", false},
+      {"tcp:localhost:4713", true},
+      {"somehost", true},
+      {"/nowhere/a unix:", false},
+  };
+  for (const Case& c : servers) {
+    SCOPED_TRACE(c.server);
+    ::setenv("PULSE_SERVER", c.server, 1);
+    EXPECT_EQ(SoundServerMayBeThere(), c.may);
+  }
+  ::setenv("PULSE_SERVER", ("{0123abcd}unix:" + there).c_str(), 1);
+  EXPECT_TRUE(SoundServerMayBeThere()) << "a socket that is there";
+  ::unsetenv("PULSE_SERVER");
+
+  // client.conf's default-server, the last setting winning; comments aside.
+  File("config/pulse/client.conf", "; default-server = tcp:example.org\n");
+  EXPECT_FALSE(SoundServerMayBeThere());
+  File("config/pulse/client.conf", "default-server = unix:/nowhere ; old\n");
+  File("config/pulse/client.conf.d/50-net.conf", "default-server=tcp:example.org:4713\n");
+  EXPECT_TRUE(SoundServerMayBeThere());
+  ::setenv("PULSE_CLIENTCONFIG", File("other.conf", "default-server = " + there + "\n").c_str(), 1);
+  EXPECT_TRUE(SoundServerMayBeThere());
+  fs::remove(dir_ / "config/pulse/client.conf.d/50-net.conf");
+  fs::remove(there);
+  EXPECT_FALSE(SoundServerMayBeThere()) << "PULSE_CLIENTCONFIG's server is gone";
+  ::unsetenv("PULSE_CLIENTCONFIG");
+  EXPECT_FALSE(SoundServerMayBeThere()) << "a configured server goes before the sockets";
+  fs::remove(dir_ / "config/pulse/client.conf");
+
+  ::setenv("PULSE_RUNTIME_PATH", (dir_ / "rt").c_str(), 1);
+  File("run/pulse/native");
+  EXPECT_FALSE(SoundServerMayBeThere()) << "PULSE_RUNTIME_PATH's socket, not the usual one";
+  File("rt/native");
+  EXPECT_TRUE(SoundServerMayBeThere());
+  ::unsetenv("PULSE_RUNTIME_PATH");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  fs::remove(dir_ / "run/pulse/native");
+  File("config/pulse/0123abcd-runtime/native");
+  EXPECT_TRUE(SoundServerMayBeThere()) << "the older runtime folder without XDG_RUNTIME_DIR";
+}
+
+// Where no server can be, neither the module nor libpulse is loaded; where
+// one may be but none answers, the module is let go of; nothing is printed.
+TEST_F(PulseModule, NoServerLeavesNeitherTheModuleNorLibpulseMapped) {
+  ::testing::internal::CaptureStderr();
+  std::string why;
+  EXPECT_EQ(OpenPulseSinkFromModule(kPlayer, "Track 1", &why, module_), nullptr);
+  EXPECT_EQ(why, "Connection refused");
+  EXPECT_FALSE(Mapped("/pulse.so"));
+  EXPECT_FALSE(Mapped("libpulse"));
+
+  // A socket's place that holds no server: libpulse is tried and refused.
+  ::setenv("PULSE_SERVER", ("unix:" + File("not-a-server")).c_str(), 1);
+  why.clear();
+  EXPECT_EQ(OpenPulseSinkFromModule(kPlayer, "Track 1", &why, module_), nullptr);
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(Mapped(module_)) << "the module is let go of";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// A module that cannot be loaded is said once, with why, and then the
+// caller goes on to the next sink each time.
+TEST_F(PulseModule, AModuleThatCannotBeLoadedIsSaidOnceWithWhy) {
+  ::setenv("PULSE_SERVER", "tcp:localhost:4713", 1);
+  const std::string missing = (dir_ / "none.so").string();
+  ::testing::internal::CaptureStderr();
+  std::string why, again;
+  EXPECT_EQ(OpenPulseSinkFromModule(kPlayer, "Track 1", &why, missing), nullptr);
+  EXPECT_EQ(OpenPulseSinkFromModule(kPlayer, "Track 1", &again, missing), nullptr);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(why.starts_with("cannot load " + missing + ": ")) << why;
+  EXPECT_EQ(again, why);
+  EXPECT_EQ(said, "quorvane-cdplayer: " + why + "; the sound server is not tried\n");
+
+  why.clear();
+  EXPECT_EQ(OpenPulseSinkFromModule(kPlayer, "Track 1", &why, "pulse.so"), nullptr);
+  EXPECT_NE(why.find("is not an absolute path"), std::string::npos) << why;
+}
+
+}  // namespace
+}  // namespace sound
