@@ -103,7 +103,8 @@ class Output {
 // The program's sink: a stream on the session's sound server (PulseAudio, or
 // PipeWire through pipewire-pulse) where one answers, else ALSA's "default"
 // PCM. Null, with both reasons in `why`, when neither opens; the Output then
-// plays on the null sink.
+// plays on the null sink. The server is reached through its module
+// (PulseModule.h), loaded only when one may be there.
 std::unique_ptr<Sink> OpenDesktopSink(const StreamIdentity& identity, std::string* why);
 
 }  // namespace sound
