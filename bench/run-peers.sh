@@ -444,6 +444,9 @@ states() {
   # Settings of its own: nothing one run left behind (a window place, a
   # hidden panel) changes the next.
   mkdir -p -m 700 "$work/config.$name"
+  XDG_CONFIG_HOME="$work/config.$name" bash "$root/tests/support/set_setting.sh" \
+    "$root/$build/src/tools/catalogue/quorvane-catalogue" "Look Up Names" 0 ||
+    fail "cannot switch the name lookups off for $name"
   if [ "$name" = before ]; then
     PLAYER_BIN=$before start_player "$log" XDG_CONFIG_HOME="$work/config.$name"
   else
