@@ -33,11 +33,7 @@ stop_player
 
 start_player
 xdotool mousemove --window "$PLAYER_WID" 337 57 click 1  # stop: the strip names the disc
-for _ in $(seq 50); do
-  grep -q '^title: Night Ensemble Blue Hour$' "$E2E_TMP/player.log" && break
-  sleep 0.1
-done
-grep -q '^title: Night Ensemble Blue Hour$' "$E2E_TMP/player.log" || fail "the names did not come back"
+wait_line "$E2E_TMP/player.log" '^title: Night Ensemble Blue Hour$' "the names did not come back"
 shot "$ARTEFACTS/named.png"
 stop_player
 echo "naming ok"

@@ -30,10 +30,7 @@ for _ in $(seq 100); do
 done
 grep -q '^ready$' "$E2E_TMP/host.log" || fail "the stand-in watcher did not start: $(cat "$E2E_TMP/host.log")"
 start_player
-for _ in $(seq 100); do
-  grep -q '^item ' "$E2E_TMP/host.log" && break
-  sleep 0.1
-done
+wait_line "$E2E_TMP/host.log" '^item ' "the player's icon never registered with the watcher"
 read -r _ service path < <(grep '^item ' "$E2E_TMP/host.log" | head -1) ||
   fail "the player's icon never registered with the watcher"
 [ "$path" = /StatusNotifierItem ] || fail "the item is at $path"
