@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/desktop/ModuleFetcher.h"
 
-#include <dlfcn.h>
-
 #include <QObject>
 #include <QTimer>
 #include <cstdio>
@@ -43,12 +41,10 @@ std::string TModuleFetcher::DefaultPath() {
 
 void TModuleFetcher::Load() {
   tried_ = true;
-  if (void* module = modules::Load(path_, "HTTP module", &why_)) {
-    if (void* entry = modules::Find(module, kHttpModuleEntry, path_, "HTTP module", &why_)) {
-      real_.reset(reinterpret_cast<decltype(&quorvane_http_fetcher)>(entry)());
-      return;
-    }
-    ::dlclose(module);
+  const modules::Entry entry = modules::LoadEntry(path_, kHttpModuleEntry, "HTTP module", &why_);
+  if (entry.function != nullptr) {
+    real_.reset(reinterpret_cast<decltype(&quorvane_http_fetcher)>(entry.function)());
+    return;
   }
   std::fprintf(stderr, "quorvane-cdplayer: %s; names are not looked up online\n", why_.c_str());
 }

@@ -1,21 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <dlfcn.h>
-
 #include "platform/cdaudio/Decoder.h"
 #include "platform/modules/Module.h"
 
 namespace cdaudio {
 
 const Decoder* LoadSoundFileDecoder(const std::string& path, std::string* why) {
-  void* module = modules::Load(path, "sound-file module", why);
-  if (module == nullptr) return nullptr;
-  void* entry = modules::Find(module, kSoundFileModuleEntry, path, "sound-file module", why);
-  if (entry == nullptr) {
-    ::dlclose(module);
-    return nullptr;
-  }
+  const modules::Entry entry =
+      modules::LoadEntry(path, kSoundFileModuleEntry, "sound-file module", why);
+  if (entry.function == nullptr) return nullptr;
   // Kept to the end: the decoder and its streams are the module's.
-  return reinterpret_cast<decltype(&quorvane_sound_file_decoder)>(entry)();
+  return reinterpret_cast<decltype(&quorvane_sound_file_decoder)>(entry.function)();
 }
 
 const Decoder* SoundFileDecoder(std::string* why) {

@@ -41,27 +41,28 @@ void SetFolderForTests(const std::string& folder) {
   TestFolder() = folder;
 }
 
-void* Load(const std::string& path, const std::string& what, std::string* why) {
+Entry LoadEntry(const std::string& path, const char* name, const std::string& what,
+                std::string* why) {
   // A bare name would be looked for along the library path, a relative one
   // from the working folder: only the module the program installed is run.
   if (!std::filesystem::path(path).is_absolute()) {
     if (why)
       *why = "the " + what + "'s place is unknown (\"" + path + "\" is not an absolute path)";
-    return nullptr;
+    return {};
   }
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const char* error = ::dlerror();
     if (why) *why = "cannot load " + path + ": " + (error != nullptr ? error : "unknown error");
+    return {};
   }
-  return module;
-}
-
-void* Find(void* module, const char* name, const std::string& path, const std::string& what,
-           std::string* why) {
-  void* entry = ::dlsym(module, name);
-  if (entry == nullptr && why) *why = path + " is not the player's " + what;
-  return entry;
+  void* function = ::dlsym(module, name);
+  if (function == nullptr) {
+    if (why) *why = path + " is not the player's " + what;
+    ::dlclose(module);
+    return {};
+  }
+  return {module, function};
 }
 
 }  // namespace modules

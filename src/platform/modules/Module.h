@@ -21,13 +21,15 @@ std::string BesideProgram(const std::string& relative);
 // their modules were built in (absolute) before the first PathOf.
 void SetFolderForTests(const std::string& folder);
 
-// Loads the module at `path`: only an absolute path, never one looked for
-// along the library path or from the working folder. Null, with why in
-// `why`, when it cannot; `what` names the module in that reason.
-void* Load(const std::string& path, const std::string& what, std::string* why);
-
-// The module's function `name`, or null with why.
-void* Find(void* module, const char* name, const std::string& path, const std::string& what,
-           std::string* why);
+// The module at `path` and its function `name`. Only an absolute path is
+// loaded, never one looked for along the library path or from the working
+// folder. When either cannot be had, the module is let go of again and both
+// are null, with why in `why`; `what` names the module in that reason.
+struct Entry {
+  void* module = nullptr;  // for dlclose, if it is ever to go
+  void* function = nullptr;
+};
+Entry LoadEntry(const std::string& path, const char* name, const std::string& what,
+                std::string* why);
 
 }  // namespace modules

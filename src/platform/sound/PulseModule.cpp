@@ -97,11 +97,13 @@ bool AnyRuntimeSocketIn(const fs::path& dir) {
 
 // The module, shared by the sinks opened through it.
 struct Loaded {
-  explicit Loaded(void* h) : handle(h) {}
+  explicit Loaded(const modules::Entry& e)
+      : handle(e.module), open(reinterpret_cast<decltype(&quorvane_pulse_sink)>(e.function)) {}
   ~Loaded() { ::dlclose(handle); }
   Loaded(const Loaded&) = delete;
   Loaded& operator=(const Loaded&) = delete;
   void* const handle;
+  decltype(&quorvane_pulse_sink) const open;
 };
 
 std::mutex lock;
@@ -163,12 +165,9 @@ std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
   }
   std::string problem;
   if (loaded == nullptr) {
-    if (void* handle = modules::Load(module_path, "sound-server module", &problem)) {
-      auto module = std::make_shared<Loaded>(handle);
-      if (modules::Find(handle, kPulseModuleEntry, module_path, "sound-server module", &problem))
-        loaded = std::move(module);
-    }
-    if (loaded == nullptr) {
+    const modules::Entry entry =
+        modules::LoadEntry(module_path, kPulseModuleEntry, "sound-server module", &problem);
+    if (entry.function == nullptr) {
       cannot_load = problem;
       cannot_load_path = module_path;
       std::fprintf(stderr, "quorvane-cdplayer: %s; the sound server is not tried\n",
@@ -176,10 +175,9 @@ std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
       if (why) *why = problem;
       return nullptr;
     }
+    loaded = std::make_shared<Loaded>(entry);
   }
-  auto* open =
-      reinterpret_cast<decltype(&quorvane_pulse_sink)>(::dlsym(loaded->handle, kPulseModuleEntry));
-  Sink* sink = open(identity, media_name, why);
+  Sink* sink = loaded->open(identity, media_name, why);
   if (sink == nullptr) {
     // No server answered: the module goes once no sink of it is left.
     loaded.reset();
