@@ -22,7 +22,7 @@ namespace {
 constexpr char kProgram[] = "quorvane-catalogue";
 
 constexpr char kUsage[] =
-    "Usage: quorvane-catalogue [--store PATH] export [--regedit4] [FILE]\n"
+    "Usage: quorvane-catalogue [--store PATH] export [--regedit4] [--force] [FILE]\n"
     "       quorvane-catalogue [--store PATH] import FILE\n"
     "\n"
     "Copies the player's settings and disc catalogue, the key\n"
@@ -33,6 +33,7 @@ constexpr char kUsage[] =
     "                 same name; nothing is deleted (FILE \"-\" is standard input)\n"
     "  --regedit4     export in the 8-bit REGEDIT4 form rather than the\n"
     "                 \"Windows Registry Editor Version 5.00\" form\n"
+    "  --force        write the UTF-16 form to a terminal all the same\n"
     "  --store PATH   use this store rather than the user's\n"
     "                 ($XDG_CONFIG_HOME/quorvane-cdplayer/registry.sqlite3)\n"
     "  -h, --help     show this text\n";
@@ -40,6 +41,7 @@ constexpr char kUsage[] =
 struct Options {
   std::optional<std::string> store;
   bool regedit4 = false;
+  bool force = false;
   bool help = false;
   std::vector<std::string> words;  // the command and its file
 };
@@ -57,6 +59,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
       o.help = true;
     } else if (a == "--regedit4") {
       o.regedit4 = true;
+    } else if (a == "--force") {
+      o.force = true;
     } else if (a == "--store") {
       if (i + 1 == args.size()) return "--store needs a path";
       o.store = args[++i];
@@ -75,6 +79,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Options& 
   } else if (command == "import") {
     if (o.words.size() != 2) return "import needs one file";
     if (o.regedit4) return "--regedit4 is for export; import reads either form";
+    if (o.force) return "--force is for export";
   } else {
     return "unknown command " + command;
   }
@@ -174,6 +179,15 @@ void TellRecovery(store::Store& s, std::ostream& err) {
 }
 
 int Export(const Options& o, Streams io) {
+  const bool to_stdout = o.words.size() < 2 || o.words[1] == "-";
+  // Checked before the store is opened: a refused export touches nothing.
+  if (to_stdout && io.out_is_terminal && !o.regedit4 && !o.force) {
+    io.err << kProgram
+           << ": the export is UTF-16, which a terminal shows as garbled text; nothing was "
+              "written. Name a FILE, send it to a pipe, use --regedit4 for the 8-bit form, or "
+              "--force to write it here all the same\n";
+    return kExitFailed;
+  }
   const std::string path = o.store.value_or(store::DefaultPath());
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -193,7 +207,7 @@ int Export(const Options& o, Streams io) {
   }
   for (const std::string& w : warnings)
     io.err << kProgram << ": warning: " << w << "\n";
-  if (o.words.size() == 2 && o.words[1] != "-") {
+  if (!to_stdout) {
     if (const auto why = WriteAll(o.words[1], bytes)) {
       io.err << kProgram << ": " << *why << "\n";
       return kExitFailed;

@@ -18,6 +18,8 @@ struct Streams {
   std::istream& in;   // "import -" reads it
   std::ostream& out;  // "export" without a file writes it
   std::ostream& err;
+  // Whether `out` is a terminal: UTF-16 there shows as spaced, garbled text.
+  bool out_is_terminal = false;
 };
 
 // Runs the program on its arguments (without the program name).

@@ -35,10 +35,11 @@ class CatalogueCli : public ::testing::Test {
     std::string out;
     std::string err;
   };
-  Result Run(std::vector<std::string> args, const std::string& input = "") {
+  Result Run(std::vector<std::string> args, const std::string& input = "",
+             bool out_is_terminal = false) {
     std::istringstream in(input);
     std::ostringstream out, err;
-    const int code = cattool::Run(args, {in, out, err});
+    const int code = cattool::Run(args, {in, out, err, out_is_terminal});
     return {code, out.str(), err.str()};
   }
   static std::string Read(const std::string& path) {
@@ -209,6 +210,45 @@ TEST_F(CatalogueCli, UsesTheUsersStoreWithoutStore) {
   }
 }
 
+TEST_F(CatalogueCli, AnExportToATerminalIsWrittenThereOnlyIn8BitsOrWhenForced) {
+  Write(dir.File("in.reg"), kWindowsFile);
+  ASSERT_EQ(Run({"--store", db, "import", dir.File("in.reg")}).code, 0);
+  const std::string bom = "\xFF\xFE";
+  struct Case {
+    std::vector<std::string> args;
+    bool terminal;
+    int code;
+    std::string out_starts;  // empty: nothing on standard output
+  };
+  const std::vector<Case> cases = {
+      {{"export"}, true, 1, ""},
+      {{"export", "-"}, true, 1, ""},
+      {{"export", "--regedit4"}, true, 0, "REGEDIT4"},
+      {{"export", "--force"}, true, 0, bom},
+      {{"export", "-", "--force"}, true, 0, bom},
+      {{"export"}, false, 0, bom},  // a pipe or a file takes it as always
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--store", db};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(::testing::PrintToString(args) + (c.terminal ? " to a terminal" : ""));
+    const Result r = Run(args, "", c.terminal);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts);
+    if (c.out_starts.empty()) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("UTF-16"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--regedit4"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+    }
+  }
+  // A named file is no terminal, whatever standard output is.
+  const Result file = Run({"--store", db, "export", dir.File("out.reg")}, "", true);
+  EXPECT_EQ(file.code, 0) << file.err;
+  EXPECT_EQ(file.out, "");
+  EXPECT_EQ(Read(dir.File("out.reg")).substr(0, 2), bom);
+}
+
 TEST_F(CatalogueCli, ADamagedStoreIsMovedAsideAndSaidSo) {
   Write(db, std::string(4096, 'x'));
   const Result r = Run({"--store", db, "import", "-"}, kWindowsFile);
@@ -227,6 +267,7 @@ TEST_F(CatalogueCli, ArgumentsThatMakeNoSenseAreUsageErrors) {
       {"import", "a.reg", "b.reg"},
       {"export", "a.reg", "b.reg"},
       {"import", "--regedit4", "a.reg"},
+      {"import", "--force", "a.reg"},
       {"--store"},
       {"--store=", "export"},
       {"--verbose", "export"},

@@ -27,6 +27,19 @@ iconv -f UTF-16LE -t UTF-8 "$work/out.reg" | grep -q '"Artist"="Björk"' || fail
 "$tool" --store "$work/db" export --regedit4 >"$work/old.reg"
 grep -q $'"Artist"="Bj\xf6rk"' "$work/old.reg" || fail "REGEDIT4 export"
 
+# At a real terminal the UTF-16 form is held back with a line that says why;
+# the 8-bit form is written there. script(1) gives the tool a terminal.
+set +e
+script -qec "$(printf '%q ' "$tool" --store "$work/db" export)" /dev/null >"$work/tty" </dev/null
+code=$?
+set -e
+[ "$code" = 1 ] || fail "an export to a terminal should fail with 1, not $code"
+grep -q 'UTF-16' "$work/tty" || fail "the terminal should be told why: $(cat "$work/tty")"
+! grep -qaP '\x00' "$work/tty" || fail "no UTF-16 should reach the terminal"
+script -qec "$(printf '%q ' "$tool" --store "$work/db" export --regedit4)" /dev/null \
+  >"$work/tty" </dev/null
+grep -qa 'REGEDIT4' "$work/tty" || fail "the 8-bit form goes to a terminal"
+
 # What went out comes back in unchanged.
 "$tool" --store "$work/db2" import "$work/out.reg" >/dev/null
 "$tool" --store "$work/db2" export --regedit4 | cmp -s - "$work/old.reg" || fail "round trip"
