@@ -40,6 +40,16 @@ metainfo)
   fi
   grep -q '<project_license>GPL-3.0-or-later</project_license>' "$file" || fail "project_license"
   grep -q '<metadata_license>CC0-1.0</metadata_license>' "$file" || fail "metadata_license"
+  # Every text a software centre shows comes in each language the player
+  # speaks: as many of each element per language as untranslated ones.
+  for tag in summary p li keyword; do
+    plain=$(grep -c "<$tag>" "$file" || true)
+    [ "$plain" -gt 0 ] || fail "no <$tag>"
+    for lang in de es fr; do
+      n=$(grep -c "<$tag xml:lang=\"$lang\">" "$file" || true)
+      [ "$n" = "$plain" ] || fail "$n <$tag> in $lang against $plain untranslated"
+    done
+  done
   appstreamcli validate --no-net --pedantic "$file" || fail "appstreamcli validate"
   ;;
 *)
