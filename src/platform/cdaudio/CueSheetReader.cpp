@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "platform/cdaudio/ImageFiles.h"
 #include "platform/cdaudio/ImageLayout.h"
+#include "platform/cdaudio/ImageTime.h"
 
 namespace cdaudio {
 
@@ -36,20 +38,12 @@ std::string Trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
-std::string MsfText(std::int64_t frames) {
-  const Msf m = ToMsf(std::int32_t(frames / kFrames));
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", m.minutes, m.seconds, m.frames);
-  return text;
-}
-
-// "mm:ss:ff" in sectors, -1 when it is not one.
-long ParseMsf(const std::string& text) {
-  int m = 0, s = 0, f = 0;
-  char end = 0;
-  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &m, &s, &f, &end) != 3) return -1;
-  if (m < 0 || s < 0 || s > 59 || f < 0 || f > 74) return -1;
-  return long(m) * 4500 + s * 75 + f;
+// The word after the first of `rest` ("01 00:02:00" gives "00:02:00").
+std::string SecondWord(const std::string& rest) {
+  const std::size_t gap = rest.find_first_of(" \t");
+  if (gap == std::string::npos) return {};
+  const std::string after = Trim(rest.substr(gap));
+  return after.substr(0, after.find_first_of(" \t"));
 }
 
 // What the sheet's lines say that libcue's interface does not give: the
@@ -70,7 +64,7 @@ struct SheetIndex {
 struct SheetTrack {
   int line = 0;
   int number = 0;
-  long pregap = 0;  // sectors
+  std::int64_t pregap = 0;  // sectors
   std::vector<SheetIndex> indexes;
 };
 struct SheetLines {
@@ -118,6 +112,12 @@ std::string IndexLines(const std::string& sheet, const std::string& text, SheetL
     out->commands[line] = command;
     std::string given = raw.substr(0, start) + command + (rest.empty() ? "" : " " + rest);
 
+    if (command == "REM") {
+      // A comment, whatever follows: libcue refuses an unquoted GENRE or
+      // DATE of several words, and the player keeps none of them.
+      out->text += '\n';
+      continue;
+    }
     if (command == "FILE") {
       SheetFile f;
       f.line = line;
@@ -152,11 +152,21 @@ std::string IndexLines(const std::string& sheet, const std::string& text, SheetL
       t.line = line;
       t.number = std::atoi(rest.c_str());
       out->tracks.push_back(t);
-    } else if (command == "INDEX" && !out->tracks.empty()) {
-      out->tracks.back().indexes.push_back(
-          {std::atoi(rest.c_str()), int(out->files.size()) - 1, line});
-    } else if (command == "PREGAP" && !out->tracks.empty()) {
-      out->tracks.back().pregap = std::max(0L, ParseMsf(rest));
+    } else if (command == "INDEX" || command == "PREGAP" || command == "POSTGAP") {
+      // libcue also takes a frame count, or frames past 74, for a time:
+      // the one rule of both readers refuses them here, with the line.
+      const std::string time = command == "INDEX" ? SecondWord(rest) : rest;
+      const std::optional<std::int64_t> sectors = ParseImageTime(time);
+      if (!time.empty() && !sectors)
+        return sheet + " line " + std::to_string(line) + ": " + NotATime(time);
+      if (out->tracks.empty()) {
+        // libcue says what is wrong with a time before any track.
+      } else if (command == "INDEX") {
+        out->tracks.back().indexes.push_back(
+            {std::atoi(rest.c_str()), int(out->files.size()) - 1, line});
+      } else if (command == "PREGAP" && sectors) {
+        out->tracks.back().pregap = *sectors;
+      }
     } else if (TakesText(command) && !rest.empty() && rest[0] != '"') {
       // An unquoted name of several words, as hand-made sheets have.
       std::string quoted = rest;
@@ -341,8 +351,8 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
     }
     // The track's pregap silence, and the postgap of the track before, come
     // just before its first index.
-    long post = i > 0 ? track_get_zero_post(cd_get_track(cd.get(), int(i))) : -1;
-    const std::int64_t silence = std::int64_t(std::max(0L, post) + st.pregap) * kFrames;
+    const long post = i > 0 ? track_get_zero_post(cd_get_track(cd.get(), int(i))) : -1;
+    const std::int64_t silence = (std::max<std::int64_t>(0, post) + st.pregap) * kFrames;
     gaps[std::size_t(first[i].file)].push_back({first[i].at, silence, i});
   }
   if (const long post = track_get_zero_post(cd_get_track(cd.get(), int(count))); post > 0) {
@@ -377,8 +387,8 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
       const bool last_file = std::size_t(q->file) + 1 == layout->files.size();
       if (q->at > f.frames || (q == &p && last_file && q->at >= f.frames))
         return sheet + " line " + std::to_string(q->line) + ": track " +
-               std::to_string(lines.tracks[i].number) + " starts at " + MsfText(q->at) +
-               ", after the end of " + BaseName(f.path) + " (" + MsfText(f.frames) + ")";
+               std::to_string(lines.tracks[i].number) + " starts at " + FramesText(q->at) +
+               ", after the end of " + BaseName(f.path) + " (" + FramesText(f.frames) + ")";
     }
     std::int64_t at = file_start[std::size_t(p.file)] + p.at;
     for (const Gap& g : gaps[std::size_t(p.file)])
