@@ -281,9 +281,11 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
   const std::string sheet = BaseName(path);
   std::string bytes, why;
   if (!ReadSmallFile(path, kMaxSheetBytes, &bytes, &why)) return sheet + ": " + why;
-  if (bytes.find('\0') != std::string::npos) return sheet + ": not a cue sheet (binary data)";
+  // UTF-16 is text with NUL bytes: looked at once decoded.
+  const std::string text = SheetText(std::move(bytes));
+  if (text.find('\0') != std::string::npos) return sheet + ": not a cue sheet (binary data)";
   SheetLines lines;
-  if (std::string p = IndexLines(sheet, SheetText(std::move(bytes)), &lines); !p.empty()) return p;
+  if (std::string p = IndexLines(sheet, text, &lines); !p.empty()) return p;
 
   if (lines.tracks.empty()) return sheet + ": no tracks in it";
   bool complained = false;
