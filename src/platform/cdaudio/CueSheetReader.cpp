@@ -15,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/cdaudio/CdTextFile.h"
 #include "platform/cdaudio/ImageFiles.h"
 #include "platform/cdaudio/ImageLayout.h"
 #include "platform/cdaudio/ImageTime.h"
@@ -24,6 +25,8 @@ namespace cdaudio {
 namespace {
 
 constexpr std::size_t kMaxSheetBytes = 1 << 20;
+// Eight language blocks of 256 packs, a header and a NUL.
+constexpr std::size_t kMaxCdTextBytes = 8 * 256 * 18 + 5;
 constexpr std::int64_t kFrames = std::int64_t(kFramesPerSector);
 
 std::string Upper(std::string s) {
@@ -68,6 +71,7 @@ struct SheetTrack {
   std::vector<SheetIndex> indexes;
 };
 struct SheetLines {
+  SheetFile cdtext;  // CDTEXTFILE, when there is one
   std::vector<SheetFile> files;
   std::vector<SheetTrack> tracks;
   std::map<int, std::string> commands;  // line -> command, for messages
@@ -147,7 +151,12 @@ std::string IndexLines(const std::string& sheet, const std::string& text, SheetL
                          type == "AIFF" || type == "MP3";
       given = raw.substr(0, start) + "FILE \"" + f.name + "\" " + (known ? type : "WAVE");
       out->files.push_back(f);
-    } else if (command == "TRACK") {
+    } else if (command == "CDTEXTFILE") {
+      std::string name = rest;
+      name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+      out->cdtext = {line, name};
+    }
+    if (command == "TRACK") {
       SheetTrack t;
       t.line = line;
       t.number = std::atoi(rest.c_str());
@@ -274,6 +283,26 @@ struct Gap {
   std::int64_t frames = 0;
   std::size_t track = 0;  // whose it is, in sheet order
 };
+
+// A CDTEXTFILE's names below the sheet's own. The disc plays without them:
+// empty, or the note that says why they are missing.
+std::string ReadCdTextFile(const std::string& sheet, const std::string& folder,
+                           const SheetFile& file, const Toc& toc, DiscNames* names) {
+  std::string expected, bytes, why;
+  const std::string found = FindNamedFile(folder, file.name, &expected);
+  const std::string named = " (named by " + sheet + " line " + std::to_string(file.line) + ")";
+  const std::string without = "; the disc plays without its names";
+  // Another file of the same stem (the audio) stands in for no CD-Text.
+  if (found.empty() || ExtensionOf(found) != ExtensionOf(expected))
+    return BaseName(expected) + ": no such file" + named + without;
+  if (!ReadSmallFile(found, kMaxCdTextBytes, &bytes, &why))
+    return BaseName(found) + ": " + why + named + without;
+  DiscNames from_file;
+  if (!NamesFromCdTextFile(std::move(bytes), toc, &from_file, &why))
+    return BaseName(found) + ": " + why + named + without;
+  *names = NamesOver(std::move(*names), from_file);
+  return {};
+}
 
 }  // namespace
 
@@ -406,9 +435,11 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
   if (!toc.HasAudio()) return sheet + ": no audio tracks in it";
 
   Cdtext* album = cd_get_cdtext(cd.get());
-  disc->toc = std::move(toc);
   disc->names = NamesFromCdText(Text(album, PTI_PERFORMER), Text(album, PTI_TITLE), texts);
   disc->note.clear();
+  if (!lines.cdtext.name.empty())
+    disc->note = ReadCdTextFile(sheet, folder, lines.cdtext, toc, &disc->names);
+  disc->toc = std::move(toc);
   disc->open_source = [layout] { return MakeImageSource(layout); };
   return {};
 }
