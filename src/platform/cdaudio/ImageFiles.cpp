@@ -58,8 +58,9 @@ std::string StemOf(const std::string& name) {
 }
 
 // The extensions a ripping tool leaves its audio under, most likely first.
-constexpr std::array<const char*, 11> kAudioExtensions = {
-    "flac", "wav", "aiff", "aif", "aifc", "ogg", "oga", "w64", "caf", "bin", "raw"};
+constexpr std::array<const char*, 17> kAudioExtensions = {
+    "flac", "wav", "aiff", "aif", "aifc", "ape", "wv",  "tak", "m4a",
+    "ogg",  "oga", "opus", "w64", "caf",  "mp4", "bin", "raw"};
 
 int ExtensionRank(const std::string& name) {
   const std::string ext = ExtensionOf(name);
