@@ -54,6 +54,15 @@ std::string WriteMarkedAudio(const TempDir& dir, const std::string& name, std::i
 // The same as raw samples, little- or big-endian.
 std::string WriteMarkedRaw(const TempDir& dir, const std::string& name, std::int64_t first,
                            std::int64_t frames, bool big_endian = false);
+// A music-like signal for the lossy kinds, as raw 16-bit stereo: two tones
+// and a sweep on each channel, different on the left and the right.
+// Returns its path.
+std::string WriteTones(const TempDir& dir, const std::string& name, std::int64_t frames);
+// Runs the ffmpeg tool quietly with `arguments` (paths quoted by the
+// caller); true when it succeeded.
+bool RunFfmpeg(const std::string& arguments);
+// `path` in single quotes, for a shell command line.
+std::string ShellQuoted(const std::string& path);
 // Writes `bytes` as a file; returns its path.
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes);
 

@@ -27,15 +27,6 @@ namespace {
 
 constexpr std::int64_t S = 588;
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
-
-// Runs the ffmpeg tool quietly; true when it succeeded.
-bool Ffmpeg(const std::string& arguments) {
-  return std::system(("ffmpeg -nostdin -hide_banner -v error -y " + arguments).c_str()) == 0;
-}
-
 std::vector<std::int16_t> ReadRaw(const std::string& path) {
   std::vector<std::int16_t> pcm(std::filesystem::file_size(path) / 2);
   std::ifstream(path, std::ios::binary)
@@ -46,27 +37,9 @@ std::vector<std::int16_t> ReadRaw(const std::string& path) {
 // What the ffmpeg tool decodes from `file`: 16-bit stereo at 44.1 kHz.
 std::vector<std::int16_t> Reference(const TempDir& dir, const std::string& file) {
   const std::string raw = dir.File("reference.raw");
-  EXPECT_TRUE(Ffmpeg("-i " + Quote(file) + " -ar 44100 -ac 2 -f s16le " + Quote(raw)));
+  EXPECT_TRUE(
+      RunFfmpeg("-i " + ShellQuoted(file) + " -ar 44100 -ac 2 -f s16le " + ShellQuoted(raw)));
   return ReadRaw(raw);
-}
-
-// A music-like test signal for the lossy kinds: two tones and a sweep on
-// each channel, different on the left and the right.
-std::string WriteTones(const TempDir& dir, std::int64_t frames) {
-  std::vector<std::int16_t> pcm(std::size_t(frames) * 2);
-  for (std::int64_t i = 0; i < frames; ++i) {
-    const double t = double(i) / 44100;
-    const double l = 0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1250 * t) +
-                     0.1 * std::sin(2 * M_PI * (200 + 300 * t) * t);
-    const double r = 0.3 * std::sin(2 * M_PI * 660 * t) + 0.2 * std::sin(2 * M_PI * 97 * t) +
-                     0.1 * std::sin(2 * M_PI * (3000 - 200 * t) * t);
-    pcm[std::size_t(2 * i)] = std::int16_t(std::lrint(l * 32767));
-    pcm[std::size_t(2 * i + 1)] = std::int16_t(std::lrint(r * 32767));
-  }
-  const std::string path = dir.File("tones.raw");
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * 2));
-  return path;
 }
 
 struct Kind {
@@ -93,8 +66,8 @@ const std::vector<Kind>& Kinds() {
 // Encodes 16-bit stereo raw `raw` as `kind` into `dir`; returns its path.
 std::string Encode(const TempDir& dir, const std::string& raw, const Kind& kind) {
   const std::string out = dir.File(kind.file);
-  EXPECT_TRUE(
-      Ffmpeg("-f s16le -ar 44100 -ac 2 -i " + Quote(raw) + " " + kind.codec + " " + Quote(out)));
+  EXPECT_TRUE(RunFfmpeg("-f s16le -ar 44100 -ac 2 -i " + ShellQuoted(raw) + " " + kind.codec + " " +
+                        ShellQuoted(out)));
   return out;
 }
 
@@ -136,7 +109,7 @@ Decoded DecodeAll(const std::string& path) {
 TEST(FfmpegDecoder, EveryKindGivesTheReferenceToolsSamples) {
   TempDir dir;
   const std::string marked = WriteMarkedRaw(dir, "marked.raw", 0, 150 * S);
-  const std::string tones = WriteTones(dir, 150 * S);
+  const std::string tones = WriteTones(dir, "tones.raw", 150 * S);
   for (const Kind& kind : Kinds()) {
     SCOPED_TRACE(kind.name);
     const std::string file = Encode(dir, kind.lossless ? marked : tones, kind);
@@ -158,7 +131,7 @@ TEST(FfmpegDecoder, EveryKindGivesTheReferenceToolsSamples) {
 TEST(FfmpegDecoder, ASeekLandsOnItsFrame) {
   TempDir dir;
   const std::string marked = WriteMarkedRaw(dir, "marked.raw", 0, 600 * S);
-  const std::string tones = WriteTones(dir, 600 * S);
+  const std::string tones = WriteTones(dir, "tones.raw", 600 * S);
   for (const Kind& kind : Kinds()) {
     SCOPED_TRACE(kind.name);
     const std::string file = Encode(dir, kind.lossless ? marked : tones, kind);
@@ -244,7 +217,7 @@ TEST(FfmpegDecoder, ASheetOnAnyKindPlaysTheDiscFrameForFrame) {
 TEST(FfmpegDecoder, HostileAndUnplayableFilesAreRefusedWithWhy) {
   TempDir dir;
   const std::string marked = WriteMarkedRaw(dir, "marked.raw", 0, 30 * S);
-  const std::string tones = WriteTones(dir, 30 * S);
+  const std::string tones = WriteTones(dir, "tones.raw", 30 * S);
   std::string noise(200000, '\0');
   for (std::size_t i = 0; i < noise.size(); ++i)
     noise[i] = char(i * 2654435761u >> 13);
@@ -291,7 +264,7 @@ TEST(FfmpegDecoder, HostileAndUnplayableFilesAreRefusedWithWhy) {
     if (c.make.empty()) {
       WriteFile(dir, c.file, c.bytes);
     } else {
-      ASSERT_TRUE(Ffmpeg(c.make + " " + Quote(file)));
+      ASSERT_TRUE(RunFfmpeg(c.make + " " + ShellQuoted(file)));
     }
     const std::string cue = WriteFile(
         dir, "x.cue",
