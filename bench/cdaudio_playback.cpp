@@ -58,10 +58,10 @@ double CopySecondCost() {
   return (ProcessCpuSeconds() - start) / copies / kDiscSeconds;
 }
 
-enum class Kind { kRaw, kFlac, kDemo, kWavPack, kAlac, kVorbis, kOpus };
+enum class Kind { kRaw, kFlac, kDemo, kApe, kWavPack, kAlac, kVorbis, kOpus };
 
 // The kinds the FFmpeg module decodes: the file, and how the ffmpeg tool
-// writes it. Lossless ones hold the marked disc, lossy ones a music-like
+// writes it (jmac for Monkey's Audio). Lossless ones hold the marked disc, lossy ones a music-like
 // signal (a lossy coder of the marks' noise would cost what no rip does).
 struct Coded {
   const char* file;
@@ -70,6 +70,8 @@ struct Coded {
 };
 Coded CodedKind(Kind kind) {
   switch (kind) {
+    case Kind::kApe:
+      return {"minute.ape", "jmac c2", true};
     case Kind::kWavPack:
       return {"minute.wv", "-c:a wavpack", true};
     case Kind::kAlac:
@@ -87,11 +89,7 @@ std::string WriteCoded(const testing::TempDir& dir, Kind kind) {
   const std::int64_t frames = std::int64_t(kDiscSeconds) * 44100;
   const std::string raw = c.lossless ? testing::WriteMarkedRaw(dir, "minute.raw", 0, frames)
                                      : testing::WriteTones(dir, "minute.raw", frames);
-  const std::string out = dir.File(c.file);
-  if (!testing::RunFfmpeg("-f s16le -ar 44100 -ac 2 -i " + testing::ShellQuoted(raw) + " " +
-                          c.codec + " " + testing::ShellQuoted(out)))
-    return {};
-  return out;
+  return testing::EncodeWithTool(dir, raw, c.file, c.codec);
 }
 
 // CPU seconds (user and system) of the ffmpeg tool decoding `file` as
@@ -187,10 +185,9 @@ void PlayThroughNullSink(benchmark::State& state, Kind disc) {
     testing::TempDir short_dir;
     testing::WriteFile(short_dir, "s.raw", std::string(44100 * 4, '\0'));
     const Coded c = CodedKind(disc);
-    const std::string one_second = short_dir.File(c.file);
-    if (testing::RunFfmpeg("-f s16le -ar 44100 -ac 2 -i " + short_dir.File("s.raw") + " " +
-                           c.codec + " " + testing::ShellQuoted(one_second)))
-      state.counters["ffmpeg_start_cpu_s"] = FfmpegDecodeCpu(one_second);
+    const std::string one_second =
+        testing::EncodeWithTool(short_dir, short_dir.File("s.raw"), c.file, c.codec);
+    if (!one_second.empty()) state.counters["ffmpeg_start_cpu_s"] = FfmpegDecodeCpu(one_second);
   }
   if (!rig.drives->HoldsAudioDisc('D')) state.SkipWithError("the image did not open");
 }
@@ -207,13 +204,13 @@ BENCHMARK(BM_PlayFlacImageThroughNullSink)->Unit(benchmark::kMillisecond)->Measu
 
 // The FFmpeg module's kinds, each beside the raw .bin and the ffmpeg tool.
 void BM_PlayCodedImageThroughNullSink(benchmark::State& state) {
-  const Kind kinds[] = {Kind::kWavPack, Kind::kAlac, Kind::kVorbis, Kind::kOpus};
-  const char* names[] = {"WavPack", "ALAC", "Vorbis", "Opus"};
+  const Kind kinds[] = {Kind::kApe, Kind::kWavPack, Kind::kAlac, Kind::kVorbis, Kind::kOpus};
+  const char* names[] = {"Monkey's Audio", "WavPack", "ALAC", "Vorbis", "Opus"};
   state.SetLabel(names[state.range(0)]);
   PlayThroughNullSink(state, kinds[state.range(0)]);
 }
 BENCHMARK(BM_PlayCodedImageThroughNullSink)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 

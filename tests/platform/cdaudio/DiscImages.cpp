@@ -225,6 +225,22 @@ bool RunFfmpeg(const std::string& arguments) {
   return std::system(("ffmpeg -nostdin -hide_banner -v error -y " + arguments).c_str()) == 0;
 }
 
+std::string EncodeWithTool(const TempDir& dir, const std::string& raw, const std::string& name,
+                           const std::string& codec) {
+  const std::string out = dir.File(name);
+  const std::string input = "-f s16le -ar 44100 -ac 2 -i " + ShellQuoted(raw) + " ";
+  if (codec.starts_with("jmac ")) {
+    const std::string wav = dir.File(name + ".wav");
+    const bool made =
+        RunFfmpeg(input + "-c:a pcm_s16le " + ShellQuoted(wav)) &&
+        std::system((codec + " " + ShellQuoted(wav) + " " + ShellQuoted(out) + " > /dev/null 2>&1")
+                        .c_str()) == 0;
+    std::filesystem::remove(wav);
+    return made ? out : std::string();
+  }
+  return RunFfmpeg(input + codec + " " + ShellQuoted(out)) ? out : std::string();
+}
+
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes) {
   const std::string path = dir.File(name);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

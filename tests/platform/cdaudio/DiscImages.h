@@ -61,6 +61,12 @@ std::string WriteTones(const TempDir& dir, const std::string& name, std::int64_t
 // Runs the ffmpeg tool quietly with `arguments` (paths quoted by the
 // caller); true when it succeeded.
 bool RunFfmpeg(const std::string& arguments);
+// Raw 16-bit stereo `raw` written as `name` in `dir` by the ffmpeg tool with
+// the encoder options `codec` ("-c:a wavpack"), or, for Monkey's Audio,
+// which the tool cannot write, by jmac (`codec` "jmac c2"). Returns its
+// path, or "" when the tool failed.
+std::string EncodeWithTool(const TempDir& dir, const std::string& raw, const std::string& name,
+                           const std::string& codec);
 // `path` in single quotes, for a shell command line.
 std::string ShellQuoted(const std::string& path);
 // Writes `bytes` as a file; returns its path.

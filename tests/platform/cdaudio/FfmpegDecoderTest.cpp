@@ -2,8 +2,9 @@
 // The audio of older and other rips, decoded by the FFmpeg module: every
 // kind the ffmpeg tool can write gives the tool's own samples, lossless
 // kinds the ripped disc frame for frame, and a seek lands on its frame.
-// (The tool writes no Monkey's Audio and no TAK: those kinds are tested as
-// what a hostile file claiming them does.)
+// (The tool writes no Monkey's Audio, which jmac writes here instead, and no
+// TAK, which nothing here writes: TAK is tested as what a hostile file
+// claiming it does.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -45,7 +46,7 @@ std::vector<std::int16_t> Reference(const TempDir& dir, const std::string& file)
 struct Kind {
   const char* name;
   const char* file;
-  const char* codec;  // the ffmpeg tool's encoder and its options
+  const char* codec;  // the ffmpeg tool's encoder and its options (EncodeWithTool)
   bool lossless;
   // How far a sample read after a seek may be from the same sample decoded
   // from the start: Opus's decoder, taken up after its preroll, converges on
@@ -55,6 +56,8 @@ struct Kind {
 
 const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
+      {"Monkey's Audio", "disc.ape", "jmac c2", true},
+      {"Monkey's Audio, its highest compression", "disc.ape", "jmac c4", true},
       {"WavPack", "disc.wv", "-c:a wavpack", true},
       {"ALAC in an .m4a", "disc.m4a", "-c:a alac", true},
       {"Ogg Vorbis", "disc.ogg", "-c:a libvorbis -q:a 4", false},
@@ -65,9 +68,8 @@ const std::vector<Kind>& Kinds() {
 
 // Encodes 16-bit stereo raw `raw` as `kind` into `dir`; returns its path.
 std::string Encode(const TempDir& dir, const std::string& raw, const Kind& kind) {
-  const std::string out = dir.File(kind.file);
-  EXPECT_TRUE(RunFfmpeg("-f s16le -ar 44100 -ac 2 -i " + ShellQuoted(raw) + " " + kind.codec + " " +
-                        ShellQuoted(out)));
+  const std::string out = EncodeWithTool(dir, raw, kind.file, kind.codec);
+  EXPECT_NE(out, "") << kind.name;
   return out;
 }
 
@@ -281,7 +283,7 @@ TEST(FfmpegDecoder, HostileAndUnplayableFilesAreRefusedWithWhy) {
 TEST(FfmpegDecoder, ATruncatedFileReadsWhatItHas) {
   TempDir dir;
   const std::string marked = WriteMarkedRaw(dir, "marked.raw", 0, 200 * S);
-  const std::string file = Encode(dir, marked, Kinds()[0]);
+  const std::string file = Encode(dir, marked, Kinds()[2]);
   const auto size = std::filesystem::file_size(file);
   std::filesystem::resize_file(file, size / 2);
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -327,7 +329,7 @@ TEST(FfmpegDecoder, OnlyAFileThatNeedsItLoadsTheModule) {
   EXPECT_EQ(disc.open_source()->Read(3, 1, pcm.data()), ReadResult::kOk);
   EXPECT_FALSE(Mapped(module));
 
-  Encode(dir, WriteMarkedRaw(dir, "marked.raw", 0, 30 * S), Kinds()[0]);
+  Encode(dir, WriteMarkedRaw(dir, "marked.raw", 0, 30 * S), Kinds()[2]);
   ASSERT_EQ(ReadDiscImage(WriteFile(dir, "wv.cue",
                                     "FILE \"disc.wv\" WAVE\n  TRACK 01 AUDIO\n"
                                     "    INDEX 01 00:00:00\n"),
