@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What playing costs: CPU time per second of audio through the null sink
 // (worker, ring, gain and sink together), set against a plain copy of the
-// same bytes and, for a FLAC image, against the raw one; the time to open a
+// same bytes and, for a FLAC image and each kind the FFmpeg module decodes
+// (beside the ffmpeg tool decoding the same file), against the raw one; the time to open a
 // 74-minute single-FLAC sheet; the time from the play command to the first
 // frame reaching the sink, and how often the worker wakes while playing.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <chrono>
@@ -56,7 +58,53 @@ double CopySecondCost() {
   return (ProcessCpuSeconds() - start) / copies / kDiscSeconds;
 }
 
-enum class Kind { kRaw, kFlac, kDemo };
+enum class Kind { kRaw, kFlac, kDemo, kApe, kWavPack, kAlac, kVorbis, kOpus };
+
+// The kinds the FFmpeg module decodes: the file, and how the ffmpeg tool
+// writes it (jmac for Monkey's Audio). Lossless ones hold the marked disc, lossy ones a music-like
+// signal (a lossy coder of the marks' noise would cost what no rip does).
+struct Coded {
+  const char* file;
+  const char* codec;
+  bool lossless;
+};
+Coded CodedKind(Kind kind) {
+  switch (kind) {
+    case Kind::kApe:
+      return {"minute.ape", "jmac c2", true};
+    case Kind::kWavPack:
+      return {"minute.wv", "-c:a wavpack", true};
+    case Kind::kAlac:
+      return {"minute.m4a", "-c:a alac", true};
+    case Kind::kVorbis:
+      return {"minute.ogg", "-c:a libvorbis -q:a 4", false};
+    default:
+      return {"minute.opus", "-c:a libopus -b:a 128k", false};
+  }
+}
+
+// Writes the minute as `kind` with the ffmpeg tool; its path, or "".
+std::string WriteCoded(const testing::TempDir& dir, Kind kind) {
+  const Coded c = CodedKind(kind);
+  const std::int64_t frames = std::int64_t(kDiscSeconds) * 44100;
+  const std::string raw = c.lossless ? testing::WriteMarkedRaw(dir, "minute.raw", 0, frames)
+                                     : testing::WriteTones(dir, "minute.raw", frames);
+  return testing::EncodeWithTool(dir, raw, c.file, c.codec);
+}
+
+// CPU seconds (user and system) of the ffmpeg tool decoding `file` as
+// `-f s16le` into nothing, one run in a child of its own.
+double FfmpegDecodeCpu(const std::string& file) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  if (!testing::RunFfmpeg("-threads 1 -i " + testing::ShellQuoted(file) +
+                          " -ar 44100 -ac 2 -f s16le /dev/null"))
+    return -1;
+  getrusage(RUSAGE_CHILDREN, &after);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+  return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+         seconds(before.ru_stime);
+}
 
 // The real device on a one-minute image (a raw .bin or one FLAC) or the demo
 // disc, the null sink and a virtual clock: a minute of playing takes as long
@@ -68,10 +116,14 @@ struct Rig {
     } else if (disc == Kind::kRaw) {
       list = testing::WriteCueBin(dir, "minute", {{kDiscSeconds * 75}});
     } else {
-      testing::WriteMarkedAudio(dir, "minute.flac", 0, std::int64_t(kDiscSeconds) * 44100,
-                                SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+      if (disc == Kind::kFlac) {
+        testing::WriteMarkedAudio(dir, "minute.flac", 0, std::int64_t(kDiscSeconds) * 44100,
+                                  SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+      } else {
+        coded = WriteCoded(dir, disc);
+      }
       list = testing::WriteFile(dir, "minute.cue",
-                                "FILE \"minute.flac\" WAVE\n  TRACK 01 AUDIO\n"
+                                "FILE \"minute.wav\" WAVE\n  TRACK 01 AUDIO\n"
                                 "    INDEX 01 00:00:00\n");
     }
     drives = Drives::FromList(list, clock);
@@ -84,6 +136,7 @@ struct Rig {
   timing::VirtualScheduler clock;
   sound::Output output{clock, nullptr, std::chrono::seconds(30)};
   std::string list;
+  std::string coded;  // the file the FFmpeg module decodes, for the kinds it takes
   std::unique_ptr<Drives> drives;
   std::unique_ptr<Device> device;
 };
@@ -113,9 +166,9 @@ void PlayThroughNullSink(benchmark::State& state, Kind disc) {
   state.counters["cpu_s_per_audio_s"] = per_second;
   state.counters["copy_s_per_audio_s"] = copy;
   state.counters["ratio_to_copy"] = per_second / copy;
-  if (disc == Kind::kFlac) {
+  if (disc != Kind::kRaw && disc != Kind::kDemo) {
     // The same minute from a raw .bin, played as often, for the ratio the
-    // FLAC's decoding costs.
+    // decoding costs.
     Rig raw(Kind::kRaw);
     double raw_cpu = 0;
     for (std::int64_t i = 0; i < std::max<std::int64_t>(plays, 3); ++i)
@@ -124,6 +177,19 @@ void PlayThroughNullSink(benchmark::State& state, Kind disc) {
     state.counters["raw_cpu_s_per_audio_s"] = raw_cpu;
     state.counters["ratio_to_raw"] = per_second / raw_cpu;
   }
+  if (!rig.coded.empty()) {
+    // The ffmpeg tool decoding the same file, in the same run; a second of
+    // it alone is what the tool costs to start and end.
+    const double tool = FfmpegDecodeCpu(rig.coded);
+    state.counters["ffmpeg_cpu_s_per_audio_s"] = tool / kDiscSeconds;
+    testing::TempDir short_dir;
+    testing::WriteFile(short_dir, "s.raw", std::string(44100 * 4, '\0'));
+    const Coded c = CodedKind(disc);
+    const std::string one_second =
+        testing::EncodeWithTool(short_dir, short_dir.File("s.raw"), c.file, c.codec);
+    if (!one_second.empty()) state.counters["ffmpeg_start_cpu_s"] = FfmpegDecodeCpu(one_second);
+  }
+  if (!rig.drives->HoldsAudioDisc('D')) state.SkipWithError("the image did not open");
 }
 
 void BM_PlayImageThroughNullSink(benchmark::State& state) {
@@ -135,6 +201,18 @@ void BM_PlayFlacImageThroughNullSink(benchmark::State& state) {
   PlayThroughNullSink(state, Kind::kFlac);
 }
 BENCHMARK(BM_PlayFlacImageThroughNullSink)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The FFmpeg module's kinds, each beside the raw .bin and the ffmpeg tool.
+void BM_PlayCodedImageThroughNullSink(benchmark::State& state) {
+  const Kind kinds[] = {Kind::kApe, Kind::kWavPack, Kind::kAlac, Kind::kVorbis, Kind::kOpus};
+  const char* names[] = {"Monkey's Audio", "WavPack", "ALAC", "Vorbis", "Opus"};
+  state.SetLabel(names[state.range(0)]);
+  PlayThroughNullSink(state, kinds[state.range(0)]);
+}
+BENCHMARK(BM_PlayCodedImageThroughNullSink)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // Reading a cue sheet whose one FLAC holds 74 minutes: the table of contents
 // comes from the sheet and the FLAC's header, never from decoding it.

@@ -44,7 +44,7 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 if grep -v '^\./$' <<<"$contents" | grep -qv '^\./usr/'; then fail "files outside /usr"; fi
 for f in usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue "usr/$QV_MODULE_DIR/http.so" \
-         "usr/$QV_MODULE_DIR/pulse.so" "usr/$QV_MODULE_DIR/sndfile.so" \
+         "usr/$QV_MODULE_DIR/pulse.so" "usr/$QV_MODULE_DIR/sndfile.so" "usr/$QV_MODULE_DIR/ffmpeg.so" \
          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
          "usr/share/icons/hicolor/16x16/apps/$id.png" "usr/share/icons/hicolor/256x256/apps/$id.png"; do
   grep -qx "\./$f" <<<"$contents" || fail "the package lacks /$f"
@@ -111,7 +111,7 @@ owner() {
 }
 # The modules the player loads when needed, too: the name lookups' HTTP,
 # the sound server's client, the sound-file decoders.
-modules=("$root/usr/$QV_MODULE_DIR/"{http,pulse,sndfile}.so)
+modules=("$root/usr/$QV_MODULE_DIR/"{http,pulse,sndfile,ffmpeg}.so)
 for bin in "$root/usr/bin/quorvane-cdplayer" "$root/usr/bin/quorvane-catalogue" "${modules[@]}"; do
   resolved=$(ldd "$bin")
   if grep -q 'not found' <<<"$resolved"; then fail "$(grep 'not found' <<<"$resolved")"; fi

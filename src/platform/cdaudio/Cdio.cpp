@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/cdaudio/Cdio.h"
+#include "platform/cdaudio/CdTextFile.h"
 
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
 
+#include <cstdint>
 #include <mutex>
 
 namespace cdaudio {
@@ -64,6 +66,33 @@ DiscNames NamesFromCdio(const cdtext_t* cdtext, const Toc& toc) {
   for (const Track& t : toc.tracks)
     tracks.push_back({get(CDTEXT_FIELD_TITLE, t.number), get(CDTEXT_FIELD_PERFORMER, t.number)});
   return NamesFromCdText(get(CDTEXT_FIELD_PERFORMER, 0), get(CDTEXT_FIELD_TITLE, 0), tracks);
+}
+
+bool NamesFromCdTextFile(std::string bytes, const Toc& toc, DiscNames* names, std::string* why) {
+  constexpr std::size_t kPack = 18;
+  // A file saved from a drive keeps its header (the length, two reserved
+  // bytes); some tools end it with a NUL.
+  const std::size_t extra = bytes.size() % kPack;
+  if ((extra == 1 || extra == 5) && bytes.back() == '\0') bytes.pop_back();
+  if (bytes.size() % kPack == 4) bytes.erase(0, 4);
+  if (bytes.empty() || bytes.size() % kPack != 0) {
+    *why = "not CD-Text (not a whole number of 18-byte packs)";
+    return false;
+  }
+  cdtext_t* cdtext = cdtext_init();
+  if (cdtext == nullptr) {
+    *why = "no memory for its CD-Text";
+    return false;
+  }
+  // libcdio's warnings about damaged packs stay off the terminal.
+  QuietCdio();
+  const bool read =
+      cdtext_data_init(cdtext, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()) == 0;
+  TakeCdioMessage();
+  if (read) *names = NamesFromCdio(cdtext, toc);
+  cdtext_destroy(cdtext);
+  if (!read) *why = "not CD-Text that can be read";
+  return read;
 }
 
 DiscNames ReadCdioNames(CdIo_t* cdio, const Toc& toc) {

@@ -11,17 +11,22 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "platform/cdaudio/CdTextFile.h"
 #include "platform/cdaudio/ImageFiles.h"
 #include "platform/cdaudio/ImageLayout.h"
+#include "platform/cdaudio/ImageTime.h"
 
 namespace cdaudio {
 
 namespace {
 
 constexpr std::size_t kMaxSheetBytes = 1 << 20;
+// Eight language blocks of 256 packs, a header and a NUL.
+constexpr std::size_t kMaxCdTextBytes = 8 * 256 * 18 + 5;
 constexpr std::int64_t kFrames = std::int64_t(kFramesPerSector);
 
 std::string Upper(std::string s) {
@@ -36,20 +41,12 @@ std::string Trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
 }
 
-std::string MsfText(std::int64_t frames) {
-  const Msf m = ToMsf(std::int32_t(frames / kFrames));
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", m.minutes, m.seconds, m.frames);
-  return text;
-}
-
-// "mm:ss:ff" in sectors, -1 when it is not one.
-long ParseMsf(const std::string& text) {
-  int m = 0, s = 0, f = 0;
-  char end = 0;
-  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &m, &s, &f, &end) != 3) return -1;
-  if (m < 0 || s < 0 || s > 59 || f < 0 || f > 74) return -1;
-  return long(m) * 4500 + s * 75 + f;
+// The word after the first of `rest` ("01 00:02:00" gives "00:02:00").
+std::string SecondWord(const std::string& rest) {
+  const std::size_t gap = rest.find_first_of(" \t");
+  if (gap == std::string::npos) return {};
+  const std::string after = Trim(rest.substr(gap));
+  return after.substr(0, after.find_first_of(" \t"));
 }
 
 // What the sheet's lines say that libcue's interface does not give: the
@@ -70,10 +67,11 @@ struct SheetIndex {
 struct SheetTrack {
   int line = 0;
   int number = 0;
-  long pregap = 0;  // sectors
+  std::int64_t pregap = 0;  // sectors
   std::vector<SheetIndex> indexes;
 };
 struct SheetLines {
+  SheetFile cdtext;  // CDTEXTFILE, when there is one
   std::vector<SheetFile> files;
   std::vector<SheetTrack> tracks;
   std::map<int, std::string> commands;  // line -> command, for messages
@@ -118,6 +116,12 @@ std::string IndexLines(const std::string& sheet, const std::string& text, SheetL
     out->commands[line] = command;
     std::string given = raw.substr(0, start) + command + (rest.empty() ? "" : " " + rest);
 
+    if (command == "REM") {
+      // A comment, whatever follows: libcue refuses an unquoted GENRE or
+      // DATE of several words, and the player keeps none of them.
+      out->text += '\n';
+      continue;
+    }
     if (command == "FILE") {
       SheetFile f;
       f.line = line;
@@ -147,16 +151,31 @@ std::string IndexLines(const std::string& sheet, const std::string& text, SheetL
                          type == "AIFF" || type == "MP3";
       given = raw.substr(0, start) + "FILE \"" + f.name + "\" " + (known ? type : "WAVE");
       out->files.push_back(f);
-    } else if (command == "TRACK") {
+    } else if (command == "CDTEXTFILE") {
+      std::string name = rest;
+      name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+      out->cdtext = {line, name};
+    }
+    if (command == "TRACK") {
       SheetTrack t;
       t.line = line;
       t.number = std::atoi(rest.c_str());
       out->tracks.push_back(t);
-    } else if (command == "INDEX" && !out->tracks.empty()) {
-      out->tracks.back().indexes.push_back(
-          {std::atoi(rest.c_str()), int(out->files.size()) - 1, line});
-    } else if (command == "PREGAP" && !out->tracks.empty()) {
-      out->tracks.back().pregap = std::max(0L, ParseMsf(rest));
+    } else if (command == "INDEX" || command == "PREGAP" || command == "POSTGAP") {
+      // libcue also takes a frame count, or frames past 74, for a time:
+      // the one rule of both readers refuses them here, with the line.
+      const std::string time = command == "INDEX" ? SecondWord(rest) : rest;
+      const std::optional<std::int64_t> sectors = ParseImageTime(time);
+      if (!time.empty() && !sectors)
+        return sheet + " line " + std::to_string(line) + ": " + NotATime(time);
+      if (out->tracks.empty()) {
+        // libcue says what is wrong with a time before any track.
+      } else if (command == "INDEX") {
+        out->tracks.back().indexes.push_back(
+            {std::atoi(rest.c_str()), int(out->files.size()) - 1, line});
+      } else if (command == "PREGAP" && sectors) {
+        out->tracks.back().pregap = *sectors;
+      }
     } else if (TakesText(command) && !rest.empty() && rest[0] != '"') {
       // An unquoted name of several words, as hand-made sheets have.
       std::string quoted = rest;
@@ -265,15 +284,37 @@ struct Gap {
   std::size_t track = 0;  // whose it is, in sheet order
 };
 
+// A CDTEXTFILE's names below the sheet's own. The disc plays without them:
+// empty, or the note that says why they are missing.
+std::string ReadCdTextFile(const std::string& sheet, const std::string& folder,
+                           const SheetFile& file, const Toc& toc, DiscNames* names) {
+  std::string expected, bytes, why;
+  const std::string found = FindNamedFile(folder, file.name, &expected);
+  const std::string named = " (named by " + sheet + " line " + std::to_string(file.line) + ")";
+  const std::string without = "; the disc plays without its names";
+  // Another file of the same stem (the audio) stands in for no CD-Text.
+  if (found.empty() || ExtensionOf(found) != ExtensionOf(expected))
+    return BaseName(expected) + ": no such file" + named + without;
+  if (!ReadSmallFile(found, kMaxCdTextBytes, &bytes, &why))
+    return BaseName(found) + ": " + why + named + without;
+  DiscNames from_file;
+  if (!NamesFromCdTextFile(std::move(bytes), toc, &from_file, &why))
+    return BaseName(found) + ": " + why + named + without;
+  *names = NamesOver(std::move(*names), from_file);
+  return {};
+}
+
 }  // namespace
 
 std::string ReadCueSheet(const std::string& path, Disc* disc) {
   const std::string sheet = BaseName(path);
   std::string bytes, why;
   if (!ReadSmallFile(path, kMaxSheetBytes, &bytes, &why)) return sheet + ": " + why;
-  if (bytes.find('\0') != std::string::npos) return sheet + ": not a cue sheet (binary data)";
+  // UTF-16 is text with NUL bytes: looked at once decoded.
+  const std::string text = SheetText(std::move(bytes));
+  if (text.find('\0') != std::string::npos) return sheet + ": not a cue sheet (binary data)";
   SheetLines lines;
-  if (std::string p = IndexLines(sheet, SheetText(std::move(bytes)), &lines); !p.empty()) return p;
+  if (std::string p = IndexLines(sheet, text, &lines); !p.empty()) return p;
 
   if (lines.tracks.empty()) return sheet + ": no tracks in it";
   bool complained = false;
@@ -341,8 +382,8 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
     }
     // The track's pregap silence, and the postgap of the track before, come
     // just before its first index.
-    long post = i > 0 ? track_get_zero_post(cd_get_track(cd.get(), int(i))) : -1;
-    const std::int64_t silence = std::int64_t(std::max(0L, post) + st.pregap) * kFrames;
+    const long post = i > 0 ? track_get_zero_post(cd_get_track(cd.get(), int(i))) : -1;
+    const std::int64_t silence = (std::max<std::int64_t>(0, post) + st.pregap) * kFrames;
     gaps[std::size_t(first[i].file)].push_back({first[i].at, silence, i});
   }
   if (const long post = track_get_zero_post(cd_get_track(cd.get(), int(count))); post > 0) {
@@ -377,8 +418,8 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
       const bool last_file = std::size_t(q->file) + 1 == layout->files.size();
       if (q->at > f.frames || (q == &p && last_file && q->at >= f.frames))
         return sheet + " line " + std::to_string(q->line) + ": track " +
-               std::to_string(lines.tracks[i].number) + " starts at " + MsfText(q->at) +
-               ", after the end of " + BaseName(f.path) + " (" + MsfText(f.frames) + ")";
+               std::to_string(lines.tracks[i].number) + " starts at " + FramesText(q->at) +
+               ", after the end of " + BaseName(f.path) + " (" + FramesText(f.frames) + ")";
     }
     std::int64_t at = file_start[std::size_t(p.file)] + p.at;
     for (const Gap& g : gaps[std::size_t(p.file)])
@@ -394,9 +435,11 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
   if (!toc.HasAudio()) return sheet + ": no audio tracks in it";
 
   Cdtext* album = cd_get_cdtext(cd.get());
-  disc->toc = std::move(toc);
   disc->names = NamesFromCdText(Text(album, PTI_PERFORMER), Text(album, PTI_TITLE), texts);
   disc->note.clear();
+  if (!lines.cdtext.name.empty())
+    disc->note = ReadCdTextFile(sheet, folder, lines.cdtext, toc, &disc->names);
+  disc->toc = std::move(toc);
   disc->open_source = [layout] { return MakeImageSource(layout); };
   return {};
 }

@@ -41,4 +41,18 @@ const Decoder* LoadSoundFileDecoder(const std::string& path, std::string* why);
 extern "C" const Decoder* quorvane_sound_file_decoder();
 inline constexpr char kSoundFileModuleEntry[] = "quorvane_sound_file_decoder";
 
+// Decodes what libsndfile does not read (Monkey's Audio, WavPack, TAK, ALAC
+// in MP4, Ogg Vorbis, Opus) with FFmpeg's libavformat and libavcodec, from
+// the FFmpeg module (ffmpeg.so), loaded only for such a file. Its samples
+// are the ffmpeg tool's for the same file (`-f s16le`; Opus resampled to
+// 44.1 kHz as `-ar 44100` does), and a seek lands on the frame asked for.
+const Decoder* FfmpegDecoder(std::string* why);
+const Decoder* LoadFfmpegDecoder(const std::string& path, std::string* why);
+extern "C" const Decoder* quorvane_ffmpeg_decoder();
+inline constexpr char kFfmpegModuleEntry[] = "quorvane_ffmpeg_decoder";
+
+// Whether the file's first bytes announce one of the kinds only the FFmpeg
+// module decodes.
+bool NeedsFfmpeg(int fd);
+
 }  // namespace cdaudio

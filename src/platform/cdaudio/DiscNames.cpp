@@ -19,4 +19,13 @@ DiscNames NamesFromCdText(std::string album_performer, std::string album_title,
   return names;
 }
 
+DiscNames NamesOver(DiscNames over, const DiscNames& under) {
+  if (over.artist.empty()) over.artist = under.artist;
+  if (over.title.empty()) over.title = under.title;
+  if (over.tracks.size() < under.tracks.size()) over.tracks.resize(under.tracks.size());
+  for (std::size_t i = 0; i < under.tracks.size(); ++i)
+    if (over.tracks[i].empty()) over.tracks[i] = under.tracks[i];
+  return over;
+}
+
 }  // namespace cdaudio

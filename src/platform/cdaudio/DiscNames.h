@@ -36,4 +36,8 @@ struct TrackText {
 DiscNames NamesFromCdText(std::string album_performer, std::string album_title,
                           const std::vector<TrackText>& tracks);
 
+// `over` with each name it does not give taken from `under` (a sheet's own
+// CD-Text over that of the CD-Text file beside it).
+DiscNames NamesOver(DiscNames over, const DiscNames& under);
+
 }  // namespace cdaudio

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <uchardet/uchardet.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/text/Charset.h"
 #include "platform/text/Utf8.h"
 
 namespace cdaudio {
@@ -55,8 +58,9 @@ std::string StemOf(const std::string& name) {
 }
 
 // The extensions a ripping tool leaves its audio under, most likely first.
-constexpr std::array<const char*, 11> kAudioExtensions = {
-    "flac", "wav", "aiff", "aif", "aifc", "ogg", "oga", "w64", "caf", "bin", "raw"};
+constexpr std::array<const char*, 17> kAudioExtensions = {
+    "flac", "wav", "aiff", "aif", "aifc", "ape", "wv",  "tak", "m4a",
+    "ogg",  "oga", "opus", "w64", "caf",  "mp4", "bin", "raw"};
 
 int ExtensionRank(const std::string& name) {
   const std::string ext = ExtensionOf(name);
@@ -100,6 +104,8 @@ std::string StandIn(const std::string& folder, const std::string& wanted) {
   }
   return best;
 }
+
+constexpr long kFewestBytesToGuessFrom = 16;
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder == ".") return name;
@@ -203,11 +209,44 @@ std::string FindNamedFile(const std::string& folder, const std::string& name,
   return other.empty() ? std::string() : Join(in, other);
 }
 
+std::string SheetCodePage(const std::string& bytes) {
+  // uchardet gives no confidence, and from a name or two it guesses at
+  // random (a short Cyrillic sheet "is" Arabic): too few bytes outside
+  // ASCII to go by is unsure.
+  const auto high = std::count_if(bytes.begin(), bytes.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (high < kFewestBytesToGuessFrom) return {};
+  const uchardet_t detector = ::uchardet_new();
+  if (detector == nullptr) return {};
+  std::string guess;
+  if (::uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0) {
+    ::uchardet_data_end(detector);
+    const char* charset = ::uchardet_get_charset(detector);
+    guess = charset != nullptr ? charset : "";
+  }
+  ::uchardet_delete(detector);
+  // Western guesses are all read as Windows-1252, which every ripping tool
+  // on Windows wrote and which holds ISO-8859-1's letters.
+  if (guess == "ISO-8859-1" || guess == "ISO-8859-15" || guess == "WINDOWS-1252" ||
+      guess == "ASCII" || guess == "UTF-8")
+    return {};
+  return guess;
+}
+
 std::string SheetText(std::string bytes) {
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  // Only shown, never written back: a byte the code page leaves out is
-  // better seen as U+FFFD than as an invisible control.
-  if (!text::IsUtf8(bytes)) bytes = text::Cp1252ToUtf8(bytes, text::Cp1252Gaps::kReplacement);
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    bytes.erase(0, 3);
+  } else if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+    const bool big_endian = bytes[0] == '\xFE';
+    bytes = text::Utf16ToUtf8(std::string_view(bytes).substr(2), big_endian);
+  } else if (!text::IsUtf8(bytes)) {
+    const std::string code_page = SheetCodePage(bytes);
+    std::optional<std::string> decoded;
+    if (!code_page.empty()) decoded = text::CharsetToUtf8(bytes, code_page);
+    // Only shown, never written back: a byte the code page leaves out is
+    // better seen as U+FFFD than as an invisible control.
+    bytes = decoded ? *decoded : text::Cp1252ToUtf8(bytes, text::Cp1252Gaps::kReplacement);
+  }
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {

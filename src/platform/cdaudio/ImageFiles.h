@@ -37,7 +37,14 @@ std::string FindNamedFile(const std::string& folder, const std::string& name,
                           std::string* expected);
 
 // A sheet's text as UTF-8 with LF line ends: without a UTF-8 byte-order
-// mark, and read as Windows-1252 where it is not valid UTF-8.
+// mark, UTF-16 by its byte-order mark, and 8-bit text that is not UTF-8 in
+// the code page SheetCodePage guesses, else as Windows-1252.
 std::string SheetText(std::string bytes);
+
+// The code page (iconv's name) that uchardet guesses for 8-bit text that is
+// not UTF-8; empty when it is unsure (fewer than 16 bytes outside ASCII) or
+// guesses a Western one, which is read
+// as Windows-1252.
+std::string SheetCodePage(const std::string& bytes);
 
 }  // namespace cdaudio

@@ -36,9 +36,15 @@ bool RawByExtension(const std::string& path) {
   return ext == "bin" || ext == "raw" || ext == "img" || ext == "pcm" || ext == "cdda";
 }
 
+// The decoder of a file's kind: the FFmpeg module only for what it alone
+// reads, so most images never load it.
+const Decoder* DecoderFor(Samples samples, std::string* why) {
+  return samples == Samples::kCodec ? FfmpegDecoder(why) : SoundFileDecoder(why);
+}
+
 std::string ProbeDecoded(int fd, AudioFile* file) {
   std::string why;
-  const Decoder* decoder = SoundFileDecoder(&why);
+  const Decoder* decoder = DecoderFor(file->samples, &why);
   if (decoder == nullptr) return "cannot be decoded (" + why + ")";
   return decoder->Probe(fd, &file->frames);
 }
@@ -57,7 +63,7 @@ class FileReader {
   // Frames read into `out` (host order), fewer where the file ends early.
   std::int64_t Read(std::int64_t frame, std::int64_t frames, std::int16_t* out) {
     if (!Open()) return 0;
-    if (file_.samples == Samples::kDecoded) return ReadDecoded(frame, frames, out);
+    if (Decoded()) return ReadDecoded(frame, frames, out);
     std::int64_t got = 0;
     auto* bytes = reinterpret_cast<char*>(out);
     const std::int64_t want = frames * kFrameBytes;
@@ -86,8 +92,8 @@ class FileReader {
     if (failed_) return false;
     std::string why;
     fd_ = OpenRegularFile(file_.path, &why);
-    if (fd_ >= 0 && file_.samples == Samples::kDecoded) {
-      const Decoder* decoder = SoundFileDecoder(nullptr);
+    if (fd_ >= 0 && Decoded()) {
+      const Decoder* decoder = DecoderFor(file_.samples, nullptr);
       if (decoder != nullptr) stream_ = decoder->Open(fd_);
       if (stream_ == nullptr) {
         ::close(fd_);
@@ -96,6 +102,10 @@ class FileReader {
     }
     failed_ = fd_ < 0;
     return !failed_;
+  }
+
+  bool Decoded() const {
+    return file_.samples == Samples::kDecoded || file_.samples == Samples::kCodec;
   }
 
   std::int64_t ReadDecoded(std::int64_t frame, std::int64_t frames, std::int16_t* out) {
@@ -183,7 +193,11 @@ std::string ProbeAudioFile(const std::string& path, Samples declared, std::int64
   file->path = path;
   file->offset = offset;
   file->samples = declared;
-  if (LooksLikeContainer(fd) || (declared == Samples::kDecoded && !RawByExtension(path))) {
+  if (NeedsFfmpeg(fd)) {
+    file->samples = Samples::kCodec;
+    file->offset = 0;
+    why = ProbeDecoded(fd, file);
+  } else if (LooksLikeContainer(fd) || (declared == Samples::kDecoded && !RawByExtension(path))) {
     file->samples = Samples::kDecoded;
     file->offset = 0;
     why = ProbeDecoded(fd, file);

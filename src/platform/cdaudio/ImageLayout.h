@@ -15,6 +15,7 @@ enum class Samples {
   kLittleEndian,  // raw 16-bit stereo, as on the disc
   kBigEndian,     // raw, byte-swapped ("MOTOROLA", a cdrdao file without SWAP)
   kDecoded,       // a container libsndfile decodes: WAV, FLAC, AIFF, ...
+  kCodec,         // what FFmpeg decodes: Monkey's Audio, WavPack, TAK, ALAC, Vorbis, Opus
 };
 
 struct AudioFile {
@@ -26,7 +27,8 @@ struct AudioFile {
 
 // Learns the length of the audio file at `path` without reading it through.
 // `declared` is what the sheet says; a file that begins as a WAV, FLAC,
-// AIFF or Ogg file is decoded whatever the sheet says. Empty when the file
+// AIFF, Ogg, Monkey's Audio, WavPack, TAK or MP4 file is decoded whatever
+// the sheet says. Empty when the file
 // plays as CD audio (44.1 kHz, 16-bit, stereo), else why not, e.g.
 // "48000 Hz, a disc image needs 44100 Hz".
 std::string ProbeAudioFile(const std::string& path, Samples declared, std::int64_t offset,

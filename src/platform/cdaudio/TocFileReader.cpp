@@ -2,6 +2,7 @@
 #include "platform/cdaudio/TocFileReader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -13,6 +14,8 @@
 
 #include "platform/cdaudio/ImageFiles.h"
 #include "platform/cdaudio/ImageLayout.h"
+#include "platform/cdaudio/ImageTime.h"
+#include "platform/text/Charset.h"
 #include "platform/text/Utf8.h"
 
 namespace cdaudio {
@@ -97,17 +100,16 @@ class Lexer {
 
   void Number(Token* t) {
     const std::size_t begin = at_;
-    const std::int64_t first = Digits();
+    Digits();
     // M:S:F needs two colons, each followed by digits; "0 : EN" in a
     // language map is a number and a symbol.
     std::size_t probe = at_;
-    std::int64_t parts[2] = {0, 0};
     bool msf = true;
-    for (std::int64_t& part : parts) {
+    for (int part = 0; part < 2; ++part) {
       if (probe + 1 < text_.size() && text_[probe] == ':' &&
           std::isdigit(static_cast<unsigned char>(text_[probe + 1]))) {
         at_ = probe + 1;
-        part = Digits();
+        Digits();
         probe = at_;
       } else {
         msf = false;
@@ -116,13 +118,14 @@ class Lexer {
     }
     if (msf) {
       t->kind = Token::kMsf;
-      t->value = first * 4500 + parts[0] * 75 + parts[1];
-      if (parts[0] > 59 || parts[1] > 74) t->value = -1;
+      t->text = text_.substr(begin, at_ - begin);
+      // -1: not a time by the rule both readers share.
+      t->value = ParseImageTime(t->text).value_or(-1);
+      return;
     } else {
       at_ = begin;
-      Digits();
       t->kind = Token::kNumber;
-      t->value = first;
+      t->value = Digits();
     }
     t->text = text_.substr(begin, at_ - begin);
   }
@@ -177,6 +180,13 @@ class TocParser {
       if (tok_.kind != Token::kWord) return Bad();
       const std::string w = tok_.text;
       if (w == "CD_DA" || w == "CD_ROM" || w == "CD_ROM_XA" || w == "CD_I") {
+        if (!Advance()) return error_;
+      } else if (w == "FIRST_TRACK_NO") {
+        // The disc's tracks are numbered from here (a disc of a set).
+        if (!tracks_.empty()) return Bad();
+        if (!Advance()) return error_;
+        if (tok_.kind != Token::kNumber || tok_.value < 1 || tok_.value > kMaxTracks) return Bad();
+        first_track_ = int(tok_.value);
         if (!Advance()) return error_;
       } else if (w == "CATALOG") {
         if (!Advance() || !Expect(Token::kString)) return error_;
@@ -245,7 +255,9 @@ class TocParser {
       Bad();
       return false;
     }
-    if (tok_.value < 0) return Fail(Where(tok_.line) + ": " + tok_.text + " is not a time");
+    if (tok_.value < 0) return Fail(Where(tok_.line) + ": " + NotATime(tok_.text));
+    if (tok_.kind == Token::kNumber && tok_.value > kMaxImageFrames)
+      return Fail(Where(tok_.line) + ": " + tok_.text + " samples, longer than any disc");
     *frames = tok_.kind == Token::kMsf ? tok_.value * kFrames : tok_.value;
     return Advance();
   }
@@ -273,19 +285,45 @@ class TocParser {
   bool Language(Texts* into) {
     if (!IsSymbol('{')) return Bad(), false;
     if (!Advance()) return false;
+    // The strings' bytes, decoded at the block's end: the encoding may be
+    // named anywhere in it.
+    std::string title, performer;
+    TocEncoding encoding = TocEncoding::kLatin1;
     while (!IsSymbol('}')) {
       if (tok_.kind != Token::kWord) return Bad(), false;
       const std::string key = tok_.text;
+      if (key.starts_with("ENCODING_")) {
+        if (!Encoding(key, &encoding)) return Bad(), false;
+        if (!Advance()) return false;
+        continue;
+      }
       if (!Advance()) return false;
       if (tok_.kind == Token::kString) {
-        if (into != nullptr && key == "TITLE") into->title = TocStringToUtf8(tok_.text);
-        if (into != nullptr && key == "PERFORMER") into->performer = TocStringToUtf8(tok_.text);
+        if (key == "TITLE") title = tok_.text;
+        if (key == "PERFORMER") performer = tok_.text;
         if (!Advance()) return false;
       } else if (!SkipBlock()) {
         return false;
       }
     }
+    if (into != nullptr) {
+      into->title = TocStringToUtf8(title, encoding);
+      into->performer = TocStringToUtf8(performer, encoding);
+    }
     return Advance();
+  }
+
+  static bool Encoding(const std::string& word, TocEncoding* encoding) {
+    static const std::map<std::string, TocEncoding> kEncodings = {
+        {"ENCODING_ISO_8859_1", TocEncoding::kLatin1},
+        {"ENCODING_ASCII", TocEncoding::kAscii},
+        {"ENCODING_MS_JIS", TocEncoding::kMsJis},
+        {"ENCODING_KOREAN", TocEncoding::kKorean},
+        {"ENCODING_MANDARIN", TocEncoding::kMandarin}};
+    const auto it = kEncodings.find(word);
+    if (it == kEncodings.end()) return false;
+    *encoding = it->second;
+    return true;
   }
 
   bool SkipBlock() {
@@ -297,6 +335,59 @@ class TocParser {
       if (IsSymbol('}')) --depth;
       if (!Advance()) return false;
     } while (depth > 0);
+    return true;
+  }
+
+  // The bytes of one sector of a data track or a ZERO of `mode`.
+  static std::int64_t SectorBytes(const std::string& mode) {
+    if (mode == "MODE1" || mode == "MODE2_FORM1") return 2048;
+    if (mode == "MODE2" || mode == "MODE2_FORM_MIX") return 2336;
+    if (mode == "MODE2_FORM2") return 2324;
+    return 2352;  // AUDIO, MODE0 and the raw modes
+  }
+
+  // A start or length in a data track, in sectors: M:S:F is always
+  // sectors; a plain number counts bytes of `sector_bytes` each.
+  bool DataLength(std::int64_t sector_bytes, std::int64_t* sectors) {
+    if (!IsTime()) return Bad(), false;
+    if (tok_.value < 0) return Fail(Where(tok_.line) + ": " + NotATime(tok_.text));
+    if (tok_.kind == Token::kMsf) {
+      *sectors = tok_.value;
+    } else if (tok_.value / sector_bytes > kMaxImageSectors) {
+      return Fail(Where(tok_.line) + ": " + tok_.text + " bytes, longer than any disc");
+    } else {
+      *sectors = tok_.value / sector_bytes;
+    }
+    return Advance();
+  }
+
+  // A data track plays as silence; only its length matters. DATAFILE gives
+  // an optional length, a data FILE a start and an optional length; without
+  // a length the track goes to the end of the file.
+  bool DataFilePart(const std::string& w, const std::string& name, int line, std::int64_t offset,
+                    std::int64_t sector_bytes, TrackInfo* t) {
+    std::int64_t start = 0, sectors = -1;
+    if (w != "DATAFILE" && !DataLength(sector_bytes, &start)) return false;
+    if (IsTime() && !DataLength(sector_bytes, &sectors)) return false;
+    if (sectors < 0) {
+      std::string expected, why;
+      const std::string found = FindNamedFile(folder_, name, &expected);
+      const int fd = found.empty() ? -1 : OpenRegularFile(found, &why);
+      if (fd < 0)
+        return Fail(BaseName(expected) + ": " + (found.empty() ? "no such file" : why) +
+                    " (named by " + Where(line) + ")");
+      struct stat st {};
+      ::fstat(fd, &st);
+      ::close(fd);
+      sectors = (std::int64_t(st.st_size) - offset) / sector_bytes - start;
+      if (sectors <= 0)
+        return Fail(Where(line) + ": " + w + " gives no length, and " + BaseName(found) +
+                    " holds no data after " + TimeText(start * kFrames) +
+                    " for the track: give its length");
+      if (sectors > kMaxImageSectors)
+        return Fail(BaseName(found) + ": longer than any disc (named by " + Where(line) + ")");
+    }
+    t->parts.push_back({sectors * kFrames, -1, 0, line});
     return true;
   }
 
@@ -331,10 +422,7 @@ class TocParser {
     if (IsWord("RW") || IsWord("RW_RAW")) {
       if (!Advance()) return false;
     }
-    const std::int64_t sector_bytes = mode == "MODE1" || mode == "MODE2_FORM1" ? 2048
-                                      : mode == "MODE2"                        ? 2336
-                                      : mode == "MODE2_FORM2"                  ? 2324
-                                                                               : 2352;
+    const std::int64_t sector_bytes = SectorBytes(mode);
     while (tok_.kind != Token::kEnd && !IsWord("TRACK")) {
       if (tok_.kind != Token::kWord) return Bad(), false;
       const std::string w = tok_.text;
@@ -356,11 +444,20 @@ class TocParser {
         t.parts.push_back({n, -1, 0, line});
         t.start = n;
       } else if (w == "SILENCE" || w == "ZERO") {
-        while (tok_.kind == Token::kWord)  // ZERO's data mode and sub-channel mode
+        // ZERO's data mode (its sectors' size where it differs from the
+        // track's) and sub-channel mode.
+        std::int64_t bytes = sector_bytes;
+        while (tok_.kind == Token::kWord) {
+          if (!IsWord("RW") && !IsWord("RW_RAW")) bytes = SectorBytes(tok_.text);
           if (!Advance()) return false;
+        }
         std::int64_t n = 0;
-        if (!Time(&n)) return false;
-        if (!t.audio && tok_.kind != Token::kMsf) n = n / sector_bytes * kFrames;
+        if (t.audio) {
+          if (!Time(&n)) return false;
+        } else {
+          if (!DataLength(bytes, &n)) return false;
+          n *= kFrames;
+        }
         t.parts.push_back({n, -1, 0, line});
       } else if (w == "FILE" || w == "AUDIOFILE" || w == "DATAFILE" || w == "FIFO") {
         if (!FilePart(w, line, t.audio, sector_bytes, &t)) return false;
@@ -393,32 +490,7 @@ class TocParser {
       if (tok_.kind == Token::kOffset) offset = tok_.value;
       if (!Advance()) return false;
     }
-    if (w == "DATAFILE" || !audio) {
-      // A data track plays as silence; only its length matters.
-      std::int64_t sectors = -1;
-      if (IsTime()) {
-        sectors = tok_.kind == Token::kMsf ? tok_.value : tok_.value / sector_bytes;
-        if (!Advance()) return false;
-        if (w != "DATAFILE" && IsTime()) {  // a data FILE's start, then its length
-          sectors = tok_.kind == Token::kMsf ? tok_.value : tok_.value / sector_bytes;
-          if (!Advance()) return false;
-        }
-      }
-      if (sectors < 0) {
-        std::string expected, why;
-        const std::string found = FindNamedFile(folder_, name, &expected);
-        const int fd = found.empty() ? -1 : OpenRegularFile(found, &why);
-        if (fd < 0)
-          return Fail(BaseName(expected) + ": " + (found.empty() ? "no such file" : why) +
-                      " (named by " + Where(line) + ")");
-        struct stat st {};
-        ::fstat(fd, &st);
-        ::close(fd);
-        sectors = (std::int64_t(st.st_size) - offset) / sector_bytes;
-      }
-      t->parts.push_back({sectors * kFrames, -1, 0, line});
-      return true;
-    }
+    if (w == "DATAFILE" || !audio) return DataFilePart(w, name, line, offset, sector_bytes, t);
     int index = -1;
     if (!File(name, line, swap ? Samples::kLittleEndian : Samples::kBigEndian, offset, &index))
       return false;
@@ -438,12 +510,7 @@ class TocParser {
     return true;
   }
 
-  static std::string TimeText(std::int64_t frames) {
-    const Msf m = ToMsf(std::int32_t(frames / kFrames));
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", m.minutes, m.seconds, m.frames);
-    return text;
-  }
+  static std::string TimeText(std::int64_t frames) { return FramesText(frames); }
 
   std::string Finish(Disc* disc) {
     if (tracks_.empty()) return name_ + ": no tracks in it";
@@ -474,12 +541,19 @@ class TocParser {
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
       const TrackInfo& t = tracks_[i];
       const std::int64_t length = t.Frames();
+      if (length == 0)
+        return Where(t.line) + ": track " + std::to_string(first_track_ + int(i)) +
+               " has no length: none of its parts gives one";
+      if (at + length > kMaxImageFrames)
+        return Where(t.line) + ": track " + std::to_string(first_track_ + int(i)) + " ends at " +
+               TimeText(at + length) + ", longer than any disc";
       if (t.start > length || (t.start == length && t.audio))
-        return Where(t.line) + ": track " + std::to_string(i + 1) + " starts at " +
+        return Where(t.line) + ": track " + std::to_string(first_track_ + int(i)) + " starts at " +
                TimeText(t.start) + ", beyond its audio (" + TimeText(length) + ")";
       for (const Part& p : t.parts)
         layout_->Add({p.frames, p.file, p.from});
-      toc.tracks.push_back({int(i) + 1, std::int32_t((at + t.start) / kFrames), t.audio});
+      toc.tracks.push_back(
+          {first_track_ + int(i), std::int32_t((at + t.start) / kFrames), t.audio});
       texts.push_back({t.text.title, t.text.performer});
       at += length;
     }
@@ -510,6 +584,7 @@ class TocParser {
   Token tok_;
   std::string error_;
   Texts album_;
+  int first_track_ = 1;
   std::vector<TrackInfo> tracks_;
   std::vector<IndexMark> indexes_;
   std::map<std::pair<std::string, std::pair<int, std::int64_t>>, int> files_;
@@ -518,8 +593,24 @@ class TocParser {
 
 }  // namespace
 
-std::string TocStringToUtf8(const std::string& bytes) {
-  return text::IsUtf8(bytes) ? bytes : text::Latin1ToUtf8(bytes);
+std::string TocStringToUtf8(const std::string& bytes, TocEncoding encoding) {
+  const char* charset = nullptr;
+  switch (encoding) {
+    case TocEncoding::kLatin1:
+    case TocEncoding::kAscii:
+      // ASCII is Latin-1's first half; a byte above it is read as Latin-1.
+      return text::IsUtf8(bytes) ? bytes : text::Latin1ToUtf8(bytes);
+    case TocEncoding::kMsJis:
+      charset = "CP932";
+      break;
+    case TocEncoding::kKorean:
+      charset = "CP949";
+      break;
+    case TocEncoding::kMandarin:
+      charset = "GB18030";
+      break;
+  }
+  return text::CharsetToUtf8(bytes, charset).value_or(text::ToValidUtf8(bytes));
 }
 
 std::string ReadTocFile(const std::string& path, Disc* disc) {

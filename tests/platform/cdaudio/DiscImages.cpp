@@ -5,12 +5,14 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/cdaudio/Toc.h"
 
@@ -193,6 +195,50 @@ std::string WriteMarkedRaw(const TempDir& dir, const std::string& name, std::int
     bytes[at + 3 - lo] = char(b[3]);
   }
   return WriteFile(dir, name, bytes);
+}
+
+std::string WriteTones(const TempDir& dir, const std::string& name, std::int64_t frames) {
+  std::vector<std::int16_t> pcm(std::size_t(frames) * 2);
+  for (std::int64_t i = 0; i < frames; ++i) {
+    const double t = double(i) / 44100;
+    const double l = 0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1250 * t) +
+                     0.1 * std::sin(2 * M_PI * (200 + 300 * t) * t);
+    const double r = 0.3 * std::sin(2 * M_PI * 660 * t) + 0.2 * std::sin(2 * M_PI * 97 * t) +
+                     0.1 * std::sin(2 * M_PI * (3000 - 200 * t) * t);
+    pcm[std::size_t(2 * i)] = std::int16_t(std::lrint(l * 32767));
+    pcm[std::size_t(2 * i + 1)] = std::int16_t(std::lrint(r * 32767));
+  }
+  const std::string path = dir.File(name);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size() * 2));
+  return path;
+}
+
+std::string ShellQuoted(const std::string& path) {
+  std::string out = "'";
+  for (const char c : path)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool RunFfmpeg(const std::string& arguments) {
+  return std::system(("ffmpeg -nostdin -hide_banner -v error -y " + arguments).c_str()) == 0;
+}
+
+std::string EncodeWithTool(const TempDir& dir, const std::string& raw, const std::string& name,
+                           const std::string& codec) {
+  const std::string out = dir.File(name);
+  const std::string input = "-f s16le -ar 44100 -ac 2 -i " + ShellQuoted(raw) + " ";
+  if (codec.starts_with("jmac ")) {
+    const std::string wav = dir.File(name + ".wav");
+    const bool made =
+        RunFfmpeg(input + "-c:a pcm_s16le " + ShellQuoted(wav)) &&
+        std::system((codec + " " + ShellQuoted(wav) + " " + ShellQuoted(out) + " > /dev/null 2>&1")
+                        .c_str()) == 0;
+    std::filesystem::remove(wav);
+    return made ? out : std::string();
+  }
+  return RunFfmpeg(input + codec + " " + ShellQuoted(out)) ? out : std::string();
 }
 
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes) {

@@ -54,6 +54,21 @@ std::string WriteMarkedAudio(const TempDir& dir, const std::string& name, std::i
 // The same as raw samples, little- or big-endian.
 std::string WriteMarkedRaw(const TempDir& dir, const std::string& name, std::int64_t first,
                            std::int64_t frames, bool big_endian = false);
+// A music-like signal for the lossy kinds, as raw 16-bit stereo: two tones
+// and a sweep on each channel, different on the left and the right.
+// Returns its path.
+std::string WriteTones(const TempDir& dir, const std::string& name, std::int64_t frames);
+// Runs the ffmpeg tool quietly with `arguments` (paths quoted by the
+// caller); true when it succeeded.
+bool RunFfmpeg(const std::string& arguments);
+// Raw 16-bit stereo `raw` written as `name` in `dir` by the ffmpeg tool with
+// the encoder options `codec` ("-c:a wavpack"), or, for Monkey's Audio,
+// which the tool cannot write, by jmac (`codec` "jmac c2"). Returns its
+// path, or "" when the tool failed.
+std::string EncodeWithTool(const TempDir& dir, const std::string& raw, const std::string& name,
+                           const std::string& codec);
+// `path` in single quotes, for a shell command line.
+std::string ShellQuoted(const std::string& path);
 // Writes `bytes` as a file; returns its path.
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes);
 

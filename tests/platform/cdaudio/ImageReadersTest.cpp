@@ -126,6 +126,18 @@ const std::vector<Layout>& Layouts() {
                           "    INDEX 02 00:02:00\r\n  TRACK 03 AUDIO\r\n"
                           "    INDEX 01 00:02:50\r\n");
        }},
+      {"REM lines of several unquoted words, before and inside the tracks",
+       [](const TempDir& d) {
+         WriteMarkedAudio(d, "disc.flac", 0, 260 * S, kFlac);
+         return WriteFile(d, "disc.cue",
+                          "REM GENRE Heavy Metal\nREM DATE 2001 / 2003\n"
+                          "REM COMMENT \"EAC\" v1.0 \"beta\nREM\nrem replaygain_album_gain -7 dB\n"
+                          "FILE \"disc.flac\" WAVE\n  TRACK 01 AUDIO\n    REM GENRE Heavy Metal\n"
+                          "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    REM DATE 2001 / 2003\n"
+                          "    INDEX 00 00:01:25\n    REM COMMENT a { b } \"c\n"
+                          "    INDEX 01 00:01:45\n  TRACK 03 AUDIO\n    INDEX 01 00:02:50\n"
+                          "REM after the last track\n");
+       }},
       {"a name with a drive letter means the file beside the sheet",
        [](const TempDir& d) {
          WriteMarkedAudio(d, "disc.wav", 0, 260 * S, kWav);
@@ -310,7 +322,15 @@ TEST(CdImageErrors, EveryRefusalNamesTheFileAtFaultAndWhyInOneLine) {
                           "REM one\nFILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n"
                           "    INDEX 01 00:xx:00\n");
        },
-       "x.cue line 4: malformed INDEX line"},
+       "x.cue line 4: 00:xx:00 is not a time (mm:ss:ff, seconds 0-59, frames 0-74)"},
+      {"a line libcue cannot parse",
+       [](const TempDir& d) {
+         WriteMarkedRaw(d, "x.bin", 0, 260 * S);
+         return WriteFile(d, "x.cue",
+                          "REM one\nFILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n"
+                          "    INDEX 01 00:00:00\n    FLAGS DCP \"x\n");
+       },
+       "x.cue line 5: malformed FLAGS line"},
       {"a track without INDEX 01",
        [](const TempDir& d) {
          WriteMarkedRaw(d, "x.bin", 0, 260 * S);
