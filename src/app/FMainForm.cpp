@@ -880,7 +880,12 @@ void TMainForm::ModeButton1Click(TObject*) {
   source.TrackCount = FTrackCount;
   source.CurrentTrack = [this] { return FTrack; };
   source.Names = MyDiscMan1;
-  source.SetTitleText = [this](std::string_view text) { PaintBox1->SetTitleText(text); };
+  source.SetTitleText = [this](std::string_view text) {
+    // The strip says what the panel's state says: a panel that shows no
+    // disc goes on showing "No Disc".
+    if (FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN)
+      PaintBox1->SetTitleText(text);
+  };
   source.EnableMainWindow = [this] {
     SetEnabled(true);
     FOnlineNames->SetNamingOpen(false);
