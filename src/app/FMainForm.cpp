@@ -123,6 +123,7 @@ void TMainForm::BindEvents() {
 void TMainForm::CMShowingChanged(TMessage& message) {
   TForm::CMShowingChanged(message);
   FOffScreen = message.WParam == 0;
+  FVolume->PanelShowing(!FOffScreen);
   if (FOffScreen) {
     if (AudioIn->Capturing()) AudioIn->StopNow();
     ClearMeter();
