@@ -123,6 +123,7 @@ void TMainForm::BindEvents() {
 void TMainForm::CMShowingChanged(TMessage& message) {
   TForm::CMShowingChanged(message);
   FOffScreen = message.WParam == 0;
+  FVolume->PanelShowing(!FOffScreen);
   if (FOffScreen) {
     if (AudioIn->Capturing()) AudioIn->StopNow();
     ClearMeter();
@@ -880,7 +881,12 @@ void TMainForm::ModeButton1Click(TObject*) {
   source.TrackCount = FTrackCount;
   source.CurrentTrack = [this] { return FTrack; };
   source.Names = MyDiscMan1;
-  source.SetTitleText = [this](std::string_view text) { PaintBox1->SetTitleText(text); };
+  source.SetTitleText = [this](std::string_view text) {
+    // The strip says what the panel's state says: a panel that shows no
+    // disc goes on showing "No Disc".
+    if (FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN)
+      PaintBox1->SetTitleText(text);
+  };
   source.EnableMainWindow = [this] {
     SetEnabled(true);
     FOnlineNames->SetNamingOpen(false);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/PlayerIcon.h"
+#include "audio/VolumeLink.h"
 #include "controls/DotFont.h"
 #include "platform/recorder/Recorder.h"
 #include "toolkit/Application.h"
@@ -147,10 +148,12 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   c.Timer = Timer(form, "Timer", 500, true);
   c.SeekDisc = Timer(form, "SeekDisc", 1000, false);
   c.PreTrackTimer = Timer(form, "PreTrackTimer", 500, false);
-  c.Mychecker = Timer(form, "Mychecker", 500, true);
-  // A poll of the volumes, seen by nobody to the moment: it waits up to a
-  // whole interval for a wake that is coming anyway.
-  c.Mychecker->SetSlack(500);
+  // The bar shows another program's change within half a second: a poll
+  // every quarter of a second that may wait another quarter for a wake that
+  // is coming anyway (the title strip steps every 200 ms), so it never wakes
+  // the program on its own while the panel is seen, and sleeps while not.
+  c.Mychecker = Timer(form, "Mychecker", TVolumeLink::kCheckerMs, true);
+  c.Mychecker->SetSlack(TVolumeLink::kCheckerSlackMs);
 
   c.PopupMenu1 = new TPopupMenu(&form);
   c.PopupMenu1->SetName("PopupMenu1");

@@ -40,6 +40,11 @@ class TVolumeLink {
   // The levels start-up raises a volume at the bottom to.
   static constexpr int kLowestCdLevel = 3;
   static constexpr int kMasterLevelFromSilence = 2;
+  // The checker's period and slack: together under half a second, the most
+  // a change may take to show; the slack outlasts the gap between the title
+  // strip's steps, so the poll always shares one of their wakes.
+  static constexpr int kCheckerMs = 250;
+  static constexpr int kCheckerSlackMs = 250;
 
   // Start-up: the CD line no lower than 3, a silent master at 2, and the
   // bar on the master volume, or dark and disabled without one.
@@ -48,6 +53,9 @@ class TVolumeLink {
   void BarMouseDown();
   void BarMouseUp();
   void CheckerTimer();
+  // Off screen nobody sees the bar: the checker sleeps, and the bar is
+  // brought up to date the moment the panel is seen again.
+  void PanelShowing(bool seen);
 
  private:
   template <class Control>
@@ -67,4 +75,6 @@ class TVolumeLink {
   TMasterAux& FMasterAux;
   tk::TTimer& FChecker;
   std::unique_ptr<Bar> FBar;
+  bool FOffScreen = false;
+  bool FCheckOnShow = false;  // the checker ran when the panel went
 };

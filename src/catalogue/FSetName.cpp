@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/FSetName.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "catalogue/DiscIcon.h"
@@ -165,13 +166,22 @@ void TSetNameForm::Edit3Click(tk::TObject*) {
 void TSetNameForm::Button1Click(tk::TObject* Sender) {
   if (finished_) return;  // a second press while the dialog goes
   if (Sender == Button1 && names_read_) {
-    TMyDiscMan& names = *source_.Names;
+    // The names belong to the disc that was named, even where the drive
+    // holds another one by now, or none.
+    std::unique_ptr<TMyDiscMan> elsewhere;
+    TMyDiscMan* target = source_.Names;
+    if (!target->Active() || target->Serial() != source_.Serial) {
+      elsewhere = std::make_unique<TMyDiscMan>(nullptr, target->StoreInUse());
+      elsewhere->OpenDisc(source_.Serial, source_.TrackCount);
+      target = elsewhere.get();
+    }
+    TMyDiscMan& names = *target;
     names.SetArtist(Edit1->Text());
     names.SetTitle(Edit2->Text());
     for (unsigned i = 1; i <= source_.TrackCount; ++i)
       names.SetTrackName(std::uint8_t(i), MyDiscMan1->TrackName(std::uint8_t(i)));
     // The track playing now, which may not be the one of the dialog's opening.
-    if (source_.SetTitleText && source_.CurrentTrack)
+    if (!elsewhere && source_.SetTitleText && source_.CurrentTrack)
       source_.SetTitleText(names.TrackName(source_.CurrentTrack()));
   }
   DeleteScratch();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/DotFont.h"
+#include "toolkit/Application.h"
 
 using namespace tk;
 
@@ -58,6 +59,23 @@ TTitleStrip::TTitleStrip(TComponent* owner) : TPaintBox(owner) {
   MFTimer->SetName("MFTimer");
   MFTimer->SetInterval(kScrollMs);
   MFTimer->OnTimer = [this](TObject* sender) { MFTimerTimer(sender); };
+  FStartedAt = Now();
+}
+
+timing::Duration TTitleStrip::Now() {
+  return Application ? Application->Scheduler().Now() : timing::Duration(0);
+}
+
+std::int64_t TTitleStrip::StepsSinceStart() const {
+  return (Now() - FStartedAt) / timing::Millis(kScrollMs);
+}
+
+std::int16_t TTitleStrip::PosAt(std::int64_t step) const {
+  // From one strip width beyond the right edge, 9 pixels a step, until the
+  // strip has left on the left: then it starts again from there.
+  const int start = StripWidth() + Width();
+  const int cycle = (2 * StripWidth() + Width()) / kCellWidth + 1;
+  return static_cast<std::int16_t>(start - kCellWidth * int(step % cycle));
 }
 
 int TTitleStrip::GlyphOf(char32_t c) {
@@ -104,8 +122,9 @@ void TTitleStrip::RenderTitle() {
   strip.Brush().Style = TBrushStyle::bsSolid;
   strip.FillRect(FTitleBitmap.BoundsRect());
   // Starting one strip width beyond the right edge keeps an n-character text
-  // out of sight for n ticks.
-  FTitlePos = static_cast<std::int16_t>(StripWidth() + Width());
+  // out of sight for n ticks. The cycle starts now, seen or not.
+  FStartedAt = Now();
+  FTitlePos = PosAt(0);
   std::size_t bytes = 0;
   const std::vector<char32_t> chars = DecodeCharacters(FTitleText, kMaxLength, bytes);
   for (std::size_t i = 0; i < chars.size(); ++i) {
@@ -120,20 +139,35 @@ void TTitleStrip::RenderTitle() {
 }
 
 void TTitleStrip::MFTimerTimer(TObject*) {
+  // Back to whole steps after the first one that followed a show.
+  if (MFTimer->Interval() != kScrollMs) MFTimer->SetInterval(kScrollMs);
+  Step();
+}
+
+void TTitleStrip::Step() {
+  // The steps are counted from the clock, so a late tick, or the first one
+  // after the strip was out of sight, draws it where it is by now.
   Refresh();
-  FTitlePos = static_cast<std::int16_t>(FTitlePos - kCellWidth);
+  FTitlePos = PosAt(StepsSinceStart());
   Canvas().Draw(FTitlePos, 0, FTitleBitmap);
-  if (FTitlePos + StripWidth() < 0) {
-    MFTimer->SetEnabled(false);
-    Refresh();
-    FTitlePos = static_cast<std::int16_t>(FTitleBitmap.Width() + Width());
-    Scroll(true);
-  }
+}
+
+void TTitleStrip::Scroll(bool on) {
+  MFTimer->SetEnabled(false);
+  if (!on || FOffScreen) return;
+  // The next step when the clock gets there, on the grid of the cycle's
+  // start: after a show that is less than a whole step away.
+  const timing::Duration into = (Now() - FStartedAt) % timing::Millis(kScrollMs);
+  const auto wait = timing::Millis(kScrollMs) - into;
+  MFTimer->SetInterval(int((wait.count() + 999) / 1000));
+  MFTimer->SetEnabled(true);
 }
 
 void TTitleStrip::CMShowingChanged(TMessage& message) {
   TPaintBox::CMShowingChanged(message);
   FOffScreen = message.WParam == 0;
+  // Seen again: where the strip is by now, at once.
+  if (!FOffScreen && FTitleLength > 0) Step();
   Scroll(FTitleLength > 0);
 }
 

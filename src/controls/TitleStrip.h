@@ -17,6 +17,9 @@
 // 9 pixels further left; once it has left on the left it starts again one
 // strip width beyond the right edge. The box has no picture of its own: any
 // repaint shows the panel's black until the next tick draws the strip again.
+// The steps are counted from the clock from the moment the text was set:
+// out of sight the strip wakes nobody, and once seen again it is drawn at
+// once where it would be by then.
 //
 // Only digits and the letters A to Z (either case) have glyphs; every other
 // character, accented letters included, is a blank cell. Text is UTF-8, one
@@ -61,11 +64,20 @@ class TTitleStrip : public tk::TPaintBox {
   void RenderTitle();
   void MFTimerTimer(tk::TObject* Sender);
   int StripWidth() const { return kCellWidth * FTitleLength; }
-  void Scroll(bool on) { MFTimer->SetEnabled(on && !FOffScreen); }
+  // Steps the scroll timer while `on` and seen; none while off screen.
+  void Scroll(bool on);
+  // Draws the strip where the clock says it is now.
+  void Step();
+  static timing::Duration Now();
+  // Whole steps since the text's cycle began.
+  std::int64_t StepsSinceStart() const;
+  // Where the strip's left edge is at a step of its cycle.
+  std::int16_t PosAt(std::int64_t step) const;
 
-  bool FOffScreen = false;   // the form went off screen
-  tk::TBitmap FFontPicture;  // white dots on black, as stored
-  tk::TBitmap FFontBitmap;   // the same in clBtnHighlight
+  bool FOffScreen = false;         // the form went off screen
+  timing::Duration FStartedAt{0};  // when the text's cycle began
+  tk::TBitmap FFontPicture;        // white dots on black, as stored
+  tk::TBitmap FFontBitmap;         // the same in clBtnHighlight
   tk::TBitmap FTitleBitmap;
   std::string FTitleText;
   std::uint8_t FTitleLength = 0;

@@ -270,6 +270,7 @@ void TForm::PaintPending() {
   // Out of sight nothing is painted; coming back paints everything.
   if (shown_ && !exposed_) {
     dirty_.clear();
+    presented_.clear();
     return;
   }
   // Painting may schedule more (a control that invalidates while painting).
@@ -282,10 +283,18 @@ void TForm::PaintPending() {
     }
   }
   if (host_ && shown_) host_->EndFrame();
+  presented_.clear();
 }
 
 void TForm::PresentRect(const TRect& r) {
-  if (host_ && shown_ && !r.IsEmpty()) host_->Present(r);
+  if (!host_ || !shown_ || r.IsEmpty()) return;
+  // The host reads the picture when the frame ends, so a rectangle inside
+  // one this frame already presented goes out with it: a control that
+  // blacks its box and then draws into it puts the box once.
+  for (const TRect& p : presented_)
+    if (p.Union(r) == p) return;
+  presented_.push_back(r);
+  host_->Present(r);
 }
 
 // Paints, clipped to `formRect`, everything that lies at or above `start` in

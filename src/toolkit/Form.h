@@ -209,6 +209,8 @@ class TForm : public TWinControl {
   // Made when a reader first listens.
   std::unique_ptr<TAccessibleNotifier> accessible_;
   std::vector<Dirty> dirty_;
+  // What the host was given in the frame under way.
+  std::vector<TRect> presented_;
   bool composing_ = false;
   TControl* capture_ = nullptr;
   TControl* hot_ = nullptr;

@@ -324,41 +324,95 @@ TEST_F(TitleStripTest, EmptyTextBlacksTheBoxAndStopsTheScroll) {
   EXPECT_EQ(strip->TitlePos(), 136);
 }
 
-// A new text restarts the period: the first tick comes a full 200 ms later.
-// Off screen (hidden, or minimised) the text stands still and no timer
-// runs for it, a new text included; once seen it goes on from where it was.
-TEST_F(TitleStripTest, OffScreenTheScrollStandsStillAndGoesOnOnceSeen) {
+// Off screen (hidden, minimised or wholly covered) no timer runs for the
+// strip, yet it moves every 200 ms from the moment its text was set: seen
+// again, it is drawn at once where it would be by then, and its next step
+// comes on that grid, not a whole period after the show.
+TEST_F(TitleStripTest, OffScreenNothingWakesAndSeenAgainTheStripIsWhereTheClockSays) {
   ShowForm();
-  strip->SetTitleText("No Disc");
-  Tick(5);
-  const int pos = strip->TitlePos();
+  strip->SetTitleText("Z");  // 19 steps a cycle, from 154
+  Tick(2);
+  ASSERT_EQ(strip->TitlePos(), 136);
   struct Way {
     const char* name;
     std::function<void()> away, back;
   };
   const Way ways[] = {
       {"hidden", [&] { form->Hide(); }, [&] { form->Show(); }},
-      {"minimised", [&] { form->HostExposed(false); }, [&] { form->HostExposed(true); }},
+      {"minimised or covered", [&] { form->HostExposed(false); }, [&] { form->HostExposed(true); }},
   };
+  int step = 2;
   for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
     way.away();
-    EXPECT_FALSE(strip->MFTimer->Enabled()) << way.name;
-    Tick(20);
-    EXPECT_EQ(strip->TitlePos(), pos) << way.name;
+    EXPECT_FALSE(strip->MFTimer->Enabled());
+    const int pos = strip->TitlePos();
+    // Seventeen steps and a half away; with the two after the show, a
+    // whole cycle: the glyph is back where it was.
+    Advance(17 * TTitleStrip::kScrollMs + 100);
+    EXPECT_EQ(strip->TitlePos(), pos) << "nothing drew it meanwhile";
     way.back();
-    EXPECT_TRUE(strip->MFTimer->Enabled()) << way.name;
+    step += 17;
+    EXPECT_EQ(strip->TitlePos(), 154 - 9 * (step % 19)) << "drawn at once where it is by now";
+    ProcessMessages();
+    EXPECT_TRUE(strip->MFTimer->Enabled());
+    Advance(99);
+    EXPECT_EQ(strip->TitlePos(), 154 - 9 * (step % 19));
+    Advance(1);
+    ++step;
+    EXPECT_EQ(strip->TitlePos(), 154 - 9 * (step % 19)) << "the next step on the grid";
+    Tick();
+    ++step;
+    EXPECT_EQ(strip->TitlePos(), 154 - 9 * (step % 19)) << "and then every 200 ms";
   }
-  Tick(1);
-  EXPECT_EQ(strip->TitlePos(), pos - 9);
+  EXPECT_EQ(step, 40);
+  EXPECT_EQ(strip->TitlePos(), 136);
+  EXPECT_EQ(Box(130, 148), Rows(R"(
+      ..................
+      .......#.#.#.#....
+      ..................
+      ............#.....
+      ..................
+      ..........#.......
+      ..................
+      ........#.........
+      ..................
+      .......#.#.#.#....
+      ..................
+      ..................
+      ..................
+    )"));
 
+  // A text set while hidden starts its cycle then, not at the show.
   form->Hide();
-  strip->SetTitleText("AB");
+  Advance(50);
+  strip->SetTitleText("AB");  // 163 at the start, 21 steps a cycle
   EXPECT_FALSE(strip->MFTimer->Enabled());
+  Advance(3 * TTitleStrip::kScrollMs + 20);
   form->Show();
-  EXPECT_TRUE(strip->MFTimer->Enabled());
-  EXPECT_EQ(strip->TitlePos(), 18 + 145);
+  EXPECT_EQ(strip->TitlePos(), 163 - 27);
+  EXPECT_EQ(Box(134, 148), Rows(R"(
+      ..............
+      .....#.#......
+      ..............
+      ...#.....#....
+      ..............
+      ...#.#.#.#....
+      ..............
+      ...#.....#....
+      ..............
+      ...#.....#....
+      ..............
+      ..............
+      ..............
+    )"));
+  Advance(179);
+  EXPECT_EQ(strip->TitlePos(), 136);
+  Advance(1);
+  EXPECT_EQ(strip->TitlePos(), 127);
 }
 
+// A new text restarts the period: the first tick comes a full 200 ms later.
 TEST_F(TitleStripTest, NewTextRestartsTheScroll) {
   ShowForm();
   strip->SetTitleText("No Disc");
@@ -449,6 +503,42 @@ TEST_F(TitleStripTest, RepaintShowsBlackUntilTheNextTick) {
   EXPECT_EQ(Box(-4, 149), BlackBox(153));
   Tick();
   EXPECT_NE(Box(-4, 149), BlackBox(153));
+}
+
+// Each step reaches the window as one rectangle, the box, in one frame: the
+// black box and the text drawn into it go out together, not one after the
+// other. The reset step too, which blacks the box twice.
+TEST_F(TitleStripTest, EachStepPresentsTheBoxOnceInOneFrame) {
+  ShowForm();
+  strip->SetTitleText("Z");
+  ProcessMessages();
+  tk::testing::FakeDesktop::HostLog& host = *desktop.hosts.front();
+  for (int tick = 1; tick <= 21; ++tick) {
+    SCOPED_TRACE(tick);
+    const int presents = host.presents;
+    const int frames = host.frames;
+    host.presented = {};
+    Tick();
+    EXPECT_EQ(host.presents - presents, 1);
+    EXPECT_EQ(host.frames - frames, 1);
+    EXPECT_EQ(host.presented, Bounds(4, 23, 145, 11));
+  }
+  EXPECT_EQ(strip->TitlePos(), 136) << "the glyph in sight again, after the reset";
+  EXPECT_EQ(Box(130, 148), Rows(R"(
+      ..................
+      .......#.#.#.#....
+      ..................
+      ............#.....
+      ..................
+      ..........#.......
+      ..................
+      ........#.........
+      ..................
+      .......#.#.#.#....
+      ..................
+      ..................
+      ..................
+    )"));
 }
 
 }  // namespace

@@ -145,6 +145,70 @@ TEST_F(MeterAndVolume, WithoutAMasterVolumeTheBarIsDarkAndSaysSo) {
   EXPECT_EQ(form->Volumebar->Hint(), "No Volume Control");
 }
 
+// Off screen nobody sees the bar: the poll sleeps, and the bar shows the
+// mixer's level the moment the panel is seen again. A poll that a button
+// held on the bar had stopped stays stopped until the release.
+TEST_F(MeterAndVolume, ThePollSleepsOffScreenAndTheBarIsRightWhenSeenAgain) {
+  master_start = 0x88888888;  // level 4
+  Insert({300});
+  Start();
+  form->Hide();
+  EXPECT_FALSE(form->Mychecker->Enabled());
+  master_volume->volume = 0xCCCCCCCC;  // another program sets 6
+  Advance(3000);
+  EXPECT_EQ(form->Volumebar->Volume(), 4) << "nobody read the mixer meanwhile";
+  form->Show();
+  EXPECT_EQ(form->Volumebar->Volume(), 6);
+  EXPECT_TRUE(form->Mychecker->Enabled());
+  master_volume->volume = 0x44444444;  // 2
+  Advance(TVolumeLink::kCheckerMs);
+  EXPECT_EQ(form->Volumebar->Volume(), 2);
+
+  Press(form->Volumebar);  // 3 while held; the poll stops
+  form->HostExposed(false);
+  form->HostExposed(true);
+  EXPECT_FALSE(form->Mychecker->Enabled()) << "still held";
+  Release(form->Volumebar);
+  EXPECT_TRUE(form->Mychecker->Enabled());
+  EXPECT_EQ(master_volume->volume, 0x66666666u);
+}
+
+// On the program's clock, where a timer may wait within its slack for a wake
+// that is coming anyway: while stopped, with the title strip stepping, a
+// change another program makes to the mixer shows on the bar within 500 ms,
+// whenever in the poll's period it comes.
+class VolumeOnTheProgramsClock : public MeterAndVolume {
+ protected:
+  VolumeOnTheProgramsClock() { scheduler.ShareWakes(true); }
+};
+
+TEST_F(VolumeOnTheProgramsClock, TheBarShowsAMixerChangeWithin500MsEveryTimeWhileStopped) {
+  ASSERT_EQ(scheduler.ActiveTimers(), 0u) << "every timer on the program's rules";
+  master_start = 0x88888888;  // level 4
+  Insert({300, 300});
+  Start();
+  Click(form->StopButton);
+  ASSERT_EQ(form->FPlayerMode, MCI_MODE_STOP);
+  ASSERT_TRUE(form->PaintBox1->MFTimer->Enabled());
+  const std::uint32_t levels[] = {0xCCCCCCCC, 0x88888888};  // 6, then 4 again
+  timing::Duration worst{0};
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    Advance(1000 + 37 * trial % 500);  // at another moment of the poll each time
+    const std::uint32_t level = levels[trial % 2];
+    master_volume->volume = level;
+    const int want = trial % 2 == 0 ? 6 : 4;
+    const timing::Duration changed = scheduler.Now();
+    for (int ms = 0; ms < 2000 && form->Volumebar->Volume() != want; ++ms)
+      Advance(1);
+    ASSERT_EQ(form->Volumebar->Volume(), want);
+    const timing::Duration late = scheduler.Now() - changed;
+    worst = std::max(worst, late);
+    EXPECT_LT(late, timing::Millis(500));
+  }
+  EXPECT_GT(worst, timing::Millis(100)) << "a poll, not a watch on every change";
+}
+
 }  // namespace
 
 namespace {

@@ -87,4 +87,62 @@ TEST_F(Naming, OkeyShowsTheNameOfTheTrackPlayingAtThePress) {
   EXPECT_EQ(form->PaintBox1->TitleText(), "Second");
 }
 
+// The disc goes while the dialog is open, and perhaps another one comes:
+// "&Okey" writes the names to the disc that was named, and the strip goes on
+// showing what the panel's state says ("No Disc", or the other disc's own
+// names), not a name read for a disc that is not there.
+class NamingWhileTheDiscGoes : public Naming {
+ protected:
+  void OkeyAfterTheDiscWent(bool another_disc, const char* strip) {
+    Insert({30, 40});
+    Start();
+    const std::string named = form->CDROM1->SerialID();
+    Click(form->ModeButton1);
+    TSetNameForm* dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->Edit1->SetText("Ensemble");
+    dialog->Edit2->SetText("Evening");
+    std::string label = "First Light";
+    dialog->ListView1Edited(dialog->ListView1, dialog->ListView1->Items()[0], label);
+
+    drive[0]->Remove();
+    device.RemoveDisc();
+    form->ShowNothingToPlay();
+    ASSERT_EQ(form->PaintBox1->TitleText(), "No Disc");
+    std::string other;
+    if (another_disc) {
+      Insert({20, 25, 35});
+      form->DiscArrived('D', false);
+      Advance(3000);
+      ASSERT_EQ(form->FPlayerMode, cdaudio::MCI_MODE_PLAY);
+      other = form->CDROM1->SerialID();
+      ASSERT_NE(other, named);
+    }
+    dialog->Button1->HostClick();  // Okey
+    ProcessMessages();
+    EXPECT_EQ(form->PaintBox1->TitleText(), strip);
+    EXPECT_TRUE(form->Enabled());
+
+    TMyDiscMan names(nullptr, store);
+    names.OpenDisc(named, 2);
+    EXPECT_EQ(names.Artist(), "Ensemble");
+    EXPECT_EQ(names.Title(), "Evening");
+    EXPECT_EQ(names.TrackName(1), "First Light");
+    EXPECT_EQ(names.TrackName(2), TMyDiscMan::kNewTrackName);
+    if (another_disc) {
+      names.OpenDisc(other, 3);
+      EXPECT_EQ(names.Artist(), TMyDiscMan::kNewArtist) << "the other disc keeps its own names";
+      EXPECT_EQ(names.TrackName(1), TMyDiscMan::kNewTrackName);
+    }
+  }
+};
+
+TEST_F(NamingWhileTheDiscGoes, NoDiscSince) {
+  OkeyAfterTheDiscWent(false, "No Disc");
+}
+
+TEST_F(NamingWhileTheDiscGoes, AnotherDiscSince) {
+  OkeyAfterTheDiscWent(true, TMyDiscMan::kNewTrackName);
+}
+
 }  // namespace

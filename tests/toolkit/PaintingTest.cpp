@@ -77,6 +77,7 @@ TEST_F(Painting, InvalidateWaitsForTheQueueRepaintDrawsAtOnce) {
   dot->SetParent(form);
   dot->SetBounds(0, 0, 8, 3);
   form->Show();
+  ProcessMessages();  // the frame of the show goes out whole
   const int presents_before = desktop.hosts.at(0)->presents;
 
   dot->MoveDot({5, 1});
@@ -236,6 +237,7 @@ TEST_F(Painting, DrawingOnACanvasOutsidePaintShowsAtOnceAndIsPresented) {
   box->SetParent(form);
   box->SetBounds(1, 1, 3, 1);
   form->Show();
+  ProcessMessages();  // the frame of the show goes out whole
   desktop.hosts.at(0)->presented = {};
   box->Canvas().SetPixels(2, 0, clWhite);
   box->Canvas().SetPixels(7, 0, clWhite);  // beyond the box: clipped

@@ -56,10 +56,19 @@ xdotool click --repeat 2 --delay 80 1
 expect 5 "unavailable click click dblclick click" "a double click"
 
 # A right click opens the icon's own context menu at the pointer (Qt's, the
-# one a D-Bus tray is given too) and is reported as it opens; the chosen item
-# runs.
+# one a D-Bus tray is given too) on the button's release, and is reported as
+# it opens; the chosen item runs. While the button is down nothing opens, so
+# a press, a drag and a release cannot choose an item in one gesture.
 windows_before=$(xdotool search --onlyvisible --classname tray_probe | sort)
-xdotool click 3
+xdotool mousedown 3
+for _ in $(seq 10); do
+  [ -z "$(comm -13 <(echo "$windows_before") \
+    <(xdotool search --onlyvisible --classname tray_probe | sort))" ] ||
+    fail "the menu opened on the right button's press"
+  sleep 0.1
+done
+[ "$(wc -l <"$E2E_TMP/events")" -eq 5 ] || fail "the press was taken as the right click"
+xdotool mouseup 3
 menu=
 for _ in $(seq 100); do
   menu=$(comm -13 <(echo "$windows_before") \

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <vector>
 
 namespace timing {
 
@@ -21,26 +20,41 @@ TimerQueue::TimerId TimerQueue::Insert(Duration now, Duration interval, Duration
                                        std::function<void()> fire) {
   const Duration period = std::max<Duration>(interval, Millis(1));
   const TimerId id = next_id_++;
-  timers_.emplace(id, Timer{period, std::max(slack, Duration(0)), now + period, next_order_++, once,
-                            std::make_shared<const std::function<void()>>(std::move(fire))});
+  Place(Timer{id, period, std::max(slack, Duration(0)), now + period, next_order_++, once,
+              std::make_shared<const std::function<void()>>(std::move(fire))});
   return id;
 }
 
+void TimerQueue::Place(Timer&& timer) {
+  // Start orders only grow, so a timer goes after all that are due with it.
+  auto at = std::upper_bound(timers_.begin(), timers_.end(), timer.due,
+                             [](Duration due, const Timer& t) { return due < t.due; });
+  timers_.insert(at, std::move(timer));
+}
+
+std::vector<TimerQueue::Timer>::iterator TimerQueue::Find(TimerId id) {
+  return std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+}
+
 void TimerQueue::Remove(TimerId id) {
-  timers_.erase(id);
+  auto it = Find(id);
+  if (it != timers_.end()) timers_.erase(it);
 }
 
 std::optional<Duration> TimerQueue::NextWake() const {
   // The wake may come no later than the earliest due time plus slack; every
   // timer due by then fires with it, so it comes when the last of those is
-  // due: a timer with nothing to share its wake with fires on time.
-  std::optional<Duration> latest;
-  for (const auto& [id, t] : timers_)
-    if (!latest || t.due + t.slack < *latest) latest = t.due + t.slack;
-  if (!latest) return latest;
-  Duration wake{0};
-  for (const auto& [id, t] : timers_)
-    if (t.due <= *latest) wake = std::max(wake, t.due);
+  // due: a timer with nothing to share its wake with fires on time. In due
+  // order, the walk ends at the first timer due after that limit: none
+  // later can lower it or fire with it.
+  if (timers_.empty()) return std::nullopt;
+  Duration latest = timers_.front().due + timers_.front().slack;
+  Duration wake = timers_.front().due;
+  for (const Timer& t : timers_) {
+    if (t.due > latest) break;
+    latest = std::min(latest, t.due + t.slack);
+    wake = t.due;
+  }
   return wake;
 }
 
@@ -48,8 +62,10 @@ void TimerQueue::FireDue(Duration now) {
   if (due_lists_.size() <= depth_) due_lists_.resize(depth_ + 1);
   std::vector<Due>& due = due_lists_[depth_];
   due.clear();
-  for (const auto& [id, t] : timers_)
-    if (t.due <= now) due.push_back({t.slack > Duration(0), t.due, t.order, id});
+  for (const Timer& t : timers_) {
+    if (t.due > now) break;
+    due.push_back({t.slack > Duration(0), t.due, t.order, t.id});
+  }
   std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
     return std::tie(a.slack, a.due, a.order) < std::tie(b.slack, b.due, b.order);
   });
@@ -63,22 +79,25 @@ void TimerQueue::FireDue(Duration now) {
   const std::size_t level = depth_ - 1;
   for (std::size_t i = 0; i < due_lists_[level].size(); ++i) {
     const Due d = due_lists_[level][i];
-    auto it = timers_.find(d.id);
+    // Due timers lie at the front, so the search is short.
+    auto it = Find(d.id);
     // Stopped by an earlier callback, or fired meanwhile by a FireDue of a
     // loop that one of them ran (a modal dialog).
-    if (it == timers_.end() || it->second.due > now) continue;
-    Timer& t = it->second;
+    if (it == timers_.end() || it->due > now) continue;
     // The callback may stop this timer or start others: hold it, not the
     // timer.
-    const std::shared_ptr<const std::function<void()>> fire = t.fire;
-    if (t.once) {
+    const std::shared_ptr<const std::function<void()>> fire = it->fire;
+    if (it->once) {
       timers_.erase(it);
     } else {
       // On the grid of the first due time; calls missed by more than an
       // interval are dropped rather than fired in a burst.
+      Timer t = std::move(*it);
+      timers_.erase(it);
       do {
         t.due += t.interval;
       } while (t.due <= now);
+      Place(std::move(t));
     }
     (*fire)();
   }

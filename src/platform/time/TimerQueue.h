@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +14,10 @@ namespace timing {
 // The timers of a real clock, kept apart from the clock so that their rules
 // can be tested on their own. The owner wakes at NextWake() and calls
 // FireDue(): one wake-up serves every timer due by then.
+//
+// The timers lie in one array in the order they fall due, so that a wake
+// looks only at the timers it fires (and the one after them), not at every
+// timer there is; a handful of timers fit in a few cache lines.
 class TimerQueue {
  public:
   using TimerId = Scheduler::TimerId;
@@ -38,6 +41,7 @@ class TimerQueue {
 
  private:
   struct Timer {
+    TimerId id;
     Duration interval;
     Duration slack;
     Duration due;
@@ -55,8 +59,14 @@ class TimerQueue {
   };
   TimerId Insert(Duration now, Duration interval, Duration slack, bool once,
                  std::function<void()> fire);
+  // Puts `timer` where its due time belongs: after every timer due before
+  // it or at the same time.
+  void Place(Timer&& timer);
+  // The timer `id` among the first ones (those due soonest), else anywhere.
+  std::vector<Timer>::iterator Find(TimerId id);
 
-  std::map<TimerId, Timer> timers_;
+  // By due time, then by start order.
+  std::vector<Timer> timers_;
   TimerId next_id_ = 1;
   std::uint64_t next_order_ = 0;
   // The list of timers due, one per FireDue under way (a loop run inside a

@@ -5,8 +5,10 @@
 
 namespace timing {
 
-Scheduler::TimerId VirtualScheduler::StartTimer(Millis interval, Millis /*slack*/,
+Scheduler::TimerId VirtualScheduler::StartTimer(Millis interval, Millis slack,
                                                 std::function<void()> fire) {
+  // The ids of the two kinds are kept apart by the top bit.
+  if (shared_) return queue_.Add(Now(), interval, slack, std::move(fire)) | kSharedBit;
   const Duration period = std::max<Duration>(interval, Millis(1));
   const TimerId id = next_id_++;
   timers_[id] = Timer{period, Now() + period, next_order_++, std::move(fire)};
@@ -14,6 +16,10 @@ Scheduler::TimerId VirtualScheduler::StartTimer(Millis interval, Millis /*slack*
 }
 
 void VirtualScheduler::StopTimer(TimerId id) {
+  if (id & kSharedBit) {
+    queue_.Remove(id & ~kSharedBit);
+    return;
+  }
   timers_.erase(id);
 }
 
@@ -22,6 +28,14 @@ void VirtualScheduler::Advance(Duration by, const std::function<void()>& between
 }
 
 void VirtualScheduler::AdvanceTo(Duration when, const std::function<void()>& between) {
+  // The program's wakes: what a wake's timers post runs at its end.
+  while (shared_) {
+    const std::optional<Duration> wake = queue_.NextWake();
+    if (!wake || *wake > when) break;
+    now_ = std::max(Now(), *wake).count();
+    queue_.FireDue(Now());
+    if (between) between();
+  }
   for (;;) {
     auto next = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {

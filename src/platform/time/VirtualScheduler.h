@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/time/Scheduler.h"
+#include "platform/time/TimerQueue.h"
 
 namespace timing {
 
@@ -12,9 +13,15 @@ namespace timing {
 // their due time, each with Now() equal to that time, so a test sees exactly
 // the ticks a real run would have, in microseconds of wall time. Slack is
 // not used: every timer fires on time, the earliest a real clock could.
+//
+// With ShareWakes(true) it wakes as the program's clock does instead (the
+// timer queue's rules: timers due within each other's slack fire together),
+// for what depends on how late a timer may come.
 class VirtualScheduler final : public Scheduler {
  public:
   using Scheduler::StartTimer;
+  // Before any timer is started.
+  void ShareWakes(bool on) { shared_ = on; }
   Duration Now() const override { return Duration(now_.load()); }
   TimerId StartTimer(Millis interval, Millis slack, std::function<void()> fire) override;
   void StopTimer(TimerId id) override;
@@ -25,6 +32,7 @@ class VirtualScheduler final : public Scheduler {
   void Advance(Duration by, const std::function<void()>& between = {});
   void AdvanceTo(Duration when, const std::function<void()>& between = {});
 
+  // Of the timers on time (not those of shared wakes).
   bool HasTimer(TimerId id) const { return timers_.count(id) != 0; }
   std::size_t ActiveTimers() const { return timers_.size(); }
 
@@ -36,6 +44,9 @@ class VirtualScheduler final : public Scheduler {
     std::function<void()> fire;
   };
   std::atomic<Duration::rep> now_{0};
+  static constexpr TimerId kSharedBit = TimerId(1) << 63;
+  bool shared_ = false;
+  TimerQueue queue_;  // the timers of shared wakes
   std::map<TimerId, Timer> timers_;
   TimerId next_id_ = 1;
   std::uint64_t next_order_ = 0;

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QUrl>
 #include <QWindow>
 #include <cstdio>
@@ -147,8 +148,24 @@ PresentPath QtFormWindow::Path() const {
   return put_ ? PresentPath::kDirect : PresentPath::kQt;
 }
 
+int QtFormWindow::Scale() {
+  // Asking Qt walks to the screen and its scaling every time; the answer
+  // only changes with the screen or its density.
+  if (scale_ < 0) scale_ = WholeScale(devicePixelRatioF());
+  return scale_;
+}
+
+void QtFormWindow::ScreenChanged() {
+  scale_ = -1;
+  QObject::disconnect(screen_density_);
+  if (QScreen* now = screen()) {
+    screen_density_ =
+        QObject::connect(now, &QScreen::logicalDotsPerInchChanged, this, [this] { scale_ = -1; });
+  }
+}
+
 x11::WindowPut* QtFormWindow::Direct() {
-  const int scale = WholeScale(devicePixelRatioF());
+  const int scale = Scale();
   const auto window = std::uint32_t(winId());
   if (put_ && put_->Window() == window && put_->Scale() == scale) return put_.get();
   // A window that was refused stays refused until Qt makes another one or
@@ -238,7 +255,9 @@ void QtFormWindow::EndFrame() {
 bool QtFormWindow::event(QEvent* e) {
   // Qt's window may be made anew (a change of frame hints does it); its
   // exposures are watched on whichever is there now.
+  if (e->type() == QEvent::ScreenChangeInternal) ScreenChanged();
   if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show) {
+    ScreenChanged();
     QWindow* handle = windowHandle();
     if (handle != watched_window_) {
       if (watched_window_ != nullptr) watched_window_->removeEventFilter(this);

@@ -94,6 +94,10 @@ class QtFormWindow final : public QWidget, public TFormHost {
   // again after Qt made a new native window or the scale changed; null
   // where frames go through Qt.
   x11::WindowPut* Direct();
+  // Device pixels per form pixel, or 0 where not whole; read once per
+  // screen (or change of its density), not once per frame.
+  int Scale();
+  void ScreenChanged();
   // Asks the X server to tell when the window as it is now is covered.
   void WatchCover();
   // An event from Qt's X connection, before Qt handles it.
@@ -106,6 +110,8 @@ class QtFormWindow final : public QWidget, public TFormHost {
   std::uint32_t style_ = 0;
   QPointer<QWidget> owner_;
   std::unique_ptr<x11::WindowPut> put_;
+  int scale_ = -1;  // not read yet
+  QMetaObject::Connection screen_density_;
   // The window and scale the direct path was last asked for.
   std::uint32_t tried_window_ = 0;
   int tried_scale_ = -1;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
@@ -203,11 +204,14 @@ bool QtTrayHost::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::MouseButtonPress) {
     if (left) Report(WM_LBUTTONDOWN);
     if (right) Report(WM_RBUTTONDOWN);
-    // Qt opens the context menu on this press, and the menu takes the release.
-    if (right && has_menu_) Report(WM_RBUTTONUP);
+    // Qt would open the menu on this press, so that a press, a drag and a
+    // release on an item would choose it in one gesture: the press is kept
+    // from it, and the menu opens on the release, as a right click acts.
+    if (right && has_menu_) return true;
   } else if (type == QEvent::MouseButtonRelease) {
     if (left) Report(WM_LBUTTONUP);
-    if (right && !has_menu_) Report(WM_RBUTTONUP);
+    if (right && has_menu_) menu_.popup(QCursor::pos());
+    if (right) Report(WM_RBUTTONUP);
   } else if (left) {
     Report(WM_LBUTTONDBLCLK);
   }

@@ -16,8 +16,8 @@ namespace tk::qt {
 // right release WM_RBUTTONUP. The program shows one icon.
 //
 // The menu is the icon's context menu: Qt exports it over dbusmenu on a
-// StatusNotifierItem tray and opens it at the pointer on a right press on an
-// X11 tray (the press is then the right click, as the menu takes the release).
+// StatusNotifierItem tray, whose host opens it as it decides; on an X11 tray
+// it opens at the pointer on the right button's release.
 class QtTrayHost final : public QObject, public TTrayHost {
  public:
   QtTrayHost();

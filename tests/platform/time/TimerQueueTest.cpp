@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace timing {
@@ -181,6 +184,99 @@ TEST_F(QueueFixture, AOneShotFiresOnceAndIsGoneBeforeItsCallback) {
 TEST_F(QueueFixture, IntervalsAndSlackHaveFloors) {
   Add("zero", 0, -5);
   EXPECT_EQ(*queue.NextWake(), Ms(1)) << "an interval of at least 1 ms, no negative slack";
+}
+
+// The rules written out plainly, every timer looked at on every wake: the
+// queue, which looks only at the timers due first, must wake at the same
+// times and fire the same timers in the same order, with timers started and
+// stopped by the callbacks, one-shots among them.
+TEST(TimerQueueAgainstThePlainRules, SameWakesAndFiringsForRandomTimers) {
+  struct Plain {
+    Duration interval, slack, due;
+    std::uint64_t order;
+    bool once;
+  };
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    TimerQueue queue;
+    std::map<int, Plain> plain;  // by name
+    std::map<int, TimerQueue::TimerId> ids;
+    std::vector<int> fired, expected;
+    std::uint64_t order = 0;
+    int next_name = 0;
+    Duration now{0};
+    std::function<void(int)> on_fire;
+    auto start = [&](bool once) {
+      const int name = next_name++;
+      const Duration interval = Ms(int(random() % 300) + 1);
+      const Duration slack = (random() % 3 == 0) ? Ms(0) : Ms(int(random() % 120));
+      plain[name] = {interval, slack, now + interval, order++, once};
+      ids[name] = once ? queue.AddOnce(now, interval, slack, [&, name] { on_fire(name); })
+                       : queue.Add(now, interval, slack, [&, name] { on_fire(name); });
+    };
+    // What a callback does, decided by the one who fires: the same for both.
+    // The timers each firing of this wake stopped.
+    std::vector<std::vector<int>> stops;
+    on_fire = [&](int name) {
+      fired.push_back(name);
+      stops.emplace_back();
+      const unsigned dice = random() % 10;
+      if (dice == 0 && plain.size() > 1) {
+        auto victim = std::next(plain.begin(), long(random() % plain.size()));
+        if (victim->first != name) {
+          queue.Remove(ids[victim->first]);
+          stops.back().push_back(victim->first);
+        }
+      } else if (dice <= 2) {
+        start(dice == 1);
+      }
+    };
+    for (int i = 0; i < 8; ++i)
+      start(i % 4 == 0);
+    for (int wake = 0; wake < 400 && !plain.empty(); ++wake) {
+      // The plain rules' wake: the latest the earliest may wait, then the
+      // last due time by then.
+      Duration latest = Duration::max();
+      for (const auto& [n, t] : plain)
+        latest = std::min(latest, t.due + t.slack);
+      Duration at{0};
+      for (const auto& [n, t] : plain)
+        if (t.due <= latest) at = std::max(at, t.due);
+      ASSERT_EQ(queue.NextWake(), std::optional<Duration>(at)) << "wake " << wake;
+      now = at;
+      std::vector<std::tuple<bool, Duration, std::uint64_t, int>> due;
+      for (const auto& [n, t] : plain)
+        if (t.due <= now) due.emplace_back(t.slack > Duration(0), t.due, t.order, n);
+      std::sort(due.begin(), due.end());
+      fired.clear();
+      expected.clear();
+      stops.clear();
+      queue.FireDue(now);
+      // Replays the firings on the plain timers: each fires unless an earlier
+      // callback of this wake stopped it; timers started here wait.
+      for (const auto& [slack, when, o, n] : due) {
+        (void)slack;
+        (void)when;
+        (void)o;
+        if (!plain.count(n)) continue;
+        const std::size_t firing = expected.size();
+        expected.push_back(n);
+        Plain& t = plain[n];
+        if (t.once) {
+          plain.erase(n);
+        } else {
+          do {
+            t.due += t.interval;
+          } while (t.due <= now);
+        }
+        if (firing < stops.size())
+          for (int stopped : stops[firing])
+            plain.erase(stopped);
+      }
+      ASSERT_EQ(fired, expected) << "wake " << wake << " at " << now.count();
+    }
+  }
 }
 
 TEST(DefaultSlack, NoneForPacingTimersAQuarterUpToTheMostForTheRest) {
