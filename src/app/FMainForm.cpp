@@ -24,7 +24,8 @@ namespace {
 
 constexpr char kSettingsKey[] = "CD Player";
 constexpr std::uint8_t kDiscPolls = 21;
-constexpr std::uint8_t kEntryTicks = 15;  // the 16th tick ends a two-press entry
+constexpr std::uint8_t kEntryTicks = 15;       // the 16th tick ends a two-press entry
+constexpr char kShuffleSetting[] = "Shuffle";  // "1" / "0"
 
 void Enable(TControl* c, bool on) {
   if (c->Enabled() != on) c->SetEnabled(on);
@@ -48,6 +49,8 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
   FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
+  FShuffle = std::make_unique<TShuffleOrder>(
+      services.shuffle_random ? services.shuffle_random : TShuffleOrder::SystemRandom());
   Handle();  // the device thread posts its notices here
   BindEvents();
 }
@@ -112,6 +115,7 @@ void TMainForm::BindEvents() {
   ShowAndHideMenu->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
   HintOn1->OnClick = [this](TObject* s) { HintOn1Click(s); };
   LookUpNames1->OnClick = [this](TObject* s) { LookUpNames1Click(s); };
+  Shuffle1->OnClick = [this](TObject* s) { Shuffle1Click(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
 
@@ -165,6 +169,9 @@ void TMainForm::FormCreate(TObject*) {
   const auto number = repeat ? store::ParseWholeNumber(*repeat) : std::nullopt;
   RepeatButton1->SetContinue(number && *number != 0);
   LookUpNames1->SetChecked(FOnlineNames->Enabled());
+  const auto shuffle = ReadStartSetting(*FRegIni, kShuffleSetting);
+  const auto shuffle_number = shuffle ? store::ParseWholeNumber(*shuffle) : std::nullopt;
+  Shuffle1->SetChecked(shuffle_number && *shuffle_number != 0);
 
   auto drive = ReadStartSetting(*FRegIni, "Default Drive");
   // A letter that names no drive here (another computer's, a drive since
@@ -210,6 +217,7 @@ void TMainForm::FormCreate(TObject*) {
       // The disc's names could not be stored: it plays under the defaults.
       Application->ShowException(e);
     }
+    if (Shuffle1->Checked()) StartShuffledPass();
     ReadTrack();
     ShowTrack();
     ShowTime();
@@ -279,8 +287,20 @@ void TMainForm::MciSetTMSF() {
 void TMainForm::MciPlay() {
   // The notice comes from the playback thread; posting hands it to ours.
   const HWND wnd = Handle();
-  FMciError = device_.Play(
-      [wnd](std::uint32_t code, std::uint16_t id) { PostMessage(wnd, MM_MCINOTIFY, code, id); });
+  Notify notify = [wnd](std::uint32_t code, std::uint16_t id) {
+    PostMessage(wnd, MM_MCINOTIFY, code, id);
+  };
+  FPlayEndsWithTrack = Shuffled();
+  if (!FPlayEndsWithTrack) {
+    FMciError = device_.Play(std::move(notify));
+    return;
+  }
+  // A shuffled track ends with itself; its end's notice plays the next one.
+  const std::uint8_t track = FShuffle->Current();
+  const std::uint32_t length = device_.TrackLength(track).value;
+  FMciError =
+      device_.PlayTo(MakeTmsf(track, TmsfMinutes(length), TmsfSeconds(length), TmsfFrames(length)),
+                     std::move(notify));
 }
 
 void TMainForm::MciPause() {
@@ -339,6 +359,7 @@ void TMainForm::MciSeekToTrack(std::uint8_t track) {
 // --- player state and display ----------------------------------------------
 
 void TMainForm::ReadDisc() {
+  FShuffle->Clear();  // a pass is of one disc
   FTrackCount = std::uint8_t(MciTrackCount());
   MyDiscMan1->OpenDisc(CDROM1->SerialID(), FTrackCount);
   // A disc seen for the first time is named by its CD-Text, where it has any.
@@ -483,7 +504,14 @@ void TMainForm::UpdateDisplay() {
 }
 
 void TMainForm::TimerTimer(TObject*) {
-  FPosition = MciPosition();
+  const std::uint32_t at = MciPosition();
+  // A play that ends with its track reads as the start of the next one once
+  // its last sound was heard: it is still at its end, and its notice on the way.
+  if (FPlayEndsWithTrack && TmsfTrack(at) > FTrack) {
+    Beeper->SetActive(!Beeper->active());
+    return;
+  }
+  FPosition = at;
   if (TmsfTrack(FPosition) > FTrack) {
     // A new track shows its number and name now, its time on the next tick.
     FTrack = TmsfTrack(FPosition);
@@ -503,6 +531,7 @@ void TMainForm::MMMciNotify(TMessage& Message) {
   if (Message.WParam == MCI_NOTIFY_FAILURE && Message.LParam == FDeviceID)
     return ShowNothingToPlay();
   if (Message.WParam != MCI_NOTIFY_SUCCESSFUL) return;
+  if (FPlayEndsWithTrack && PlayAfterTrack()) return;
   if (RepeatButton1->Continue()) {
     MciRewind();
     FPosition = MciPosition();
@@ -518,6 +547,82 @@ void TMainForm::MMMciNotify(TMessage& Message) {
     UpdateDisplay();
     MciSeekToTrack(1);
   }
+}
+
+// --- shuffling ---------------------------------------------------------------
+
+bool TMainForm::Shuffled() const {
+  return Shuffle1->Checked() && FShuffle->HasPass();
+}
+
+std::vector<std::uint8_t> TMainForm::AudioTracks() {
+  // The table of contents the drive already read, for its data tracks.
+  std::vector<std::uint8_t> tracks;
+  cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
+  const cdaudio::DriveStatus status =
+      drive != nullptr ? drive->Check() : cdaudio::DriveStatus{cdaudio::Media::kNotReady, {}};
+  if (status.media == cdaudio::Media::kReady && status.toc.Count() == FTrackCount) {
+    for (const cdaudio::Track& t : status.toc.tracks)
+      if (t.audio) tracks.push_back(std::uint8_t(t.number));
+    return tracks;
+  }
+  for (int t = 1; t <= FTrackCount; ++t)
+    tracks.push_back(std::uint8_t(t));
+  return tracks;
+}
+
+void TMainForm::StartShuffledPass(std::uint8_t first) {
+  FShuffle->NewPass(AudioTracks(), first);
+  if (!FShuffle->HasPass()) return;
+  FTrack = FShuffle->Current();
+  FPosition = MakeTmsf(FTrack, 0, 0, 0);
+  MciSeekToTrack(FTrack);
+}
+
+bool TMainForm::PlayAfterTrack() {
+  std::uint8_t next = 0;
+  if (Shuffled()) {
+    next = FShuffle->Next();
+    // With repeat on, each pass is drawn anew.
+    if (next == 0 && RepeatButton1->Continue()) {
+      FShuffle->NewPass(AudioTracks(), 0, FTrack);
+      next = FShuffle->Current();
+    }
+  } else if (FTrack < FTrackCount) {
+    next = std::uint8_t(FTrack + 1);  // shuffling ended during the track
+  }
+  if (next == 0) {
+    FShuffle->Clear();
+    return false;
+  }
+  FTrack = next;
+  FPosition = MakeTmsf(FTrack, 0, 0, 0);
+  MciSeekToTrack(FTrack);
+  MciPlay();
+  FTrackLength = MciTrackLength();
+  if (!PreTrackTimer->Enabled()) ShowTrack();
+  SetTimeDigitsToZero();
+  return true;
+}
+
+void TMainForm::Shuffle1Click(TObject*) {
+  const bool on = !Shuffle1->Checked();
+  Shuffle1->SetChecked(on);
+  try {
+    FRegIni->WriteBool("", kShuffleSetting, on);
+  } catch (const std::exception& e) {
+    Application->ShowException(e);  // it shuffles all the same, for this run
+  }
+  if (!on) {
+    // The track that plays ends as it would have; the disc's order goes on
+    // from there.
+    FShuffle->Clear();
+    return;
+  }
+  // A pass from the track that plays or pauses; stopped, Play draws one.
+  if (FPlayerMode != MCI_MODE_PLAY && FPlayerMode != MCI_MODE_PAUSE) return;
+  FShuffle->NewPass(AudioTracks(), FTrack);
+  if (FPlayerMode == MCI_MODE_PLAY) MciPlay();  // it now ends with its track
 }
 
 // --- track selection -------------------------------------------------------
@@ -537,6 +642,14 @@ void TMainForm::ShowTrackButtons() {
 }
 
 void TMainForm::SelectTrack() {
+  if (Shuffle1->Checked()) {
+    // The pass goes on from the chosen track; a data track is skipped.
+    if (!FShuffle->HasPass())
+      FShuffle->NewPass(AudioTracks(), FTrack);
+    else if (!FShuffle->Choose(FTrack) && FShuffle->Next() == 0)
+      FShuffle->NewPass(AudioTracks(), 0, FShuffle->Current());
+    if (FShuffle->HasPass()) FTrack = FShuffle->Current();
+  }
   // A seek goes from the start of the chosen track, within its own length.
   FPosition = MakeTmsf(FTrack, 0, 0, 0);
   FTrackLength = MciTrackLength();
@@ -635,6 +748,11 @@ void TMainForm::PlayButtonClick(TObject*) {
     FPlayerMode = MCI_MODE_PAUSE;
     UpdateDisplay();
   } else {
+    // Shuffling from a stop: a new pass, from a track drawn for it.
+    if (Shuffle1->Checked() && !FShuffle->HasPass()) {
+      StartShuffledPass();
+      ReadTrack();
+    }
     MciPlay();
     FPlayerMode = MCI_MODE_PLAY;
     UpdateDisplay();
@@ -645,6 +763,7 @@ void TMainForm::PlayButtonClick(TObject*) {
 void TMainForm::StopButtonClick(TObject*) {
   switch (StopButton->Mode()) {
     case TMyStopButtonMode::Stop:
+      FShuffle->Clear();  // the next play draws a new pass
       MciRewind();
       FDiscRetries = kDiscPolls;
       FPlayerMode = MCI_MODE_STOP;
@@ -675,6 +794,7 @@ void TMainForm::SeekDiscTimer(TObject*) {
       SeekDisc->SetEnabled(false);
       FDiscRetries = kDiscPolls;
       ReadDisc();
+      if (Shuffle1->Checked()) StartShuffledPass();
       ReadTrack();
       ShowTrack();
       ShowTime();
@@ -696,7 +816,17 @@ void TMainForm::SeekDiscTimer(TObject*) {
 }
 
 void TMainForm::PositionButtonClick(TObject* Sender) {
-  if (Sender == PrevButton) {
+  if (Shuffle1->Checked()) {
+    // Along the pass: previous stops at its first, next after its last
+    // starts a new one.
+    if (!FShuffle->HasPass())
+      FShuffle->NewPass(AudioTracks());
+    else if (Sender == PrevButton)
+      FShuffle->Previous();
+    else if (FShuffle->Next() == 0)
+      FShuffle->NewPass(AudioTracks(), 0, FShuffle->Current());
+    if (FShuffle->HasPass()) FTrack = FShuffle->Current();
+  } else if (Sender == PrevButton) {
     if (FTrack > 1) --FTrack;
   } else if (FTrack < FTrackCount) {
     ++FTrack;

@@ -77,6 +77,7 @@ struct TMainFormLayout {
   tk::TMenuItem* ShowAndHideMenu = nullptr;
   tk::TMenuItem* HintOn1 = nullptr;
   tk::TMenuItem* LookUpNames1 = nullptr;  // names from the online databases
+  tk::TMenuItem* Shuffle1 = nullptr;      // the disc in a random order
   tk::TMenuItem* N2 = nullptr;
   tk::TMenuItem* About1 = nullptr;
   tk::TMenuItem* N1 = nullptr;
