@@ -49,6 +49,7 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
   FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
+  FResume = std::make_unique<TDiscResume>(*MyDiscMan1);
   FShuffle = std::make_unique<TShuffleOrder>(
       services.shuffle_random ? services.shuffle_random : TShuffleOrder::SystemRandom());
   Handle();  // the device thread posts its notices here
@@ -116,6 +117,7 @@ void TMainForm::BindEvents() {
   HintOn1->OnClick = [this](TObject* s) { HintOn1Click(s); };
   LookUpNames1->OnClick = [this](TObject* s) { LookUpNames1Click(s); };
   Shuffle1->OnClick = [this](TObject* s) { Shuffle1Click(s); };
+  ResumeDiscs1->OnClick = [this](TObject* s) { ResumeDiscs1Click(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
 
@@ -172,6 +174,10 @@ void TMainForm::FormCreate(TObject*) {
   const auto shuffle = ReadStartSetting(*FRegIni, kShuffleSetting);
   const auto shuffle_number = shuffle ? store::ParseWholeNumber(*shuffle) : std::nullopt;
   Shuffle1->SetChecked(shuffle_number && *shuffle_number != 0);
+  const auto resume = ReadStartSetting(*FRegIni, TDiscResume::kSwitch);
+  const auto resume_number = resume ? store::ParseWholeNumber(*resume) : std::nullopt;
+  ResumeDiscs1->SetChecked(resume_number && *resume_number != 0);
+  FResume->SetEnabled(ResumeDiscs1->Checked());
 
   auto drive = ReadStartSetting(*FRegIni, "Default Drive");
   // A letter that names no drive here (another computer's, a drive since
@@ -217,7 +223,7 @@ void TMainForm::FormCreate(TObject*) {
       // The disc's names could not be stored: it plays under the defaults.
       Application->ShowException(e);
     }
-    if (Shuffle1->Checked()) StartShuffledPass();
+    PlaceNewDisc();
     ReadTrack();
     ShowTrack();
     ShowTime();
@@ -250,6 +256,7 @@ std::string TMainForm::StartFailureText() const {
 void TMainForm::FormClose(TObject*, TCloseAction&) {
   Timer->SetEnabled(false);
   MFTimer->SetEnabled(false);
+  KeepPlace();
   if (FDeviceID != 0) {
     if (MciMode() == MCI_MODE_PLAY) MciStop();
     MciClose();
@@ -512,6 +519,7 @@ void TMainForm::TimerTimer(TObject*) {
     return;
   }
   FPosition = at;
+  FResume->Played(timing::Millis(Timer->Interval()), FPosition);
   if (TmsfTrack(FPosition) > FTrack) {
     // A new track shows its number and name now, its time on the next tick.
     FTrack = TmsfTrack(FPosition);
@@ -541,6 +549,7 @@ void TMainForm::MMMciNotify(TMessage& Message) {
     PlayButtonClick(PlayButton);
     ShowTrack();
   } else {
+    FResume->Forget();  // played to its end: it starts afresh next time
     MciRewind();
     FDiscRetries = kDiscPolls;
     FPlayerMode = MCI_MODE_STOP;
@@ -603,6 +612,45 @@ bool TMainForm::PlayAfterTrack() {
   if (!PreTrackTimer->Enabled()) ShowTrack();
   SetTimeDigitsToZero();
   return true;
+}
+
+void TMainForm::PlaceNewDisc() {
+  std::optional<std::uint32_t> place = FResume->Place();
+  if (place) {
+    // Only a place on one of this disc's audio tracks, before its end.
+    const std::uint8_t track = TmsfTrack(*place);
+    const std::vector<std::uint8_t> audio = AudioTracks();
+    const cdaudio::Status length = device_.TrackLength(track);
+    auto frames = [](std::uint32_t p) {
+      return (TmsfMinutes(p) * 60 + TmsfSeconds(p)) * 75 + TmsfFrames(p);
+    };
+    if (std::find(audio.begin(), audio.end(), track) == audio.end() || length.error != 0 ||
+        frames(*place) >= frames(length.value))
+      place.reset();
+  }
+  if (Shuffle1->Checked()) StartShuffledPass(place ? TmsfTrack(*place) : 0);
+  if (!place) return;
+  MciSeekTo(*place);
+  FPosition = *place;
+}
+
+void TMainForm::KeepPlace() {
+  if (FPlayerMode != MCI_MODE_PLAY && FPlayerMode != MCI_MODE_PAUSE) return;
+  // The device's own position; the last one read when it has none (the
+  // disc went).
+  const cdaudio::Status now = device_.Position();
+  FResume->Keep(now.error == 0 && TmsfTrack(now.value) != 0 ? now.value : FPosition);
+}
+
+void TMainForm::ResumeDiscs1Click(TObject*) {
+  const bool on = !ResumeDiscs1->Checked();
+  ResumeDiscs1->SetChecked(on);
+  FResume->SetEnabled(on);
+  try {
+    FRegIni->WriteBool("", TDiscResume::kSwitch, on);
+  } catch (const std::exception& e) {
+    Application->ShowException(e);
+  }
 }
 
 void TMainForm::Shuffle1Click(TObject*) {
@@ -764,6 +812,7 @@ void TMainForm::StopButtonClick(TObject*) {
   switch (StopButton->Mode()) {
     case TMyStopButtonMode::Stop:
       FShuffle->Clear();  // the next play draws a new pass
+      KeepPlace();
       MciRewind();
       FDiscRetries = kDiscPolls;
       FPlayerMode = MCI_MODE_STOP;
@@ -794,7 +843,7 @@ void TMainForm::SeekDiscTimer(TObject*) {
       SeekDisc->SetEnabled(false);
       FDiscRetries = kDiscPolls;
       ReadDisc();
-      if (Shuffle1->Checked()) StartShuffledPass();
+      PlaceNewDisc();
       ReadTrack();
       ShowTrack();
       ShowTime();
@@ -1086,6 +1135,7 @@ bool TMainForm::MoveToDrive(char letter) {
     return false;
   }
   // What plays on the old drive stops where it is; its tray stays as it is.
+  KeepPlace();
   if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE) MciStop();
   SeekDisc->SetEnabled(false);
   if (FDeviceID != 0) MciClose();
@@ -1147,6 +1197,7 @@ void TMainForm::DriveLeft(char letter) {
 }
 
 void TMainForm::ShowNothingToPlay() {
+  KeepPlace();
   SeekDisc->SetEnabled(false);
   FPlayerMode = MCI_MODE_NOT_READY;
   UpdateDisplay();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DiscResume.h"
 #include "app/MainFormLayout.h"
 #include "app/OnlineNames.h"
 #include "app/ShuffleOrder.h"
@@ -85,6 +86,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void LookUpNames1Click(tk::TObject* Sender);
   // "Shuffle": the disc in a random order, each track once a pass.
   void Shuffle1Click(tk::TObject* Sender);
+  // "Resume Discs": a disc that comes back plays on where it was left.
+  void ResumeDiscs1Click(tk::TObject* Sender);
   void About1Click(tk::TObject* Sender);
   // "Set disc Name": the naming dialog, with this window disabled until it
   // closes (its timers go on).
@@ -143,6 +146,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   std::unique_ptr<TShuffleOrder> FShuffle;
   // The play the device runs ends with its track (a shuffled one).
   bool FPlayEndsWithTrack = false;
+  // Where each disc was left.
+  std::unique_ptr<TDiscResume> FResume;
 
  protected:
   void WndProc(tk::TMessage& message) override;
@@ -197,6 +202,11 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // A play that ended with its track goes on with the next one, in the pass
   // or in the disc's order; false at the end, which ends as the disc's does.
   bool PlayAfterTrack();
+  // Where a disc just read starts: where it was left, at the first of a new
+  // shuffled pass, or where the device put it.
+  void PlaceNewDisc();
+  // The disc playing or paused: its place kept for when it comes back.
+  void KeepPlace();
   // Hidden or minimised: what "Show" brings back.
   bool IsAway() const;
   void BindEvents();

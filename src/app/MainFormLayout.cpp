@@ -165,6 +165,7 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   c.HintOn1 = item("HintOn1", "H&int");
   c.LookUpNames1 = item("LookUpNames1", "&Look up names");
   c.Shuffle1 = item("Shuffle1", "S&huffle");
+  c.ResumeDiscs1 = item("ResumeDiscs1", "&Resume Discs");
   c.N2 = item("N2", "-");
   c.About1 = item("About1", "&About");
   c.N1 = item("N1", "-");

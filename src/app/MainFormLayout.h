@@ -78,6 +78,7 @@ struct TMainFormLayout {
   tk::TMenuItem* HintOn1 = nullptr;
   tk::TMenuItem* LookUpNames1 = nullptr;  // names from the online databases
   tk::TMenuItem* Shuffle1 = nullptr;      // the disc in a random order
+  tk::TMenuItem* ResumeDiscs1 = nullptr;  // a disc plays on where it was left
   tk::TMenuItem* N2 = nullptr;
   tk::TMenuItem* About1 = nullptr;
   tk::TMenuItem* N1 = nullptr;
