@@ -50,6 +50,7 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
   FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
   FResume = std::make_unique<TDiscResume>(*MyDiscMan1);
+  FNotices = std::make_unique<TTrackNotices>(services.notify);
   FShuffle = std::make_unique<TShuffleOrder>(
       services.shuffle_random ? services.shuffle_random : TShuffleOrder::SystemRandom());
   Handle();  // the device thread posts its notices here
@@ -118,6 +119,7 @@ void TMainForm::BindEvents() {
   LookUpNames1->OnClick = [this](TObject* s) { LookUpNames1Click(s); };
   Shuffle1->OnClick = [this](TObject* s) { Shuffle1Click(s); };
   ResumeDiscs1->OnClick = [this](TObject* s) { ResumeDiscs1Click(s); };
+  Notify1->OnClick = [this](TObject* s) { Notify1Click(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
 
@@ -178,6 +180,10 @@ void TMainForm::FormCreate(TObject*) {
   const auto resume_number = resume ? store::ParseWholeNumber(*resume) : std::nullopt;
   ResumeDiscs1->SetChecked(resume_number && *resume_number != 0);
   FResume->SetEnabled(ResumeDiscs1->Checked());
+  const auto notify = ReadStartSetting(*FRegIni, TTrackNotices::kSwitch);
+  const auto notify_number = notify ? store::ParseWholeNumber(*notify) : std::nullopt;
+  Notify1->SetChecked(!notify_number || *notify_number != 0);
+  FNotices->SetEnabled(Notify1->Checked());
 
   auto drive = ReadStartSetting(*FRegIni, "Default Drive");
   // A letter that names no drive here (another computer's, a drive since
@@ -405,6 +411,9 @@ void TMainForm::ShowTrack() {
   LTrack->SetValue(FTrack % 10);
   PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
   if (track_shown_ && FTrack > 0) track_shown_(MyDiscMan1->TrackTitle(FTrack));
+  // A track that plays or pauses; not the start-up's, nor a stopped disc's.
+  if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE)
+    FNotices->TrackShown(*MyDiscMan1, FTrack, OnScreen());
 }
 
 void TMainForm::ShowTime() {
@@ -653,6 +662,17 @@ void TMainForm::ResumeDiscs1Click(TObject*) {
   }
 }
 
+void TMainForm::Notify1Click(TObject*) {
+  const bool on = !Notify1->Checked();
+  Notify1->SetChecked(on);
+  FNotices->SetEnabled(on);
+  try {
+    FRegIni->WriteBool("", TTrackNotices::kSwitch, on);
+  } catch (const std::exception& e) {
+    Application->ShowException(e);
+  }
+}
+
 void TMainForm::Shuffle1Click(TObject*) {
   const bool on = !Shuffle1->Checked();
   Shuffle1->SetChecked(on);
@@ -853,6 +873,7 @@ void TMainForm::SeekDiscTimer(TObject*) {
       PrevButton->SetEnabled(true);
       NextButton->SetEnabled(true);
       UpdateDisplay();
+      FNotices->TrackShown(*MyDiscMan1, FTrack, OnScreen());  // a disc came
     } else {
       --FDiscRetries;
     }

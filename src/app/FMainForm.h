@@ -11,6 +11,7 @@
 #include "app/MainFormLayout.h"
 #include "app/OnlineNames.h"
 #include "app/ShuffleOrder.h"
+#include "app/TrackNotices.h"
 #include "audio/VolumeLink.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
@@ -30,6 +31,8 @@ struct TMainFormServices : TMainFormLayoutServices {
   online::NameLookup* lookup = nullptr;
   // Draws the shuffled orders; empty for one seeded from the system.
   TShuffleOrder::TRandom shuffle_random;
+  // The desktop's notifications of a new track; empty for none.
+  std::function<void(const TTrackNotice&)> notify;
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
@@ -88,6 +91,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void Shuffle1Click(tk::TObject* Sender);
   // "Resume Discs": a disc that comes back plays on where it was left.
   void ResumeDiscs1Click(tk::TObject* Sender);
+  // "Notify": a word to the desktop on a new track while the panel is unseen.
+  void Notify1Click(tk::TObject* Sender);
   void About1Click(tk::TObject* Sender);
   // "Set disc Name": the naming dialog, with this window disabled until it
   // closes (its timers go on).
@@ -148,6 +153,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   bool FPlayEndsWithTrack = false;
   // Where each disc was left.
   std::unique_ptr<TDiscResume> FResume;
+  std::unique_ptr<TTrackNotices> FNotices;
 
  protected:
   void WndProc(tk::TMessage& message) override;

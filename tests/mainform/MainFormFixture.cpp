@@ -48,6 +48,7 @@ void MainFormTest::Start() {
   services.store = store;
   services.lookup = lookup;
   services.shuffle_random = shuffle_random;
+  services.notify = notify;
   form = app->CreateForm<TMainForm>(services);
   if (!form->StartFailed()) form->Show();
   ProcessMessages();
