@@ -12,6 +12,7 @@
 #include "app/DriveWatch.h"
 #include "app/FMainForm.h"
 #include "app/Settings.h"
+#include "app/desktop/DesktopNotifications.h"
 #include "app/desktop/ModuleFetcher.h"
 #include "app/desktop/MprisService.h"
 #include "catalogue/online/NameLookup.h"
@@ -119,6 +120,9 @@ int main(int argc, char** argv) {
   services.mixer = mixer.get();
   services.track_shown = [&output](const std::string& title) { output.SetMediaName(title); };
   services.lookup = &lookup;
+  // A word to the desktop on a new track while the panel is out of sight.
+  TDesktopNotifications notifications;
+  services.notify = [&notifications](const TTrackNotice& notice) { notifications.Show(notice); };
   auto* form = app.CreateForm<TMainForm>(services);
   if (form->StartFailed()) {
     delete form;  // before the device and the mixer it holds

@@ -24,7 +24,8 @@ namespace {
 
 constexpr char kSettingsKey[] = "CD Player";
 constexpr std::uint8_t kDiscPolls = 21;
-constexpr std::uint8_t kEntryTicks = 15;  // the 16th tick ends a two-press entry
+constexpr std::uint8_t kEntryTicks = 15;       // the 16th tick ends a two-press entry
+constexpr char kShuffleSetting[] = "Shuffle";  // "1" / "0"
 
 void Enable(TControl* c, bool on) {
   if (c->Enabled() != on) c->SetEnabled(on);
@@ -48,6 +49,10 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
   FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
+  FResume = std::make_unique<TDiscResume>(*MyDiscMan1);
+  FNotices = std::make_unique<TTrackNotices>(services.notify);
+  FShuffle = std::make_unique<TShuffleOrder>(
+      services.shuffle_random ? services.shuffle_random : TShuffleOrder::SystemRandom());
   Handle();  // the device thread posts its notices here
   BindEvents();
 }
@@ -112,6 +117,9 @@ void TMainForm::BindEvents() {
   ShowAndHideMenu->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
   HintOn1->OnClick = [this](TObject* s) { HintOn1Click(s); };
   LookUpNames1->OnClick = [this](TObject* s) { LookUpNames1Click(s); };
+  Shuffle1->OnClick = [this](TObject* s) { Shuffle1Click(s); };
+  ResumeDiscs1->OnClick = [this](TObject* s) { ResumeDiscs1Click(s); };
+  Notify1->OnClick = [this](TObject* s) { Notify1Click(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
 
@@ -166,6 +174,17 @@ void TMainForm::FormCreate(TObject*) {
   const auto number = repeat ? store::ParseWholeNumber(*repeat) : std::nullopt;
   RepeatButton1->SetContinue(number && *number != 0);
   LookUpNames1->SetChecked(FOnlineNames->Enabled());
+  const auto shuffle = ReadStartSetting(*FRegIni, kShuffleSetting);
+  const auto shuffle_number = shuffle ? store::ParseWholeNumber(*shuffle) : std::nullopt;
+  Shuffle1->SetChecked(shuffle_number && *shuffle_number != 0);
+  const auto resume = ReadStartSetting(*FRegIni, TDiscResume::kSwitch);
+  const auto resume_number = resume ? store::ParseWholeNumber(*resume) : std::nullopt;
+  ResumeDiscs1->SetChecked(resume_number && *resume_number != 0);
+  FResume->SetEnabled(ResumeDiscs1->Checked());
+  const auto notify = ReadStartSetting(*FRegIni, TTrackNotices::kSwitch);
+  const auto notify_number = notify ? store::ParseWholeNumber(*notify) : std::nullopt;
+  Notify1->SetChecked(!notify_number || *notify_number != 0);
+  FNotices->SetEnabled(Notify1->Checked());
 
   auto drive = ReadStartSetting(*FRegIni, "Default Drive");
   // A letter that names no drive here (another computer's, a drive since
@@ -211,6 +230,7 @@ void TMainForm::FormCreate(TObject*) {
       // The disc's names could not be stored: it plays under the defaults.
       Application->ShowException(e);
     }
+    PlaceNewDisc();
     ReadTrack();
     ShowTrack();
     ShowTime();
@@ -243,6 +263,7 @@ std::string TMainForm::StartFailureText() const {
 void TMainForm::FormClose(TObject*, TCloseAction&) {
   Timer->SetEnabled(false);
   MFTimer->SetEnabled(false);
+  KeepPlace();
   if (FDeviceID != 0) {
     if (MciMode() == MCI_MODE_PLAY) MciStop();
     MciClose();
@@ -280,8 +301,20 @@ void TMainForm::MciSetTMSF() {
 void TMainForm::MciPlay() {
   // The notice comes from the playback thread; posting hands it to ours.
   const HWND wnd = Handle();
-  FMciError = device_.Play(
-      [wnd](std::uint32_t code, std::uint16_t id) { PostMessage(wnd, MM_MCINOTIFY, code, id); });
+  Notify notify = [wnd](std::uint32_t code, std::uint16_t id) {
+    PostMessage(wnd, MM_MCINOTIFY, code, id);
+  };
+  FPlayEndsWithTrack = Shuffled();
+  if (!FPlayEndsWithTrack) {
+    FMciError = device_.Play(std::move(notify));
+    return;
+  }
+  // A shuffled track ends with itself; its end's notice plays the next one.
+  const std::uint8_t track = FShuffle->Current();
+  const std::uint32_t length = device_.TrackLength(track).value;
+  FMciError =
+      device_.PlayTo(MakeTmsf(track, TmsfMinutes(length), TmsfSeconds(length), TmsfFrames(length)),
+                     std::move(notify));
 }
 
 void TMainForm::MciPause() {
@@ -340,6 +373,7 @@ void TMainForm::MciSeekToTrack(std::uint8_t track) {
 // --- player state and display ----------------------------------------------
 
 void TMainForm::ReadDisc() {
+  FShuffle->Clear();  // a pass is of one disc
   FTrackCount = std::uint8_t(MciTrackCount());
   MyDiscMan1->OpenDisc(CDROM1->SerialID(), FTrackCount);
   // A disc seen for the first time is named by its CD-Text, where it has any.
@@ -378,6 +412,9 @@ void TMainForm::ShowTrack() {
   LTrack->SetValue(FTrack % 10);
   PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
   if (track_shown_ && FTrack > 0) track_shown_(MyDiscMan1->TrackTitle(FTrack));
+  // A track that plays or pauses; not the start-up's, nor a stopped disc's.
+  if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE)
+    FNotices->TrackShown(*MyDiscMan1, FTrack, OnScreen());
 }
 
 void TMainForm::ShowTime() {
@@ -484,7 +521,15 @@ void TMainForm::UpdateDisplay() {
 }
 
 void TMainForm::TimerTimer(TObject*) {
-  FPosition = MciPosition();
+  const std::uint32_t at = MciPosition();
+  // A play that ends with its track reads as the start of the next one once
+  // its last sound was heard: it is still at its end, and its notice on the way.
+  if (FPlayEndsWithTrack && TmsfTrack(at) > FTrack) {
+    Beeper->SetActive(!Beeper->active());
+    return;
+  }
+  FPosition = at;
+  FResume->Played(timing::Millis(Timer->Interval()), FPosition);
   if (TmsfTrack(FPosition) > FTrack) {
     // A new track shows its number and name now, its time on the next tick.
     FTrack = TmsfTrack(FPosition);
@@ -504,6 +549,7 @@ void TMainForm::MMMciNotify(TMessage& Message) {
   if (Message.WParam == MCI_NOTIFY_FAILURE && Message.LParam == FDeviceID)
     return ShowNothingToPlay();
   if (Message.WParam != MCI_NOTIFY_SUCCESSFUL) return;
+  if (FPlayEndsWithTrack && PlayAfterTrack()) return;
   if (RepeatButton1->Continue()) {
     MciRewind();
     FPosition = MciPosition();
@@ -513,12 +559,139 @@ void TMainForm::MMMciNotify(TMessage& Message) {
     PlayButtonClick(PlayButton);
     ShowTrack();
   } else {
+    FResume->Forget();  // played to its end: it starts afresh next time
     MciRewind();
     FDiscRetries = kDiscPolls;
     FPlayerMode = MCI_MODE_STOP;
     UpdateDisplay();
     MciSeekToTrack(1);
   }
+}
+
+// --- shuffling ---------------------------------------------------------------
+
+bool TMainForm::Shuffled() const {
+  return Shuffle1->Checked() && FShuffle->HasPass();
+}
+
+std::vector<std::uint8_t> TMainForm::AudioTracks() {
+  // The table of contents the drive already read, for its data tracks.
+  std::vector<std::uint8_t> tracks;
+  cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
+  const cdaudio::DriveStatus status =
+      drive != nullptr ? drive->Check() : cdaudio::DriveStatus{cdaudio::Media::kNotReady, {}};
+  if (status.media == cdaudio::Media::kReady && status.toc.Count() == FTrackCount) {
+    for (const cdaudio::Track& t : status.toc.tracks)
+      if (t.audio) tracks.push_back(std::uint8_t(t.number));
+    return tracks;
+  }
+  for (int t = 1; t <= FTrackCount; ++t)
+    tracks.push_back(std::uint8_t(t));
+  return tracks;
+}
+
+void TMainForm::StartShuffledPass(std::uint8_t first) {
+  FShuffle->NewPass(AudioTracks(), first);
+  if (!FShuffle->HasPass()) return;
+  FTrack = FShuffle->Current();
+  FPosition = MakeTmsf(FTrack, 0, 0, 0);
+  MciSeekToTrack(FTrack);
+}
+
+bool TMainForm::PlayAfterTrack() {
+  std::uint8_t next = 0;
+  if (Shuffled()) {
+    next = FShuffle->Next();
+    // With repeat on, each pass is drawn anew.
+    if (next == 0 && RepeatButton1->Continue()) {
+      FShuffle->NewPass(AudioTracks(), 0, FTrack);
+      next = FShuffle->Current();
+    }
+  } else if (FTrack < FTrackCount) {
+    next = std::uint8_t(FTrack + 1);  // shuffling ended during the track
+  }
+  if (next == 0) {
+    FShuffle->Clear();
+    return false;
+  }
+  FTrack = next;
+  FPosition = MakeTmsf(FTrack, 0, 0, 0);
+  MciSeekToTrack(FTrack);
+  MciPlay();
+  FTrackLength = MciTrackLength();
+  if (!PreTrackTimer->Enabled()) ShowTrack();
+  SetTimeDigitsToZero();
+  return true;
+}
+
+void TMainForm::PlaceNewDisc() {
+  std::optional<std::uint32_t> place = FResume->Place();
+  if (place) {
+    // Only a place on one of this disc's audio tracks, before its end.
+    const std::uint8_t track = TmsfTrack(*place);
+    const std::vector<std::uint8_t> audio = AudioTracks();
+    const cdaudio::Status length = device_.TrackLength(track);
+    auto frames = [](std::uint32_t p) {
+      return (TmsfMinutes(p) * 60 + TmsfSeconds(p)) * 75 + TmsfFrames(p);
+    };
+    if (std::find(audio.begin(), audio.end(), track) == audio.end() || length.error != 0 ||
+        frames(*place) >= frames(length.value))
+      place.reset();
+  }
+  if (Shuffle1->Checked()) StartShuffledPass(place ? TmsfTrack(*place) : 0);
+  if (!place) return;
+  MciSeekTo(*place);
+  FPosition = *place;
+}
+
+void TMainForm::KeepPlace() {
+  if (FPlayerMode != MCI_MODE_PLAY && FPlayerMode != MCI_MODE_PAUSE) return;
+  // The device's own position; the last one read when it has none (the
+  // disc went).
+  const cdaudio::Status now = device_.Position();
+  FResume->Keep(now.error == 0 && TmsfTrack(now.value) != 0 ? now.value : FPosition);
+}
+
+void TMainForm::ResumeDiscs1Click(TObject*) {
+  const bool on = !ResumeDiscs1->Checked();
+  ResumeDiscs1->SetChecked(on);
+  FResume->SetEnabled(on);
+  try {
+    FRegIni->WriteBool("", TDiscResume::kSwitch, on);
+  } catch (const std::exception& e) {
+    Application->ShowException(e);
+  }
+}
+
+void TMainForm::Notify1Click(TObject*) {
+  const bool on = !Notify1->Checked();
+  Notify1->SetChecked(on);
+  FNotices->SetEnabled(on);
+  try {
+    FRegIni->WriteBool("", TTrackNotices::kSwitch, on);
+  } catch (const std::exception& e) {
+    Application->ShowException(e);
+  }
+}
+
+void TMainForm::Shuffle1Click(TObject*) {
+  const bool on = !Shuffle1->Checked();
+  Shuffle1->SetChecked(on);
+  try {
+    FRegIni->WriteBool("", kShuffleSetting, on);
+  } catch (const std::exception& e) {
+    Application->ShowException(e);  // it shuffles all the same, for this run
+  }
+  if (!on) {
+    // The track that plays ends as it would have; the disc's order goes on
+    // from there.
+    FShuffle->Clear();
+    return;
+  }
+  // A pass from the track that plays or pauses; stopped, Play draws one.
+  if (FPlayerMode != MCI_MODE_PLAY && FPlayerMode != MCI_MODE_PAUSE) return;
+  FShuffle->NewPass(AudioTracks(), FTrack);
+  if (FPlayerMode == MCI_MODE_PLAY) MciPlay();  // it now ends with its track
 }
 
 // --- track selection -------------------------------------------------------
@@ -538,6 +711,14 @@ void TMainForm::ShowTrackButtons() {
 }
 
 void TMainForm::SelectTrack() {
+  if (Shuffle1->Checked()) {
+    // The pass goes on from the chosen track; a data track is skipped.
+    if (!FShuffle->HasPass())
+      FShuffle->NewPass(AudioTracks(), FTrack);
+    else if (!FShuffle->Choose(FTrack) && FShuffle->Next() == 0)
+      FShuffle->NewPass(AudioTracks(), 0, FShuffle->Current());
+    if (FShuffle->HasPass()) FTrack = FShuffle->Current();
+  }
   // A seek goes from the start of the chosen track, within its own length.
   FPosition = MakeTmsf(FTrack, 0, 0, 0);
   FTrackLength = MciTrackLength();
@@ -636,6 +817,11 @@ void TMainForm::PlayButtonClick(TObject*) {
     FPlayerMode = MCI_MODE_PAUSE;
     UpdateDisplay();
   } else {
+    // Shuffling from a stop: a new pass, from a track drawn for it.
+    if (Shuffle1->Checked() && !FShuffle->HasPass()) {
+      StartShuffledPass();
+      ReadTrack();
+    }
     MciPlay();
     FPlayerMode = MCI_MODE_PLAY;
     UpdateDisplay();
@@ -646,6 +832,8 @@ void TMainForm::PlayButtonClick(TObject*) {
 void TMainForm::StopButtonClick(TObject*) {
   switch (StopButton->Mode()) {
     case TMyStopButtonMode::Stop:
+      FShuffle->Clear();  // the next play draws a new pass
+      KeepPlace();
       MciRewind();
       FDiscRetries = kDiscPolls;
       FPlayerMode = MCI_MODE_STOP;
@@ -676,6 +864,7 @@ void TMainForm::SeekDiscTimer(TObject*) {
       SeekDisc->SetEnabled(false);
       FDiscRetries = kDiscPolls;
       ReadDisc();
+      PlaceNewDisc();
       ReadTrack();
       ShowTrack();
       ShowTime();
@@ -685,6 +874,7 @@ void TMainForm::SeekDiscTimer(TObject*) {
       PrevButton->SetEnabled(true);
       NextButton->SetEnabled(true);
       UpdateDisplay();
+      FNotices->TrackShown(*MyDiscMan1, FTrack, OnScreen());  // a disc came
     } else {
       --FDiscRetries;
     }
@@ -697,7 +887,17 @@ void TMainForm::SeekDiscTimer(TObject*) {
 }
 
 void TMainForm::PositionButtonClick(TObject* Sender) {
-  if (Sender == PrevButton) {
+  if (Shuffle1->Checked()) {
+    // Along the pass: previous stops at its first, next after its last
+    // starts a new one.
+    if (!FShuffle->HasPass())
+      FShuffle->NewPass(AudioTracks());
+    else if (Sender == PrevButton)
+      FShuffle->Previous();
+    else if (FShuffle->Next() == 0)
+      FShuffle->NewPass(AudioTracks(), 0, FShuffle->Current());
+    if (FShuffle->HasPass()) FTrack = FShuffle->Current();
+  } else if (Sender == PrevButton) {
     if (FTrack > 1) --FTrack;
   } else if (FTrack < FTrackCount) {
     ++FTrack;
@@ -962,6 +1162,7 @@ bool TMainForm::MoveToDrive(char letter) {
     return false;
   }
   // What plays on the old drive stops where it is; its tray stays as it is.
+  KeepPlace();
   if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE) MciStop();
   SeekDisc->SetEnabled(false);
   if (FDeviceID != 0) MciClose();
@@ -1023,6 +1224,7 @@ void TMainForm::DriveLeft(char letter) {
 }
 
 void TMainForm::ShowNothingToPlay() {
+  KeepPlace();
   SeekDisc->SetEnabled(false);
   FPlayerMode = MCI_MODE_NOT_READY;
   UpdateDisplay();

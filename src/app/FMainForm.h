@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/DiscResume.h"
 #include "app/MainFormLayout.h"
 #include "app/OnlineNames.h"
+#include "app/ShuffleOrder.h"
+#include "app/TrackNotices.h"
 #include "audio/VolumeLink.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
@@ -26,6 +29,10 @@ struct TMainFormServices : TMainFormLayoutServices {
   std::function<void(const std::string&)> track_shown;
   // The online name lookups; null for none.
   online::NameLookup* lookup = nullptr;
+  // Draws the shuffled orders; empty for one seeded from the system.
+  TShuffleOrder::TRandom shuffle_random;
+  // The desktop's notifications of a new track; empty for none.
+  std::function<void(const TTrackNotice&)> notify;
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
@@ -80,6 +87,12 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void HintOn1Click(tk::TObject* Sender);
   // "Look up names": the online databases on or off.
   void LookUpNames1Click(tk::TObject* Sender);
+  // "Shuffle": the disc in a random order, each track once a pass.
+  void Shuffle1Click(tk::TObject* Sender);
+  // "Resume Discs": a disc that comes back plays on where it was left.
+  void ResumeDiscs1Click(tk::TObject* Sender);
+  // "Notify": a word to the desktop on a new track while the panel is unseen.
+  void Notify1Click(tk::TObject* Sender);
   void About1Click(tk::TObject* Sender);
   // "Set disc Name": the naming dialog, with this window disabled until it
   // closes (its timers go on).
@@ -134,6 +147,14 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
 
   std::unique_ptr<store::TRegIniFile> FRegIni;
 
+  // The shuffled pass, while shuffling and a disc plays or pauses in it.
+  std::unique_ptr<TShuffleOrder> FShuffle;
+  // The play the device runs ends with its track (a shuffled one).
+  bool FPlayEndsWithTrack = false;
+  // Where each disc was left.
+  std::unique_ptr<TDiscResume> FResume;
+  std::unique_ptr<TTrackNotices> FNotices;
+
  protected:
   void WndProc(tk::TMessage& message) override;
   // Off screen (in the tray, minimised) the meter's capture stops, so
@@ -178,6 +199,20 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void SeekButtonDown(tk::TMouseButton button, void (TMainForm::*step)(tk::TObject*));
   void SeekButtonUp();
   void SetTimeDigitsToZero();
+  // Shuffling: with a pass, and the disc's audio tracks to draw one from.
+  bool Shuffled() const;
+  std::vector<std::uint8_t> AudioTracks();
+  // A new pass, starting with `first` (else a drawn track), which the device
+  // is then positioned at.
+  void StartShuffledPass(std::uint8_t first = 0);
+  // A play that ended with its track goes on with the next one, in the pass
+  // or in the disc's order; false at the end, which ends as the disc's does.
+  bool PlayAfterTrack();
+  // Where a disc just read starts: where it was left, at the first of a new
+  // shuffled pass, or where the device put it.
+  void PlaceNewDisc();
+  // The disc playing or paused: its place kept for when it comes back.
+  void KeepPlace();
   // Hidden or minimised: what "Show" brings back.
   bool IsAway() const;
   void BindEvents();

@@ -167,6 +167,9 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   c.ShowAndHideMenu = item("ShowAndHideMenu", "Hide");
   c.HintOn1 = item("HintOn1", "H&int");
   c.LookUpNames1 = item("LookUpNames1", "&Look up names");
+  c.Shuffle1 = item("Shuffle1", "S&huffle");
+  c.ResumeDiscs1 = item("ResumeDiscs1", "&Resume Discs");
+  c.Notify1 = item("Notify1", "&Notify");
   c.N2 = item("N2", "-");
   c.About1 = item("About1", "&About");
   c.N1 = item("N1", "-");

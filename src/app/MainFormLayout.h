@@ -77,6 +77,9 @@ struct TMainFormLayout {
   tk::TMenuItem* ShowAndHideMenu = nullptr;
   tk::TMenuItem* HintOn1 = nullptr;
   tk::TMenuItem* LookUpNames1 = nullptr;  // names from the online databases
+  tk::TMenuItem* Shuffle1 = nullptr;      // the disc in a random order
+  tk::TMenuItem* ResumeDiscs1 = nullptr;  // a disc plays on where it was left
+  tk::TMenuItem* Notify1 = nullptr;       // a word to the desktop on a new track
   tk::TMenuItem* N2 = nullptr;
   tk::TMenuItem* About1 = nullptr;
   tk::TMenuItem* N1 = nullptr;

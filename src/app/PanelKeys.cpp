@@ -16,6 +16,12 @@ class TPanelKeys {
 
   void KeyDown(std::uint16_t& key, TShiftState shift) {
     if (shift & (ssCtrl | ssAlt)) return;
+    if (key == 'S' && (shift & ssShift) != 0) {
+      // Shift+S is the tray's "Shuffle", once however long it is held.
+      if (down_.insert(key).second) form_.Shuffle1->Click();
+      key = 0;
+      return;
+    }
     TControl* button = ButtonOf(key, shift);
     if (button == nullptr) return;
     // A key held down repeats its press without a release in between.

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/MyDiscMan.h"
 
+#include <cstdio>
+
+#include "platform/cdaudio/Mci.h"
+
 TMyDiscMan::TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store)
     : tk::TComponent(owner),
       FStore(store),
@@ -91,4 +95,35 @@ void TMyDiscMan::SetTitle(const std::string& text) {
 void TMyDiscMan::SetTrackName(std::uint8_t track, const std::string& text) {
   FNewEntry = false;
   FRegIni->WriteString(FSerial, TrackValueName(track), text);
+}
+
+std::optional<std::uint32_t> TMyDiscMan::LastPosition() {
+  if (!FActive) return std::nullopt;
+  std::string text;
+  try {
+    text = FRegIni->ReadString(FSerial, kLastPosition, "");
+  } catch (const store::EInvalidDataType&) {
+    return std::nullopt;
+  }
+  unsigned t = 0, m = 0, s = 0, f = 0;
+  int used = 0;
+  if (text.size() > 12 ||
+      std::sscanf(text.c_str(), "%2u:%2u:%2u:%2u%n", &t, &m, &s, &f, &used) != 4 ||
+      used != int(text.size()) || text.find_first_of("+- ") != std::string::npos)
+    return std::nullopt;
+  if (t < 1 || t > 99 || s > 59 || f > 74) return std::nullopt;
+  return cdaudio::MakeTmsf(std::uint8_t(t), std::uint8_t(m), std::uint8_t(s), std::uint8_t(f));
+}
+
+void TMyDiscMan::SetLastPosition(std::uint32_t tmsf) {
+  if (!FActive) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%u:%02u:%02u:%02u", unsigned(cdaudio::TmsfTrack(tmsf)),
+                unsigned(cdaudio::TmsfMinutes(tmsf)), unsigned(cdaudio::TmsfSeconds(tmsf)),
+                unsigned(cdaudio::TmsfFrames(tmsf)));
+  FRegIni->WriteString(FSerial, kLastPosition, text);
+}
+
+void TMyDiscMan::ForgetLastPosition() {
+  if (FActive) FRegIni->DeleteValue(FSerial, kLastPosition);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/cdaudio/DiscNames.h"
@@ -59,6 +60,15 @@ class TMyDiscMan : public tk::TComponent {
   void SetArtist(const std::string& text);
   void SetTitle(const std::string& text);
   void SetTrackName(std::uint8_t track, const std::string& text);
+
+  // Where the disc was last heard, for a disc that comes back: a packed
+  // position (track, minutes, seconds, frames), kept as "Last Position" in
+  // the form "3:01:25:40". Nothing when missing or not of that form; a value
+  // of another type reads as missing too.
+  std::optional<std::uint32_t> LastPosition();
+  void SetLastPosition(std::uint32_t tmsf);
+  void ForgetLastPosition();
+  static constexpr char kLastPosition[] = "Last Position";
 
   // The value name of a track: "Track " and the number without leading zeros.
   static std::string TrackValueName(std::uint8_t track);

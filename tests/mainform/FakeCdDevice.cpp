@@ -47,7 +47,7 @@ long FakeCdDevice::Frame() const {
   if (state_ != State::Playing) return frame_;
   const long elapsed =
       long((scheduler_.Now() - play_started_).count() * kFramesPerSecond / 1000000);
-  return std::min(play_from_ + elapsed, DiscFrames());
+  return std::min(play_from_ + elapsed, play_end_);
 }
 
 MciError FakeCdDevice::Open(char letter) {
@@ -84,14 +84,31 @@ void FakeCdDevice::EndPlay(std::uint32_t code) {
 
 MciError FakeCdDevice::Play(Notify notify) {
   Log("play");
+  return StartPlay(DiscFrames(), std::move(notify));
+}
+
+MciError FakeCdDevice::PlayTo(std::uint32_t to, Notify notify) {
+  char text[48];
+  std::snprintf(text, sizeof text, "play to %d %02d:%02d", TmsfTrack(to), TmsfMinutes(to),
+                TmsfSeconds(to));
+  Log(text);
+  if (!IsReady()) return MCIERR_DEVICE_NOT_READY;
+  if (TmsfTrack(to) < 1 || TmsfTrack(to) > int(tracks_.size())) return MCIERR_OUTOFRANGE;
+  const long end = TrackFirstFrame(TmsfTrack(to)) +
+                   (TmsfMinutes(to) * 60 + TmsfSeconds(to)) * kFramesPerSecond + TmsfFrames(to);
+  return StartPlay(std::min(end, DiscFrames()), std::move(notify));
+}
+
+MciError FakeCdDevice::StartPlay(long end, Notify notify) {
   if (!IsReady()) return MCIERR_DEVICE_NOT_READY;
   if (state_ == State::Playing) EndPlay(MCI_NOTIFY_SUPERSEDED);
   if (frame_ >= DiscFrames()) frame_ = 0;
   state_ = State::Playing;
   play_from_ = frame_;
+  play_end_ = std::max(end, frame_);
   play_started_ = scheduler_.Now();
   notify_ = std::move(notify);
-  const long left = DiscFrames() - frame_;
+  const long left = play_end_ - frame_;
   end_timer_ = scheduler_.StartTimer(timing::Millis(left * 1000 / kFramesPerSecond),
                                      [this] { EndPlay(MCI_NOTIFY_SUCCESSFUL); });
   return 0;

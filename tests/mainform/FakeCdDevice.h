@@ -9,7 +9,7 @@
 
 // A CD audio device with a scripted disc, on the scheduler's clock: a play
 // moves the position in real (or virtual) time and ends with one notice when
-// it reaches the end of the disc. Every command is written to `log`.
+// it reaches the end of the disc (or the end it was given). Every command is written to `log`.
 class FakeCdDevice final : public cdaudio::Device {
  public:
   explicit FakeCdDevice(timing::Scheduler& scheduler) : scheduler_(scheduler) {}
@@ -31,6 +31,7 @@ class FakeCdDevice final : public cdaudio::Device {
   cdaudio::MciError Close() override;
   cdaudio::MciError SetTimeFormat(std::uint32_t format) override;
   cdaudio::MciError Play(cdaudio::Notify notify) override;
+  cdaudio::MciError PlayTo(std::uint32_t to, cdaudio::Notify notify) override;
   cdaudio::MciError Pause() override;
   cdaudio::MciError Stop() override;
   cdaudio::MciError SeekToStart() override;
@@ -55,6 +56,7 @@ class FakeCdDevice final : public cdaudio::Device {
   long TrackFirstFrame(int track) const;  // 1-based
   int TrackOf(long frame) const;
   void EndPlay(std::uint32_t code);
+  cdaudio::MciError StartPlay(long end, cdaudio::Notify notify);
   void Log(std::string s) { log.push_back(std::move(s)); }
 
   timing::Scheduler& scheduler_;
@@ -66,6 +68,7 @@ class FakeCdDevice final : public cdaudio::Device {
   long frame_ = 0;                    // while not playing
   timing::Duration play_started_{0};  // while playing
   long play_from_ = 0;
+  long play_end_ = 0;  // the frame where the play ends
   cdaudio::Notify notify_;
   timing::Scheduler::TimerId end_timer_ = timing::Scheduler::kNoTimer;
 };

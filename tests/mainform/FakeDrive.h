@@ -11,6 +11,8 @@ class FakeDrive final : public cdaudio::Drive {
  public:
   void Insert(const std::vector<int>& trackSeconds);
   void Remove() { has_disc_ = false; }
+  // Track `number` (from 1) of the disc in holds data, not sound.
+  void MarkData(int number) { toc_.tracks.at(number - 1).audio = false; }
   cdaudio::DriveStatus Check() override;
   std::unique_ptr<cdaudio::Claim> Acquire(cdaudio::MciError* error) override;
   std::string Name() const override { return "fake"; }

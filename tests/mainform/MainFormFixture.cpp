@@ -47,6 +47,8 @@ void MainFormTest::Start() {
   services.device = &device;
   services.store = store;
   services.lookup = lookup;
+  services.shuffle_random = shuffle_random;
+  services.notify = notify;
   form = app->CreateForm<TMainForm>(services);
   if (!form->StartFailed()) form->Show();
   ProcessMessages();

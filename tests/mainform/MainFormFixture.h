@@ -55,6 +55,8 @@ class MainFormTest : public ::testing::Test, public tk::testing::ToolkitFixture 
   std::uint32_t cd_start = 0xFFFFFFFF;
   std::uint32_t master_start = 0x80008000;
   std::unique_ptr<sound::Mixer> mixer;
-  online::NameLookup* lookup = nullptr;  // the window's name lookups, if a test has them
+  online::NameLookup* lookup = nullptr;             // the window's name lookups, if a test has them
+  TShuffleOrder::TRandom shuffle_random;            // the window's, if a test gives one
+  std::function<void(const TTrackNotice&)> notify;  // the desktop's notifications, if any
   TMainForm* form = nullptr;
 };

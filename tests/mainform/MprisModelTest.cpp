@@ -468,4 +468,84 @@ TEST_F(MprisModelTest, CommandsWorkWhileTheWindowIsHiddenAndQuitIsThePowerButton
   EXPECT_EQ(device.log.back(), "close");
 }
 
+TEST_F(MprisModelTest, ShuffleAndLoopStatusFollowThePanelAndTheMenu) {
+  Insert({30, 30});
+  StartModel();
+  EXPECT_FALSE(Now().shuffle);
+  EXPECT_EQ(Now().loop_status, "None");
+  Click(form->RepeatButton1);
+  EXPECT_EQ(Now().loop_status, "Playlist");
+  EXPECT_EQ(ChangesOver(1000), (Names{{"LoopStatus"}}));
+  form->Shuffle1->Click();
+  EXPECT_TRUE(Now().shuffle);
+  EXPECT_EQ(ChangesOver(1000), (Names{{"Shuffle"}}));
+  Click(form->RepeatButton1);
+  form->Shuffle1->Click();
+  EXPECT_EQ(ChangesOver(1000), (Names{{"Shuffle", "LoopStatus"}}));
+  EXPECT_EQ(ChangesOver(3000), Names{});
+}
+
+struct LoopCase {
+  const char* name;
+  bool repeat_before;
+  std::string asked;
+  bool taken;
+  bool repeat_after;
+};
+
+class MprisLoop : public MprisModelTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(MprisLoop, PlaylistAndNoneGoThroughTheRepeatButtonAndNothingElseIsTaken) {
+  const LoopCase& c = GetParam();
+  Insert({30, 30});
+  StartModel();
+  if (c.repeat_before) Click(form->RepeatButton1);
+  ASSERT_EQ(form->RepeatButton1->Continue(), c.repeat_before);
+  ChangesOver(1000);
+  reports.clear();
+  EXPECT_EQ(model->SetLoopStatus(c.asked), c.taken);
+  EXPECT_EQ(form->RepeatButton1->Continue(), c.repeat_after);
+  // Reported at once, and once.
+  const bool changed = c.repeat_before != c.repeat_after;
+  ASSERT_EQ(reports.size(), changed ? 1u : 0u);
+  if (changed) {
+    EXPECT_EQ(reports[0].changes.properties, std::vector<std::string>{"LoopStatus"});
+  }
+  EXPECT_EQ(ChangesOver(1000), Names{});
+  EXPECT_TRUE(device.log.empty());  // the disc plays on as it did
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MprisLoop,
+    ::testing::Values(LoopCase{"PlaylistTurnsRepeatOn", false, "Playlist", true, true},
+                      LoopCase{"NoneTurnsRepeatOff", true, "None", true, false},
+                      LoopCase{"PlaylistWhileRepeatingStays", true, "Playlist", true, true},
+                      LoopCase{"NoneWhileNotRepeatingStays", false, "None", true, false},
+                      LoopCase{"TrackIsRefused", true, "Track", false, true},
+                      LoopCase{"TrackIsRefusedWhileOff", false, "Track", false, false},
+                      LoopCase{"ACaseOtherThanTheNamesIsRefused", false, "playlist", false, false},
+                      LoopCase{"EmptyIsRefused", true, "", false, true},
+                      LoopCase{"AnUnknownWordIsRefused", false, "All", false, false},
+                      LoopCase{"ANameWithANulIsRefused", false, std::string("Playlist\0x", 10),
+                               false, false}),
+    [](const ::testing::TestParamInfo<LoopCase>& p) { return p.param.name; });
+
+TEST_F(MprisModelTest, ShuffleGoesThroughTheMenuAndNotWhileThePanelIsDisabled) {
+  Insert({30, 30, 30});
+  StartModel();
+  model->SetShuffle(true);
+  EXPECT_TRUE(form->Shuffle1->Checked());
+  EXPECT_EQ(Setting("Shuffle"), "1");
+  EXPECT_TRUE(form->FShuffle->HasPass());
+  model->SetShuffle(true);  // asked twice, still on
+  EXPECT_TRUE(form->Shuffle1->Checked());
+  form->SetEnabled(false);
+  model->SetShuffle(false);
+  EXPECT_TRUE(form->Shuffle1->Checked());
+  form->SetEnabled(true);
+  model->SetShuffle(false);
+  EXPECT_FALSE(form->Shuffle1->Checked());
+  EXPECT_EQ(Setting("Shuffle"), "0");
+}
+
 }  // namespace

@@ -149,6 +149,8 @@ TMprisState TMprisModel::State() const {
   s.can_go_next = Usable(form_.NextButton);
   s.can_go_previous = Usable(form_.PrevButton);
   s.can_seek = Usable(form_.SkipNextButton) && Usable(form_.SkipBackButton);
+  s.shuffle = form_.Shuffle1->Checked();
+  s.loop_status = form_.RepeatButton1->Continue() ? "Playlist" : "None";
   return s;
 }
 
@@ -166,6 +168,8 @@ void TMprisModel::Poll() {
   differs(now.can_play != last_.can_play, "CanPlay");
   differs(now.can_pause != last_.can_pause, "CanPause");
   differs(now.can_seek != last_.can_seek, "CanSeek");
+  differs(now.shuffle != last_.shuffle, "Shuffle");
+  differs(now.loop_status != last_.loop_status, "LoopStatus");
 
   const timing::Duration at = scheduler_.Now();
   const bool running = Running();
@@ -280,6 +284,20 @@ bool TMprisModel::SetVolume(double volume) {
     form_.Volumebar->SetVolume(level);
     // The bar's click writes its level to the master volume.
     if (form_.Volumebar->OnClick) form_.Volumebar->OnClick(form_.Volumebar);
+  });
+  return true;
+}
+
+void TMprisModel::SetShuffle(bool on) {
+  Command([this, on] {
+    if (form_.Shuffle1->Checked() != on) form_.Shuffle1->Click();
+  });
+}
+
+bool TMprisModel::SetLoopStatus(const std::string& status) {
+  if (status != "Playlist" && status != "None") return false;
+  Command([this, on = status == "Playlist"] {
+    if (form_.RepeatButton1->Continue() != on) Press(form_.RepeatButton1);
   });
   return true;
 }

@@ -39,6 +39,8 @@ struct TMprisState {
   bool can_play = false;
   bool can_pause = false;
   bool can_seek = false;
+  bool shuffle = false;              // the tray's "Shuffle"
+  std::string loop_status = "None";  // "Playlist" while the panel repeats the disc
 };
 
 // What the desktop's media controls (MPRIS2 on the session bus) see of the
@@ -92,6 +94,11 @@ class TMprisModel {
   void SetPosition(const std::string& track_id, std::int64_t position_us);
   // Through the volume bar; false where there is no master volume to set.
   bool SetVolume(double volume);
+  // Through the tray's "Shuffle".
+  void SetShuffle(bool on);
+  // "Playlist" and "None" through the panel's repeat button; false, changing
+  // nothing, for anything else ("Track": a disc repeats whole or not at all).
+  bool SetLoopStatus(const std::string& status);
 
   // Looks for changes now (the poll timer does this on its own).
   void Poll();

@@ -71,7 +71,9 @@ QVariantMap PlayerProperties(const TMprisState& s) {
           {QStringLiteral("CanPlay"), s.can_play},
           {QStringLiteral("CanPause"), s.can_pause},
           {QStringLiteral("CanSeek"), s.can_seek},
-          {QStringLiteral("CanControl"), true}};
+          {QStringLiteral("CanControl"), true},
+          {QStringLiteral("Shuffle"), s.shuffle},
+          {QStringLiteral("LoopStatus"), Q(s.loop_status)}};
 }
 
 QString Introspection(bool volume_settable) {
@@ -115,6 +117,8 @@ QString Introspection(bool volume_settable) {
     <property name="CanPause" type="b" access="read"/>
     <property name="CanSeek" type="b" access="read"/>
     <property name="CanControl" type="b" access="read"/>
+    <property name="Shuffle" type="b" access="readwrite"/>
+    <property name="LoopStatus" type="s" access="readwrite"/>
   </interface>
   <interface name="org.freedesktop.DBus.Introspectable">
     <method name="Introspect"><arg name="xml_data" type="s" direction="out"/></method>
@@ -280,6 +284,22 @@ class TMprisService::Object final : public QDBusVirtualObject {
       const double v = value.toDouble(&ok);
       if (!ok) return fail(kInvalidArgs, QStringLiteral("Volume is a double"));
       if (!model_.SetVolume(v)) return fail(kReadOnly, QStringLiteral("No master volume control"));
+      return reply();
+    }
+    if (iface == kPlayer && name == QLatin1String("Shuffle")) {
+      if (value.typeId() != QMetaType::Bool)
+        return fail(kInvalidArgs, QStringLiteral("Shuffle is a boolean"));
+      model_.SetShuffle(value.toBool());
+      return reply();
+    }
+    if (iface == kPlayer && name == QLatin1String("LoopStatus")) {
+      if (value.typeId() != QMetaType::QString)
+        return fail(kInvalidArgs, QStringLiteral("LoopStatus is a string"));
+      const QString status = value.toString();
+      if (status == QLatin1String("Track"))
+        return fail(kNotSupported, QStringLiteral("A disc repeats whole or not at all"));
+      if (!model_.SetLoopStatus(status.toStdString()))
+        return fail(kInvalidArgs, QStringLiteral("LoopStatus is None, Track or Playlist"));
       return reply();
     }
     if (iface == kPlayer && name == QLatin1String("Rate")) {

@@ -55,6 +55,10 @@ class Device {
   // Plays from the current position to the end of the disc; a paused play
   // resumes where it was. `notify` may be empty.
   virtual MciError Play(Notify notify) = 0;
+  // The same, ending (successfully) at the TMSF position `to` rather than at
+  // the end of the disc: (track, its length) ends with that track. Given
+  // while playing, the play goes on from where it is with the new end.
+  virtual MciError PlayTo(std::uint32_t to, Notify notify) = 0;
   // Keeps the position.
   virtual MciError Pause() = 0;
   // Keeps the position.

@@ -74,13 +74,36 @@ MciError DigitalDevice::Play(Notify notify) {
   const Delivery delivery(*this);
   if (id_ == 0) return MCIERR_INVALID_DEVICE_ID;
   Update();
+  if (!playback_ && !Loaded()) return MCIERR_DEVICE_NOT_READY;
+  return PlayUpTo(toc_.AudioEnd(), std::move(notify));
+}
+
+MciError DigitalDevice::PlayTo(std::uint32_t to, Notify notify) {
+  const Delivery delivery(*this);
+  if (id_ == 0) return MCIERR_INVALID_DEVICE_ID;
+  Update();
+  if (!playback_ && !Loaded()) return MCIERR_DEVICE_NOT_READY;
+  const Track* t = toc_.Find(TmsfTrack(to));
+  if (t == nullptr || TmsfSeconds(to) > 59 || TmsfFrames(to) >= kSectorsPerSecond) {
+    return MCIERR_OUTOFRANGE;
+  }
+  const std::int32_t sector =
+      t->start + (TmsfMinutes(to) * 60 + TmsfSeconds(to)) * kSectorsPerSecond + TmsfFrames(to);
+  return PlayUpTo(std::min(sector, toc_.AudioEnd()), std::move(notify));
+}
+
+MciError DigitalDevice::PlayUpTo(std::int32_t end_sector, Notify notify) {
   if (playback_) {
-    // Already on its way to the end of the disc: only the notice changes.
+    // Already playing: the notice changes, and the end if it is another.
     Send(MCI_NOTIFY_SUPERSEDED);
     notify_ = std::move(notify);
+    if (end_sector != play_end_) {
+      const std::uint64_t frame = Frame();
+      playback_.reset();
+      StartPlayback(frame, end_sector);
+    }
     return 0;
   }
-  if (!Loaded()) return MCIERR_DEVICE_NOT_READY;
   if (!toc_.HasAudio()) return MCIERR_HARDWARE;
   if (!source_) source_ = claim_->OpenSource();
   if (!source_) return MCIERR_HARDWARE;
@@ -91,9 +114,9 @@ MciError DigitalDevice::Play(Notify notify) {
     t = toc_.Find(t->number + 1);
     from = FrameOf(t->start);
   }
-  from = std::min(from, FrameOf(toc_.AudioEnd()));
+  from = std::min(from, FrameOf(end_sector));
   notify_ = std::move(notify);
-  StartPlayback(from);
+  StartPlayback(from, end_sector);
   return 0;
 }
 
@@ -259,7 +282,7 @@ void DigitalDevice::Update() {
         const std::uint64_t frame = Frame();
         output_.FallBackToNull();
         playback_.reset();
-        StartPlayback(frame);
+        StartPlayback(frame, play_end_);
         return;
       }
     }
@@ -290,8 +313,9 @@ void DigitalDevice::Watch() {
   }
 }
 
-void DigitalDevice::StartPlayback(std::uint64_t frame) {
-  playback_ = std::make_unique<Playback>(*source_, toc_, frame, toc_.AudioEnd(), output_, letter_);
+void DigitalDevice::StartPlayback(std::uint64_t frame, std::int32_t end_sector) {
+  play_end_ = end_sector;
+  playback_ = std::make_unique<Playback>(*source_, toc_, frame, end_sector, output_, letter_);
   state_ = State::kPlaying;
   if (watch_ == timing::Scheduler::kNoTimer) {
     watch_ = scheduler_.StartTimer(kWatch, kWatchSlack, [this] { Watch(); });

@@ -32,6 +32,7 @@ class DigitalDevice final : public Device {
   MciError Close() override;
   MciError SetTimeFormat(std::uint32_t format) override;
   MciError Play(Notify notify) override;
+  MciError PlayTo(std::uint32_t to, Notify notify) override;
   MciError Pause() override;
   MciError Stop() override;
   MciError SeekToStart() override;
@@ -59,7 +60,9 @@ class DigitalDevice final : public Device {
   void Watch();
   // Ends the current play, keeping its position, with `notice`.
   void EndPlay(std::uint32_t notice);
-  void StartPlayback(std::uint64_t frame);
+  // Plays, or goes on playing, up to `end_sector`.
+  MciError PlayUpTo(std::int32_t end_sector, Notify notify);
+  void StartPlayback(std::uint64_t frame, std::int32_t end_sector);
   // Queues the running play's notice; Deliver sends it once the command has
   // finished with the device's state, so a handler may call straight back.
   void Send(std::uint32_t notice);
@@ -91,7 +94,8 @@ class DigitalDevice final : public Device {
   std::uint64_t cursor_ = 0;  // disc frame where the next play starts
 
   std::unique_ptr<Playback> playback_;
-  Notify notify_;  // the running play's notice, until sent
+  std::int32_t play_end_ = 0;  // the running play's last sector, exclusive
+  Notify notify_;              // the running play's notice, until sent
   struct Notice {
     Notify notify;
     std::uint32_t code;

@@ -154,6 +154,16 @@ void TRegIniFile::WriteString(const std::string& section, const std::string& ide
   }
 }
 
+bool TRegIniFile::DeleteValue(const std::string& section, const std::string& ident) {
+  try {
+    const auto [base, path] = Where(section);
+    const auto key = path.empty() ? std::optional<KeyId>(base) : store_->OpenKey(base, path);
+    return key && store_->DeleteValue(*key, ident);
+  } catch (const Error& e) {
+    throw ERegistryException("Failed to delete '" + ident + "'", e.what());
+  }
+}
+
 bool TRegIniFile::ReadBool(const std::string& section, const std::string& ident,
                            bool defaultValue) {
   const auto number = ParseWholeNumber(ReadString(section, ident, ""));

@@ -75,6 +75,9 @@ class TRegIniFile {
   bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue);
   // Writes "1" or "0".
   void WriteBool(const std::string& section, const std::string& ident, bool value);
+  // Deletes a value; false when there was none. Raises "Failed to delete
+  // '<ident>'".
+  bool DeleteValue(const std::string& section, const std::string& ident);
 
  private:
   // Where a key path below the current key leads: from the root for "\...",

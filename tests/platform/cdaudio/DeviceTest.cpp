@@ -233,6 +233,46 @@ TEST_F(CdDevice, AnotherPlaySupersedesTheFirstAndGoesOnFromTheSamePlace) {
   EXPECT_EQ(heard.runs, Whole());
 }
 
+TEST_F(CdDevice, APlayToAnEndStopsThereWithASuccessfulNotice) {
+  const std::uint16_t id = device->DeviceId();
+  // To the end of track 2 (its length from its start), from track 1.
+  ASSERT_EQ(device->PlayTo(MakeTmsf(2, 0, 2, 30), Recorder()), 0u);
+  Advance(30000);
+  EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{0, 405 * 588, false}}));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(Mode(), MCI_MODE_STOP);
+  EXPECT_EQ(Where(), (std::vector<int>{3, 0, 0, 0}));
+
+  // Given while playing, the play goes on from where it is to the new end.
+  notices.clear();
+  heard.runs.clear();
+  ASSERT_EQ(device->SeekTo(MakeTmsf(1, 0, 0, 0)), 0u);
+  ASSERT_EQ(device->PlayTo(MakeTmsf(1, 0, 3, 0), Recorder()), 0u);
+  Advance(1000);
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  Advance(30000);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUPERSEDED);
+  EXPECT_EQ(notices[1].code, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(notices[1].id, id);
+  // Heard without a frame lost or twice.
+  EXPECT_EQ(heard.runs, Whole());
+  EXPECT_EQ(Where(), (std::vector<int>{3, 0, 4, 0}));
+
+  // An end beyond the disc is the disc's end; one off any track is refused.
+  EXPECT_EQ(device->SeekTo(MakeTmsf(3, 0, 3, 0)), 0u);
+  notices.clear();
+  ASSERT_EQ(device->PlayTo(MakeTmsf(3, 9, 0, 0), Recorder()), 0u);
+  Advance(3000);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+  for (std::uint32_t bad :
+       {MakeTmsf(0, 0, 1, 0), MakeTmsf(4, 0, 0, 0), MakeTmsf(1, 0, 60, 0), MakeTmsf(1, 0, 0, 75)})
+    EXPECT_EQ(device->PlayTo(bad, Recorder()), MCIERR_OUTOFRANGE) << std::hex << bad;
+  EXPECT_EQ(Mode(), MCI_MODE_STOP);
+}
+
 TEST_F(CdDevice, PauseKeepsThePlaceAndPlayResumesThere) {
   ASSERT_EQ(device->Play(Recorder()), 0u);
   Advance(1230);  // 54243 frames: a quarter into sector 92
