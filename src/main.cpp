@@ -76,6 +76,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvane-cdplayer: %s; running without the single-instance check\n",
                  guard.Problem().c_str());
   app.SetTitle("Quorvane Cdplayer");
+  // The launcher's token for the first window on Wayland, used once (Qt's
+  // X11 platform ends an X11 launch's DESKTOP_STARTUP_ID by itself).
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    app.SetActivationToken(qEnvironmentVariable("XDG_ACTIVATION_TOKEN").toStdString());
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+  }
 
   auto settings = OpenSettings();
   if (!settings) return 1;

@@ -1014,9 +1014,10 @@ void TMainForm::MycheckerTimer(TObject*) {
 // --- the window ------------------------------------------------------------
 
 void TMainForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  FMenuPress = Button == TMouseButton::mbRight;
   if (Button != TMouseButton::mbLeft || FDragging) return;
   // Where the window may not place itself, the compositor moves it.
-  if (Host() && Host()->StartSystemMove()) return;
+  if (StartSystemMove()) return;
   FDragging = true;
   FDownX = X;
   FDownY = Y;
@@ -1027,8 +1028,14 @@ void TMainForm::FormMouseMove(TObject*, TShiftState, int X, int Y) {
   SetBounds(Left() + X - FDownX, Top() + Y - FDownY, Width(), Height());
 }
 
-void TMainForm::FormMouseUp(TObject*, TMouseButton Button, TShiftState, int, int) {
+void TMainForm::FormMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   if (Button == TMouseButton::mbLeft) FDragging = false;
+  // The tray's menu on the body too, so that every item is reachable where
+  // the desktop has no notification area.
+  if (Button != TMouseButton::mbRight || !FMenuPress) return;
+  FMenuPress = false;
+  const TPoint origin = Application->Desktop().ClientOrigin(*this);
+  PopupMenu1->Popup(origin.X + X, origin.Y + Y);
 }
 
 bool TMainForm::IsAway() const {

@@ -144,6 +144,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   bool FDragging = false;
   int FDownX = 0;
   int FDownY = 0;
+  // A right press on the body: its release opens the tray's menu there.
+  bool FMenuPress = false;
 
   std::unique_ptr<store::TRegIniFile> FRegIni;
 

@@ -32,6 +32,8 @@ void TApplication::Run() {
   if (terminated_) return;
   if (main_form_ && show_main_form_) main_form_->Show();
   if (terminated_) return;
+  // A launcher's token (set before the run) activates the first window.
+  if (main_form_ && main_form_->IsShown() && !activation_token_.empty()) BringToFront();
   desktop_.RunLoop();
 }
 
@@ -56,12 +58,24 @@ void TApplication::Minimize() {
   if (OnMinimize) OnMinimize(this);
 }
 
+void TApplication::SetActivationToken(const std::string& token) {
+  activation_token_ = token;
+}
+
+void TApplication::PassActivationToken() {
+  if (activation_token_.empty() || !main_form_ || !main_form_->Host()) return;
+  main_form_->Host()->SetActivationToken(activation_token_);
+  activation_token_.clear();
+}
+
 void TApplication::Restore() {
+  PassActivationToken();
   if (main_form_ && main_form_->Host()) main_form_->Host()->Restore();
   if (OnRestore) OnRestore(this);
 }
 
 void TApplication::BringToFront() {
+  PassActivationToken();
   if (main_form_ && main_form_->Host()) main_form_->Host()->BringToFront();
 }
 

@@ -131,6 +131,11 @@ class TApplication : public TComponent {
   void Minimize();
   void Restore();
   void BringToFront();
+  // The desktop's token for bringing a window forward (from a launcher, or
+  // from a later start): kept until the next Restore or BringToFront, which
+  // hands it to the main form's window. An empty token forgets it.
+  void SetActivationToken(const std::string& token);
+  const std::string& ActivationToken() const { return activation_token_; }
   bool Active() const { return desktop_.IsActive(); }
 
   // Runs `f`; an exception that escapes it is shown and swallowed, so the
@@ -145,6 +150,8 @@ class TApplication : public TComponent {
  private:
   void FormCreated(TForm& form);
   void HintTimerFired();
+  // Gives a pending activation token to the main form's window, once.
+  void PassActivationToken();
 
   TDesktop& desktop_;
   timing::Scheduler& scheduler_;
@@ -160,6 +167,7 @@ class TApplication : public TComponent {
   std::string help_file_;
   TForm* main_form_ = nullptr;
   bool terminated_ = false;
+  std::string activation_token_;
 
   TControl* hint_control_ = nullptr;
   bool hint_shown_ = false;

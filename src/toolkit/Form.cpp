@@ -419,6 +419,13 @@ void TForm::HostMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   Guarded(run);
 }
 
+bool TForm::StartSystemMove() {
+  if (!host_ || !host_->StartSystemMove()) return false;
+  capture_ = nullptr;
+  clicked_ = nullptr;
+  return true;
+}
+
 void TForm::HostMouseLeave() {
   pointer_inside_ = false;
   auto run = [&] { UpdateHot(); };

@@ -46,6 +46,10 @@ class TFormHost {
   virtual void SetWindowStyle(std::uint32_t style) = 0;
   virtual void SetEnabled(bool enabled) = 0;
   virtual void BringToFront() = 0;
+  // The token the desktop gave for the next activation (xdg-activation on
+  // Wayland, a startup notification's id on X11); the next Restore or
+  // BringToFront uses it, once.
+  virtual void SetActivationToken(const std::string&) {}
   virtual void Minimize() = 0;
   virtual void Restore() = 0;
   virtual bool IsMinimized() const = 0;
@@ -154,6 +158,12 @@ class TForm : public TWinControl {
   bool PointerInside() const { return pointer_inside_; }
   TPoint PointerPos() const { return pointer_; }
   TControl* CaptureControl() const { return capture_; }
+  // Hands the drag that the current press began to the window system, where
+  // the form cannot place itself; false where it can (the caller then moves
+  // it). Once handed over, the press is over for the form: the window
+  // system takes the release, so the capture and the pending click end here
+  // and the next press is a new one.
+  bool StartSystemMove();
 
   // Painting, for controls and tests.
   void InvalidateFrom(TControl* start, const TRect& formRect);

@@ -116,3 +116,85 @@ TEST_F(MainFormTest, WithoutATrayOnePressMinimisesHoweverTheWindowCameBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the compositor moves the window (Wayland), it takes the release of
+// the press that began the move: the panel never hears it. The next press
+// must still be a click of what it lands on, not the old drag going on.
+TEST_F(MainFormTest, AMoveHandedToTheCompositorEndsThePressTheNextOneClicks) {
+  Insert({30});
+  Start();
+  auto& host = *desktop.hosts.at(0);
+  host.system_move = true;
+  const int left = form->Left();
+  ASSERT_EQ(form->FPlayerMode, cdaudio::MCI_MODE_PLAY);
+  form->HostMouseDown(TMouseButton::mbLeft, ssLeft, 5, 60);  // no release comes
+  EXPECT_EQ(host.system_moves, 1);
+  EXPECT_EQ(form->CaptureControl(), nullptr);
+  form->HostMouseMove(ssLeft, 40, 40);
+  EXPECT_EQ(form->Left(), left) << "the compositor moves it, not the panel";
+  for (int i = 0; i < 2; ++i) {  // play/pause, then again: each press its own click
+    device.log.clear();
+    Click(form->PlayButton);
+    EXPECT_EQ(form->FPlayerMode, i == 0 ? cdaudio::MCI_MODE_PAUSE : cdaudio::MCI_MODE_PLAY);
+    EXPECT_FALSE(device.log.empty());
+  }
+  EXPECT_EQ(host.system_moves, 1) << "a press on a button starts no move";
+}
+
+// A right click on the body opens the tray's menu at the pointer, with the
+// same items; a right click on a control (the volume bar: softer) does not,
+// nor a right press whose release comes elsewhere.
+TEST_F(MainFormTest, ARightClickOnTheBodyOpensTheTraysMenuThere) {
+  desktop.tray_available = false;
+  Start();
+  desktop.menu_choice = [](const tk::testing::FakeDesktop::MenuPopup& popup) {
+    for (std::size_t i = 0; i < popup.lines.size(); ++i)
+      if (popup.lines[i].Caption == "&About") return int(i);
+    return -1;
+  };
+  form->HostMouseDown(TMouseButton::mbRight, ssRight, 5, 60);
+  form->HostMouseUp(TMouseButton::mbRight, 0, 6, 61);
+  ASSERT_EQ(desktop.menus.size(), 1u);
+  EXPECT_EQ(desktop.menus[0].at.X, form->Left() + 6);
+  EXPECT_EQ(desktop.menus[0].at.Y, form->Top() + 61);
+  std::vector<std::string> captions;
+  for (const TMenuLine& line : desktop.menus[0].lines)
+    captions.push_back(line.Caption);
+  std::vector<std::string> items;
+  for (TMenuItem* item : form->PopupMenu1->Items())
+    if (item->Visible()) items.push_back(item->Caption());
+  EXPECT_EQ(captions, items);
+  EXPECT_EQ(captions.front(), "Hide");
+  ASSERT_EQ(desktop.boxes.size(), 1u) << "the item chosen runs";
+  EXPECT_EQ(desktop.boxes[0].caption, "Quorvane CD-Player");
+
+  Press(form->Volumebar, TMouseButton::mbRight);
+  Release(form->Volumebar, TMouseButton::mbRight);
+  form->HostMouseDown(TMouseButton::mbLeft, ssLeft, 5, 60);
+  form->HostMouseUp(TMouseButton::mbLeft, 0, 5, 60);
+  form->HostMouseUp(TMouseButton::mbRight, 0, 5, 60);  // its press was a left one
+  EXPECT_EQ(desktop.menus.size(), 1u);
+}
+
+// The desktop's token goes with the next activation, once.
+TEST_F(MainFormTest, AnActivationTokenGoesWithTheNextActivationOnce) {
+  Start();
+  auto& host = *desktop.hosts.at(0);
+  app->SetActivationToken("launch-1");
+  form->ComeForward();  // shown, not minimised: brought to the front
+  app->BringToFront();
+  EXPECT_EQ(host.tokens, (std::vector<std::string>{"launch-1"}));
+  EXPECT_EQ(host.activations, (std::vector<std::string>{"launch-1", ""}));
+
+  host.minimized = true;
+  app->SetActivationToken("launch-2");
+  form->ComeForward();  // minimised: restored with it
+  EXPECT_FALSE(host.minimized);
+  EXPECT_EQ(host.tokens.back(), "launch-2");
+  EXPECT_EQ(host.activations.back(), "launch-2");
+  EXPECT_TRUE(app->ActivationToken().empty());
+}
+
+}  // namespace

@@ -33,6 +33,14 @@ class FakeDesktop : public TDesktop {
     bool enabled = true;
     bool minimized = false;
     int raises = 0;
+    // Whether the window system moves the window itself (as a Wayland
+    // compositor does), and the moves handed to it.
+    bool system_move = false;
+    int system_moves = 0;
+    // The activation tokens the window was given, in order, and what each
+    // activation (Restore, BringToFront) used: the token or "".
+    std::vector<std::string> tokens;
+    std::vector<std::string> activations;
     std::string caption;
     std::uint32_t style = 0;
     TRect bounds{};

@@ -63,6 +63,19 @@ TEST_F(QtTray, OffscreenHasNoNotificationAreaAndSaysSoOnce) {
   EXPECT_EQ(err.find(said, at + 1), std::string::npos) << "said once only: " << err;
 }
 
+// Off X11 Qt has no way to wait for a tray that comes later; asked to show
+// an icon without one, it only complains on stderr. It is not asked.
+TEST_F(QtTray, WithoutATrayOffX11QtIsNotAskedToShowTheIconNorComplains) {
+  ::testing::internal::CaptureStderr();
+  host.Add(data);
+  data.Tip = "Track 2";
+  host.Modify(data);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(host.Icon().isVisible());
+  EXPECT_EQ(err.find("QObject"), std::string::npos) << err;
+  EXPECT_EQ(err.find("systemTrayWindowChanged"), std::string::npos) << err;
+}
+
 TEST_F(QtTray, TakesPictureAndTipAsGiven) {
   ::testing::internal::CaptureStderr();
   host.Add(data);

@@ -23,6 +23,7 @@
 
 #include "platform/time/TimerQueue.h"
 #include "toolkit/Messages.h"
+#include "toolkit/qt/QtFixedWindow.h"
 #include "toolkit/qt/QtFormWindow.h"
 
 namespace tk::qt {
@@ -216,6 +217,11 @@ int QtDesktop::MessageBox(TForm* owner, const std::string& text, const std::stri
                           unsigned type) {
   QWidget* parent = owner ? dynamic_cast<QtFormWindow*>(owner->Host()) : nullptr;
   QMessageBox box(parent);
+  // A box, not a window to maximise: its modal loop must not end, so it is
+  // only asked back to normal.
+  box.setWindowFlags(DialogFlags());
+  KeepNormal(
+      box, [] { return false; }, /*recreate=*/false);
   box.setWindowTitle(TextOf(caption));
   box.setText(TextOf(text));
   box.setTextFormat(Qt::PlainText);  // names users typed are shown, never interpreted

@@ -25,8 +25,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/x11/StartupNotice.h"
 #include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtDesktop.h"
+#include "toolkit/qt/QtFixedWindow.h"
 
 namespace tk::qt {
 
@@ -130,6 +132,9 @@ QtFormWindow::QtFormWindow(TForm& form) : QWidget(nullptr), form_(form) {
   setFocusPolicy(Qt::StrongFocus);  // the panel takes keys
   setAcceptDrops(true);             // files dropped from a file manager
   InstallAccessibleFactory();       // the controls, for screen readers
+  // Every form has a fixed size. A window of its own may be minimised (the
+  // panel, standing in for a missing notification area); a dialog may not.
+  KeepNormal(*this, [this] { return !owner_; });
 }
 
 QtFormWindow::~QtFormWindow() {
@@ -316,7 +321,7 @@ void QtFormWindow::ApplyFrame() {
   } else if (owner_) {
     // A dialog of another window: minimised, it would leave that one
     // disabled and out of reach. Only the title and the close box.
-    flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    flags = DialogFlags();
   }
   if (flags != windowFlags()) {
     setWindowFlags(flags);
@@ -334,12 +339,33 @@ void QtFormWindow::SetEnabled(bool enabled) {
   QWidget::setEnabled(enabled);
 }
 
-void QtFormWindow::BringToFront() {
-  show();
-  raise();
+void QtFormWindow::SetActivationToken(const std::string& token) {
+  token_ = token;
+}
+
+void QtFormWindow::Activate() {
+  const std::string token = std::move(token_);
+  token_.clear();
+  if (!token.empty() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // The id of a launch on X11: the window carries it and the launch's
+    // feedback ends; the window manager weighs the activation by its time.
+    x11::EndStartup(XConnection(), std::uint32_t(winId()), token);
+  } else if (!token.empty()) {
+    // Qt's Wayland shell takes the token for the next activation from the
+    // environment and removes it there once used (xdg-activation). glibc
+    // never frees the environment it replaces, so the threads that read it
+    // meanwhile are safe.
+    qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+  }
   activateWindow();
   // Where the window manager refuses to hand over focus, ask for attention.
   if (!isActiveWindow()) QApplication::alert(this);
+}
+
+void QtFormWindow::BringToFront() {
+  show();
+  raise();
+  Activate();
 }
 
 void QtFormWindow::Minimize() {
@@ -347,7 +373,11 @@ void QtFormWindow::Minimize() {
 }
 
 void QtFormWindow::Restore() {
-  if (isMinimized()) showNormal();
+  if (!isMinimized()) return;
+  showNormal();
+  // A Wayland compositor gives a minimised window back only when it is
+  // activated; the X11 window manager maps it again and focuses it.
+  Activate();
 }
 
 bool QtFormWindow::IsMinimized() const {

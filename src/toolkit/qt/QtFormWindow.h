@@ -56,6 +56,7 @@ class QtFormWindow final : public QWidget, public TFormHost {
   void SetWindowStyle(std::uint32_t style) override;
   void SetEnabled(bool enabled) override;
   void BringToFront() override;
+  void SetActivationToken(const std::string& token) override;
   void Minimize() override;
   void Restore() override;
   bool IsMinimized() const override;
@@ -89,6 +90,8 @@ class QtFormWindow final : public QWidget, public TFormHost {
  private:
   // The window flags and the transient parent for the style and the owner.
   void ApplyFrame();
+  // Asks for the keyboard with the desktop's token, if one came.
+  void Activate();
 
   // The direct path for the window as it is now, opened on first use and
   // again after Qt made a new native window or the scale changed; null
@@ -122,6 +125,7 @@ class QtFormWindow final : public QWidget, public TFormHost {
   class XEvents;
   std::unique_ptr<XEvents> x_events_;
   std::uint64_t frames_ = 0;
+  std::string token_;
 };
 
 }  // namespace tk::qt

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -142,8 +143,12 @@ void QtTrayHost::Apply(const TNotifyIconData& data) {
   icon_.setToolTip(TipOf(data.Tip));
   has_picture_ = data.Icon && data.Icon->Width() > 0 && data.Icon->Height() > 0;
   icon_.setIcon(has_picture_ ? IconOf(*data.Icon) : QIcon());
-  // Qt shows nothing without a picture, and complains; wait for one.
-  const bool want = added_ && has_picture_;
+  // Qt shows nothing without a picture, and complains; wait for one. Only
+  // on X11 does Qt watch for a tray that comes later; elsewhere an icon
+  // shown without one only makes Qt complain, so it waits for the next
+  // change that finds one.
+  const bool can_wait = QGuiApplication::platformName() == QLatin1String("xcb");
+  const bool want = added_ && has_picture_ && (can_wait || Available());
   if (icon_.isVisible() != want) icon_.setVisible(want);
 }
 
