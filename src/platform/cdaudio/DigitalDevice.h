@@ -57,8 +57,9 @@ class DigitalDevice final : public Device {
   // up, and between plays the drive is asked what it holds.
   void Update();
   void Watch();
-  // Ends the current play, keeping its position, with `notice`.
-  void EndPlay(std::uint32_t notice);
+  // Ends the current play, keeping its position, with `notice`; a pause
+  // keeps the sound server's stream, corked.
+  void EndPlay(std::uint32_t notice, bool pausing = false);
   void StartPlayback(std::uint64_t frame);
   // Queues the running play's notice; Deliver sends it once the command has
   // finished with the device's state, so a handler may call straight back.

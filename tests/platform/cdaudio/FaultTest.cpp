@@ -117,10 +117,17 @@ class UnpluggedSink final : public sound::Sink {
   Limited limited_;
 };
 
+// The card is tried again at once, and is not there any more.
 TEST_F(CdFaults, ASinkThatFailsIsReplacedByTheNullSinkWithoutLosingThePlace) {
   output->SetTap(nullptr);
+  int opened = 0;
   output = std::make_unique<sound::Output>(
-      clock, [this](std::string*) { return std::make_unique<UnpluggedSink>(clock, 100000); },
+      clock,
+      [this, &opened](std::string* why) -> std::unique_ptr<sound::Sink> {
+        if (opened++ == 0) return std::make_unique<UnpluggedSink>(clock, 100000);
+        *why = "no card";
+        return nullptr;
+      },
       kCatchUp);
   output->SetTap(&heard);
   UseDrives(WriteCueBin(dir, "disc", kDisc));
