@@ -195,7 +195,11 @@ std::string PulseStreamProps(const StreamIdentity& identity, const std::string& 
 std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, const StreamIdentity& identity,
                                    const std::string& media_name, std::string* why) {
   const ScopedEnv pipewire("PIPEWIRE_PROPS", PipeWireStreamProps(identity, media_name));
-  const ScopedEnv pulse("PULSE_PROP", PulseStreamProps(identity, media_name));
+  // The plugin names its client itself ("ALSA plug-in [...]"): only the
+  // override goes over that name.
+  const std::string props = PulseStreamProps(identity, media_name);
+  const ScopedEnv pulse("PULSE_PROP", props);
+  const ScopedEnv pulse_override("PULSE_PROP_OVERRIDE", props);
   return OpenAlsaSink(device, why);
 }
 

@@ -16,7 +16,8 @@ std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string* why);
 
 // The same, with the stream named for the desktop's sound settings where
 // the PCM is a sound server's plugin: PipeWire's reads PIPEWIRE_PROPS and
-// PulseAudio's (through libpulse) PULSE_PROP as the PCM opens, so both are
+// PulseAudio's (through libpulse) PULSE_PROP and PULSE_PROP_OVERRIDE as the
+// PCM opens, so all are
 // set for the open and put back after it. A plain card ignores them.
 std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, const StreamIdentity& identity,
                                    const std::string& media_name, std::string* why);
