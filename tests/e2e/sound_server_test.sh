@@ -104,17 +104,23 @@ expect() {
   fail "$what: got '$got', wanted '$want'"
 }
 
-# sounding: 0.3 s of the null sink's monitor holds more than
-# silence.
-sounding() {
-  timeout 0.3 parec --latency-msec=20 -d qv_null.monitor --raw --format=s16le --channels=2 --rate=44100 \
-    >"$E2E_TMP/monitor.raw" 2>/dev/null || true
-  od -An -v -td2 -w2 "$E2E_TMP/monitor.raw" | awk '$1 > 300 || $1 < -300 {found = 1} END {exit !found}'
-}
+# expect_sound WHAT: a recording of the null sink's monitor (exact zeros while
+# nothing plays), from now on,
+# comes to hold more than silence within 10 s (read as it grows).
 expect_sound() {
-  for _ in $(seq 50); do
-    sounding && return 0
+  local rec=$E2E_TMP/monitor.raw
+  parec --latency-msec=20 -d qv_null.monitor --raw --format=s16le --channels=2 --rate=44100 \
+    >"$rec" 2>/dev/null &
+  local recorder=$!
+  for _ in $(seq 100); do
+    if tail -c 88200 "$rec" | od -An -v -td2 -w2 | awk '$1 > 2 || $1 < -2 {found = 1} END {exit !found}'; then
+      kill "$recorder"
+      wait "$recorder" 2>/dev/null || true
+      return 0
+    fi
+    sleep 0.1
   done
+  kill "$recorder"
   fail "$1: the monitor stayed silent"
 }
 
@@ -168,6 +174,11 @@ back=$(date +%s.%N)
 expect "the stream on the server again" "Quorvane CD Player" stream_property application.name
 expect_sound "after the server came back"
 echo "sound again $(echo "$(date +%s.%N) - $back" | bc) s after the server came back"
+# The volume bar is on the new server's level (start_server's 50 %), and
+# the stream and the volume share one connection.
+expect_bar_level 4
+clients() { pactl list clients | grep -c 'application.name = "Quorvane CD Player"'; }
+expect "the player's connections" 1 clients
 stop_player
 lines=$(grep -c 'sound output' "$E2E_TMP/player.log" || true)
 # silent at start, found, failed, found again: each change one line.
