@@ -13,8 +13,8 @@
 #   4. start to the first painted frame with the server running, against the
 #      same without any server;
 #   5. the server killed while the player plays and started again: seconds
-#      from the server taking connections to sound on its monitor (a
-#      recording started then, read as it grows).
+#      from the server taking connections to the player's stream on it, and
+#      to sound on its monitor (a recording started then, read as it grows).
 #
 #   bench/sound-server.sh [BUILD_DIR]     (default: build-bench, RelWithDebInfo)
 #
@@ -200,7 +200,7 @@ for kind in $kinds; do
   ff_with=$(printf '%s\n' "${with[@]}" | median)
 
   # 1-3. Playing through the server.
-  player_cpu=() server_cpu=() mpv_cpu=() mpv_server_cpu=() hwm=() connections=() back=()
+  player_cpu=() server_cpu=() mpv_cpu=() mpv_server_cpu=() hwm=() connections=() back=() stream_back=()
   for round in $(seq "$rounds"); do
     start_player "$work/play.log"
     wait_for 10 players_stream || fail "no stream of the player; see $work/play.log"
@@ -214,7 +214,10 @@ for kind in $kinds; do
     kill_server
     wait_for 10 grep -q 'failed while playing' "$work/play.log" || fail "no failure told"
     start_server "$kind"
-    back+=("$(sound_after "$("$tool" now)")")
+    returned=$("$tool" now)
+    wait_for 10 players_stream || fail "the player did not come back; see $work/play.log"
+    stream_back+=("$(awk -v a="$returned" -v b="$("$tool" now)" 'BEGIN {printf "%.2f\n", b - a}')")
+    back+=("$(sound_after "$returned")")
     finish "$PLAYER"
 
     mpv --no-config --no-video --ao=pulse --really-quiet "$work/disc/peers.wav" \
@@ -239,7 +242,7 @@ for kind in $kinds; do
   rows+=("| $kind: CPU s per s while playing, player / server | $pm / $(printf '%s\n' "${server_cpu[@]}" | median) | mpv --ao=pulse $mm / server $(printf '%s\n' "${mpv_server_cpu[@]}" | median) ($(awk -v a="$pm" -v b="$mm" 'BEGIN {printf "%.2f", a / b}') x mpv) | |")
   rows+=("| $kind: peak memory playing through the server | $(printf '%s\n' "${hwm[@]}" | spread) MiB | | at most 30 MiB |")
   rows+=("| $kind: first frame with the server running / without | $ff_with / $ff_without ms ($(awk -v a="$ff_with" -v b="$ff_without" 'BEGIN {printf "%.2f", a / b}') x) | | at most 1.05 x |")
-  rows+=("| $kind: from the server's return to sound, playing on | $(printf '%s\n' "${back[@]}" | spread) s | | at once |")
+  rows+=("| $kind: from the server's return to the player's stream on it / to sound on its monitor, playing on | $(printf '%s\n' "${stream_back[@]}" | spread) / $(printf '%s\n' "${back[@]}" | spread) s | | at once |")
 done
 
 echo "| what | player | beside | target |"

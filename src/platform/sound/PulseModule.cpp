@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/modules/Module.h"
+#include "platform/sound/HoldingSink.h"
 
 namespace sound {
 
@@ -151,26 +152,9 @@ std::weak_ptr<Loaded> loaded;  // while anything of it lives
 std::string cannot_load;       // why the module did not load, once it did not
 std::string cannot_load_path;  // ... from there
 
-// A sink of the module, which keeps its connection (and so the module) while
-// it lives.
-class ModuleSink final : public Sink {
- public:
-  ModuleSink(std::shared_ptr<ServerConnection> connection, std::unique_ptr<Sink> sink)
-      : connection_(std::move(connection)), sink_(std::move(sink)) {}
-  std::string Name() const override { return sink_->Name(); }
-  void Start(Feed& feed, Tap* tap) override { sink_->Start(feed, tap); }
-  void Stop() override { sink_->Stop(); }
-  std::uint64_t Played() const override { return sink_->Played(); }
-  SinkState State() const override { return sink_->State(); }
-  std::uint64_t Underruns() const override { return sink_->Underruns(); }
-  void SetMediaName(const std::string& name) override { sink_->SetMediaName(name); }
-  std::uint64_t Queued() const override { return sink_->Queued(); }
-  bool Served() const override { return sink_->Served(); }
-
- private:
-  const std::shared_ptr<ServerConnection> connection_;  // destroyed after the sink
-  const std::unique_ptr<Sink> sink_;
-};
+// A sink of the module keeps its connection, and so the module, while it
+// lives.
+using ModuleSink = HoldingSink<std::shared_ptr<ServerConnection>>;
 
 }  // namespace
 

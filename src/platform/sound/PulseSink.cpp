@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sound/Feed.h"
+#include "platform/sound/HoldingSink.h"
 #include "platform/sound/Pcm.h"
 #include "platform/sound/Tap.h"
 
@@ -131,26 +132,6 @@ class PulseStream final : public Sink {
   std::atomic<std::uint64_t> queued_{0};
   std::atomic<std::uint64_t> underruns_{0};
   std::atomic<SinkState> state_{SinkState::kIdle};
-};
-
-// OpenPulseSink's: a stream that owns its connection.
-class OwningSink final : public Sink {
- public:
-  OwningSink(std::unique_ptr<ServerConnection> connection, std::unique_ptr<Sink> sink)
-      : connection_(std::move(connection)), sink_(std::move(sink)) {}
-  std::string Name() const override { return sink_->Name(); }
-  void Start(Feed& feed, Tap* tap) override { sink_->Start(feed, tap); }
-  void Stop() override { sink_->Stop(); }
-  std::uint64_t Played() const override { return sink_->Played(); }
-  SinkState State() const override { return sink_->State(); }
-  std::uint64_t Underruns() const override { return sink_->Underruns(); }
-  void SetMediaName(const std::string& name) override { sink_->SetMediaName(name); }
-  std::uint64_t Queued() const override { return sink_->Queued(); }
-  bool Served() const override { return true; }
-
- private:
-  const std::unique_ptr<ServerConnection> connection_;  // destroyed after the stream
-  const std::unique_ptr<Sink> sink_;
 };
 
 PulseConnection::~PulseConnection() {
@@ -560,7 +541,8 @@ std::unique_ptr<Sink> OpenPulseSink(const StreamIdentity& identity, const std::s
   if (!connection) return nullptr;
   auto stream = connection->OpenStream(media_name, why);
   if (!stream) return nullptr;
-  return std::make_unique<OwningSink>(std::move(connection), std::move(stream));
+  return std::make_unique<HoldingSink<std::unique_ptr<ServerConnection>>>(std::move(connection),
+                                                                          std::move(stream));
 }
 
 }  // namespace sound

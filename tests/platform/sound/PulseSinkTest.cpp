@@ -125,14 +125,8 @@ class PulseServer : public ::testing::Test {
   // settings read them.
   std::vector<Props> Streams() {
     std::vector<Props> out;
-    pa_mainloop* loop = pa_mainloop_new();
-    pa_context* c = pa_context_new(pa_mainloop_get_api(loop), "qv-test");
-    pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
-    while (pa_context_get_state(c) != PA_CONTEXT_READY &&
-           PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
-      pa_mainloop_iterate(loop, 1, nullptr);
-    if (pa_context_get_state(c) == PA_CONTEXT_READY) {
-      pa_operation* op = pa_context_get_sink_input_info_list(
+    Ask([&](pa_context* c) {
+      return pa_context_get_sink_input_info_list(
           c,
           [](pa_context*, const pa_sink_input_info* info, int eol, void* all) {
             if (eol || !info) return;
@@ -144,13 +138,7 @@ class PulseServer : public ::testing::Test {
             static_cast<std::vector<Props>*>(all)->push_back(p);
           },
           &out);
-      while (op && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-        pa_mainloop_iterate(loop, 1, nullptr);
-      if (op) pa_operation_unref(op);
-    }
-    pa_context_disconnect(c);
-    pa_context_unref(c);
-    pa_mainloop_free(loop);
+    });
     return out;
   }
 
