@@ -22,9 +22,11 @@
 #include "platform/hotplug/Monitor.h"
 #include "platform/instance/Guard.h"
 #include "platform/mixer/Mixer.h"
+#include "platform/modules/Module.h"
 #include "platform/recorder/RecorderTap.h"
 #include "platform/sound/NullSink.h"
 #include "platform/sound/Output.h"
+#include "platform/sound/PulseModule.h"
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
 
@@ -89,12 +91,29 @@ int main(int argc, char** argv) {
   // In the desktop's sound settings the stream is the player's, with its
   // icon, in the music role, named after the track that plays.
   const sound::StreamIdentity stream{"Quorvane CD Player", kAppId, kAppId};
+  // One connection to the sound server, for the stream and the volume.
+  sound::SoundServer server(stream, modules::PathOf("pulse.so"));
+  const sound::Output* named = nullptr;
   sound::Output output(
-      scheduler, [stream](std::string* why) { return sound::OpenDesktopSink(stream, why); }, {},
-      sound::NullSink::kProgramTick);
+      scheduler,
+      [&server, &named](std::string* why) {
+        return sound::OpenDesktopSink(server, named->MediaName(), why);
+      },
+      {}, sound::NullSink::kProgramTick);
+  named = &output;
+  // The panel's first look needs no sound: nothing is opened before it.
+  output.Hold();
   sound::RecorderTap heard;  // the level meter records what the output plays
   output.SetTap(&heard);
-  auto mixer = sound::CreateMixer(output.SoftwareGain());
+  auto mixer = sound::CreateUnlistedMixer(output.SoftwareGain());
+  auto list_volumes = [&] {
+    mixer->Replace(sound::ProgramVolumes(output.SoftwareGain(), server.Current()));
+  };
+  // The server that comes or goes takes the stream and the volume with it.
+  output.SetWatch([&](const sound::Sink* playing) {
+    if (server.Check()) list_volumes();
+    return playing != nullptr && !playing->Served() && server.Current() != nullptr;
+  });
   // Watching before the drives are listed: a drive plugged in between is
   // not missed, only told twice.
   std::string no_watch;
@@ -134,6 +153,20 @@ int main(int argc, char** argv) {
     delete form;  // before the device and the mixer it holds
     return 1;
   }
+
+  // The sound and the volumes once the first frame is out (or a second on,
+  // for a panel that starts unseen).
+  auto open_sound = [&] {
+    if (!output.Held()) return;
+    server.Connection(nullptr);
+    server.Check();
+    list_volumes();
+    output.OpenWays();
+  };
+  form->OnFirstFrame = [&](tk::TObject*) {
+    scheduler.SingleShot(timing::Millis(0), timing::Millis(0), open_sound);
+  };
+  scheduler.SingleShot(timing::Millis(1000), timing::Millis(0), open_sound);
 
   // Only now, under its final title, does the player answer later starts.
   guard.OnComeForward = [form] { form->ComeForward(); };

@@ -45,15 +45,29 @@ std::uint32_t AuxBalancedVolumeOf(int level, std::uint32_t current) {
 }
 
 TAuxDevice::TAuxDevice(tk::TComponent* owner, sound::Mixer& mixer, std::string_view key, int tail)
-    : TComponent(owner), FMixer(mixer) {
-  for (int d = 0; d < mixer.DeviceCount(); ++d) {
-    if (AuxNameMatches(mixer.ProductName(d), key, tail)) {
+    : TComponent(owner), FMixer(mixer), FKey(key), FTail(tail) {
+  Select();
+}
+
+void TAuxDevice::Select() {
+  FGeneration = FMixer.Generation();
+  FActive = false;
+  FStereo = false;
+  FDeviceID = 0;
+  for (int d = 0; d < FMixer.DeviceCount(); ++d) {
+    if (AuxNameMatches(FMixer.ProductName(d), FKey, FTail)) {
       FActive = true;
       FDeviceID = d;
-      FStereo = mixer.Stereo(d);
+      FStereo = FMixer.Stereo(d);
       break;
     }
   }
+}
+
+bool TAuxDevice::Follow() {
+  if (FMixer.Generation() == FGeneration) return false;
+  Select();
+  return true;
 }
 
 int TAuxDevice::GetVolume() const {

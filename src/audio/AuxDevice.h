@@ -23,9 +23,10 @@ int AuxLevelOf(std::uint32_t volume, bool stereo = false);
 // it. A silent `current` has no balance: both channels alike.
 std::uint32_t AuxBalancedVolumeOf(int level, std::uint32_t current);
 
-// One mixer device chosen once, when the component is made, by a word in
-// its product name (the first matching device wins), with its volume on the
-// nine levels of the volume bar.
+// One mixer device chosen by a word in its product name (the first matching
+// device wins), with its volume on the nine levels of the volume bar. It is
+// chosen when the component is made, and again by Follow once the mixer has
+// listed its devices anew (the way out changed).
 class TAuxDevice : public tk::TComponent {
  public:
   // A matching device was found.
@@ -34,6 +35,13 @@ class TAuxDevice : public tk::TComponent {
   bool Stereo() const { return FStereo; }
   // Its index; 0 when none was found.
   int DeviceID() const { return FDeviceID; }
+
+  // Chooses again if the mixer's devices changed since the last choice;
+  // true then.
+  bool Follow();
+  // The mixer has not listed its devices yet: what is chosen now is not
+  // the last word.
+  bool Waiting() const { return !FMixer.Listed(); }
 
   // The device's level, from its louder channel. 0 when it cannot be read.
   int GetVolume() const;
@@ -45,7 +53,12 @@ class TAuxDevice : public tk::TComponent {
   TAuxDevice(tk::TComponent* owner, sound::Mixer& mixer, std::string_view key, int tail);
 
  private:
+  void Select();
+
   sound::Mixer& FMixer;
+  const std::string_view FKey;
+  const int FTail;
+  std::uint64_t FGeneration = 0;  // of the mixer's list the choice was made in
   bool FActive = false;
   bool FStereo = false;
   int FDeviceID = 0;

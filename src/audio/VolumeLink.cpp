@@ -7,8 +7,16 @@ TVolumeLink::TVolumeLink(TCDAux& cd, TMasterAux& master, tk::TTimer& checker,
 
 void TVolumeLink::SetUp() {
   if (FCDAux.Active() && FCDAux.GetVolume() < kLowestCdLevel) FCDAux.SetVolume(kLowestCdLevel);
+  // Until the mixer is listed the bar keeps its stored look.
+  FMasterPending = FMasterAux.Waiting();
+  if (!FMasterPending) ShowMaster(true);
+}
+
+void TVolumeLink::ShowMaster(bool starting) {
   if (FMasterAux.Active()) {
-    if (FMasterAux.GetVolume() < 1) FMasterAux.SetVolume(kMasterLevelFromSilence);
+    if (starting && FMasterAux.GetVolume() < 1) FMasterAux.SetVolume(kMasterLevelFromSilence);
+    FBar->SetEnabled(true);
+    FBar->SetHint(kVolumeHint);
     FBar->SetVolume(FMasterAux.GetVolume());
   } else {
     FBar->SetVolume(0);
@@ -50,6 +58,12 @@ void TVolumeLink::PanelShowing(bool seen) {
 }
 
 void TVolumeLink::CheckerTimer() {
+  FCDAux.Follow();
+  if (FMasterAux.Follow() || (FMasterPending && !FMasterAux.Waiting())) {
+    ShowMaster(FMasterPending);
+    FMasterPending = false;
+    return;
+  }
   if (!FMasterAux.Active()) return;
   const int level = FMasterAux.GetVolume();
   if (level != FBar->Volume()) FBar->SetVolume(level);

@@ -47,17 +47,26 @@ class TVolumeLink {
   static constexpr int kCheckerSlackMs = 250;
 
   // Start-up: the CD line no lower than 3, a silent master at 2, and the
-  // bar on the master volume, or dark and disabled without one.
+  // bar on the master volume, or dark and disabled without one. While the
+  // mixer has not listed its devices yet, the master's part waits for the
+  // first checker tick after it has.
   void SetUp();
   void BarClick();
   void BarMouseDown();
   void BarMouseUp();
+  // Also chooses the devices again when the mixer listed them anew (the
+  // way out changed), and shows what was chosen.
   void CheckerTimer();
   // Off screen nobody sees the bar: the checker sleeps, and the bar is
   // brought up to date the moment the panel is seen again.
   void PanelShowing(bool seen);
 
+  static constexpr const char* kVolumeHint = "Volume Control";
+
  private:
+  // The master's part of start-up, or of a new choice.
+  void ShowMaster(bool starting);
+
   template <class Control>
   class BarOf final : public Bar {
    public:
@@ -77,4 +86,5 @@ class TVolumeLink {
   std::unique_ptr<Bar> FBar;
   bool FOffScreen = false;
   bool FCheckOnShow = false;  // the checker ran when the panel went
+  bool FMasterPending = false;  // start-up waits for the mixer's list
 };

@@ -173,6 +173,14 @@ void TForm::HostExposed(bool exposed) {
   ScreenChanged(was);
 }
 
+void TForm::HostFramePresented() {
+  if (first_presented_) return;
+  first_presented_ = true;
+  if (!OnFirstFrame) return;
+  auto run = [&] { OnFirstFrame(this); };
+  Guarded(run);
+}
+
 void TForm::ScreenChanged(bool was) {
   if (OnScreen() == was) return;
   auto run = [&] { Perform(CM_SHOWINGCHANGED, OnScreen() ? 1 : 0); };

@@ -130,6 +130,9 @@ class TForm : public TWinControl {
   TCloseEvent OnClose;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
+  // Once, when the window system has been handed the form's first picture:
+  // what the first look does not need can start then.
+  TNotifyEvent OnFirstFrame;
   // Keys pressed while the form has the keyboard; a handler may set Key to 0
   // to say it took it.
   TKeyEvent OnKeyDown;
@@ -147,6 +150,8 @@ class TForm : public TWinControl {
   void HostKeyUp(std::uint16_t key, TShiftState shift);
   void HostDropFiles(const std::vector<std::string>& paths);
   void HostCloseRequest() { Close(); }
+  // A frame of the form went to the window system.
+  void HostFramePresented();
   // The window system shows the window, or no longer does (minimised,
   // unmapped, covered wholly).
   void HostExposed(bool exposed);
@@ -210,7 +215,8 @@ class TForm : public TWinControl {
   TPosition position_ = TPosition::poDesigned;
   std::uint32_t window_style_;
   bool shown_ = false;
-  bool exposed_ = true;  // until the window system says otherwise
+  bool exposed_ = true;     // until the window system says otherwise
+  bool first_presented_ = false;  // a frame has gone to the window system
   bool placed_ = false;
   TForm* popup_parent_ = nullptr;
   TBitmap picture_;

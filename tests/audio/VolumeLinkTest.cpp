@@ -22,7 +22,7 @@ namespace {
 class AudioVolume : public ::testing::Test, public tk::testing::ToolkitFixture {
  protected:
   void Build(bool withMaster = true, std::uint32_t masterVolume = 0x88888888,
-             std::uint32_t cdVolume = 0xFFFFFFFF) {
+             std::uint32_t cdVolume = 0xFFFFFFFF, bool listed = true) {
     cd = fake.Add("Digital CD Audio");
     cd->volume = cdVolume;
     if (withMaster) {
@@ -30,6 +30,7 @@ class AudioVolume : public ::testing::Test, public tk::testing::ToolkitFixture {
       master->volume = masterVolume;
     }
     mixer = fake.Make();
+    if (!listed) mixer = std::make_unique<sound::Mixer>(Devices(fake), false);
     form = new TForm(app);
     form->SetBorderStyle(TFormBorderStyle::bsNone);
     form->SetBounds(0, 0, 160, 24);
@@ -68,6 +69,17 @@ class AudioVolume : public ::testing::Test, public tk::testing::ToolkitFixture {
   void Release(TMouseButton b = TMouseButton::mbLeft, int x = 140, int y = 10) {
     form->HostMouseUp(b, 0, x, y);
     ProcessMessages();
+  }
+
+  static std::vector<std::unique_ptr<sound::MixerDevice>> Devices(FakeMixer& from) {
+    std::vector<std::unique_ptr<sound::MixerDevice>> out;
+    auto made = from.Make();
+    for (int d = 0; d < made->DeviceCount(); ++d) {
+      auto state = std::make_shared<FakeDevice::State>();
+      made->GetVolume(d, state->volume);
+      out.push_back(std::make_unique<FakeDevice>(made->ProductName(d), made->Stereo(d), state));
+    }
+    return out;
   }
 
   FakeMixer fake;
@@ -211,3 +223,56 @@ TEST_F(AudioVolume, WithoutMasterTheBarIsDarkAndDisabled) {
 }
 
 }  // namespace
+
+// The way out changed and the mixer listed its devices anew: at the next
+// tick the bar shows the new list's master, or none.
+TEST_F(AudioVolume, TheBarFollowsTheMasterOfEachNewListAtTheNextTick) {
+  Build(true, 0x88888888);
+  ASSERT_EQ(Volumebar->Volume(), 4);
+  FakeMixer without;
+  without.Add("Digital CD Audio");
+  mixer->Replace(Devices(without));
+  Advance(500);
+  EXPECT_FALSE(MasterAux1->Active());
+  EXPECT_EQ(Volumebar->Volume(), 0);
+  EXPECT_FALSE(Volumebar->Enabled());
+  EXPECT_EQ(Volumebar->Hint(), "No Volume Control");
+
+  auto server = std::make_shared<FakeDevice::State>();
+  server->volume = 0xCCCCCCCC;
+  std::vector<std::unique_ptr<sound::MixerDevice>> with;
+  with.push_back(std::make_unique<FakeDevice>("Digital CD Audio", true,
+                                              std::make_shared<FakeDevice::State>()));
+  with.push_back(std::make_unique<FakeDevice>("Sound server: Master", true, server));
+  mixer->Replace(std::move(with));
+  Advance(500);
+  EXPECT_TRUE(MasterAux1->Active());
+  EXPECT_TRUE(Volumebar->Enabled());
+  EXPECT_EQ(Volumebar->Hint(), "Volume Control");
+  EXPECT_EQ(Volumebar->Volume(), 6);
+  EXPECT_TRUE(server->writes.empty()) << "only the start writes to a master";
+}
+
+// Until the program has opened its way out the mixer is not listed: the bar
+// keeps its stored look, and the first list is taken as the start's.
+TEST_F(AudioVolume, AnUnlistedMixerLeavesTheBarAsStoredUntilItsFirstList) {
+  Build(false, 0, 0xFFFFFFFF, false);
+  EXPECT_EQ(Volumebar->Volume(), 5);
+  EXPECT_TRUE(Volumebar->Enabled());
+  EXPECT_EQ(Volumebar->Hint(), "Volume Control");
+  Advance(500);
+  EXPECT_EQ(Volumebar->Volume(), 5) << "a tick before the list";
+
+  auto state = std::make_shared<FakeDevice::State>();
+  std::vector<std::unique_ptr<sound::MixerDevice>> listed;
+  listed.push_back(std::make_unique<FakeDevice>("Digital CD Audio", true,
+                                                std::make_shared<FakeDevice::State>()));
+  listed.push_back(std::make_unique<FakeDevice>("Sound server: Master", true, state));
+  mixer->Replace(std::move(listed));
+  Advance(500);
+  // A silent master is raised to 2, as at the start.
+  ASSERT_EQ(state->writes.size(), 1u);
+  EXPECT_EQ(state->writes[0], 0x44444444u);
+  EXPECT_EQ(Volumebar->Volume(), 2);
+  EXPECT_TRUE(Volumebar->Enabled());
+}

@@ -125,7 +125,7 @@ MciError DigitalDevice::Pause() {
   if (id_ == 0) return MCIERR_INVALID_DEVICE_ID;
   Update();
   if (playback_) {
-    EndPlay(MCI_NOTIFY_ABORTED);
+    EndPlay(MCI_NOTIFY_ABORTED, true);
     state_ = State::kPaused;
     return 0;
   }
@@ -268,6 +268,13 @@ void DigitalDevice::Update() {
   if (playback_) {
     switch (playback_->Poll()) {
       case Playback::State::kPlaying:
+        if (output_.BetterWayOut()) {
+          // A better way out has come (the sound server is back): the play
+          // moves to it from the frame last heard.
+          const std::uint64_t frame = Frame();
+          playback_.reset();
+          StartPlayback(frame, play_end_);
+        }
         return;
       case Playback::State::kEnded:
         EndPlay(MCI_NOTIFY_SUCCESSFUL);
@@ -278,9 +285,9 @@ void DigitalDevice::Update() {
         drive_->Lost();
         break;
       case Playback::State::kSinkFailed: {
-        // Played on by the null sink from the last frame heard.
+        // Played on by the next way out from the last frame heard.
         const std::uint64_t frame = Frame();
-        output_.FallBackToNull();
+        output_.SinkFailed();
         playback_.reset();
         StartPlayback(frame, play_end_);
         return;
@@ -322,9 +329,10 @@ void DigitalDevice::StartPlayback(std::uint64_t frame, std::int32_t end_sector) 
   }
 }
 
-void DigitalDevice::EndPlay(std::uint32_t notice) {
+void DigitalDevice::EndPlay(std::uint32_t notice, bool pausing) {
   if (playback_) {
     cursor_ = Frame();
+    if (pausing) playback_->Pause();
     playback_.reset();
     state_ = State::kStopped;
   }

@@ -58,8 +58,9 @@ class DigitalDevice final : public Device {
   // up, and between plays the drive is asked what it holds.
   void Update();
   void Watch();
-  // Ends the current play, keeping its position, with `notice`.
-  void EndPlay(std::uint32_t notice);
+  // Ends the current play, keeping its position, with `notice`; a pause
+  // keeps the sound server's stream, corked.
+  void EndPlay(std::uint32_t notice, bool pausing = false);
   // Plays, or goes on playing, up to `end_sector`.
   MciError PlayUpTo(std::int32_t end_sector, Notify notify);
   void StartPlayback(std::uint64_t frame, std::int32_t end_sector);

@@ -23,11 +23,19 @@ Playback::Playback(Source& source, const Toc& toc, std::uint64_t from_frame,
 
 Playback::~Playback() {
   ring_.Close();
-  output_.Stop();
+  if (!paused_) output_.Stop();
   worker_.join();
 }
 
+void Playback::Pause() {
+  paused_at_ = output_.Played();
+  ring_.Close();
+  output_.Pause();
+  paused_ = true;
+}
+
 std::uint64_t Playback::Frame() const {
+  if (paused_) return from_ + paused_at_;
   return from_ + output_.Played();
 }
 

@@ -32,6 +32,10 @@ class Playback {
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
 
+  // Ends the play as a pause: the output keeps a sound server's stream,
+  // corked, for the resume. The playback is then only destroyed.
+  void Pause();
+
   // The disc frame being heard now.
   std::uint64_t Frame() const;
   State Poll() const;
@@ -46,6 +50,8 @@ class Playback {
   sound::Output& output_;
   const char letter_;
   sound::Ring ring_{kRingFrames};
+  bool paused_ = false;
+  std::uint64_t paused_at_ = 0;  // frames played when paused
   std::thread worker_;
 };
 

@@ -24,11 +24,19 @@ class MixerDevice {
   virtual bool SetVolume(std::uint32_t volume) = 0;
 };
 
-// The volume devices, listed once when the mixer is made and numbered from 0
-// in that order. Main thread.
+// The volume devices, numbered from 0 in their order. Listed when the mixer
+// is made, and again when the way out changes (the sound server came or
+// went): each new list counts one more generation, for the volume devices
+// to choose theirs again. Main thread.
 class Mixer {
  public:
-  explicit Mixer(std::vector<std::unique_ptr<MixerDevice>> devices);
+  // A mixer not `listed` holds only what needs no device (the program's,
+  // until its way out is opened): the volume devices wait for the list.
+  explicit Mixer(std::vector<std::unique_ptr<MixerDevice>> devices, bool listed = true);
+
+  bool Listed() const { return listed_; }
+  void Replace(std::vector<std::unique_ptr<MixerDevice>> devices);
+  std::uint64_t Generation() const { return generation_; }
 
   int DeviceCount() const { return int(devices_.size()); }
   // Empty and false for an index that names no device.
@@ -41,11 +49,23 @@ class Mixer {
   MixerDevice* At(int device) const;
 
   std::vector<std::unique_ptr<MixerDevice>> devices_;
+  std::uint64_t generation_ = 0;
+  bool listed_ = true;
 };
 
-// The program's mixer: first "Digital CD Audio", which sets `digital` (the
-// gain of the player's own output), then every ALSA playback volume of the
-// `default` device and of each card.
-std::unique_ptr<Mixer> CreateMixer(Gain& digital);
+class ServerConnection;
+
+// The program's devices: first "Digital CD Audio", which sets `digital` (the
+// gain of the player's own output); then, where a sound server is connected,
+// its master volume on that connection ("Sound server: Master"); else every
+// ALSA playback volume of the `default` device and of each card.
+std::vector<std::unique_ptr<MixerDevice>> ProgramVolumes(
+    Gain& digital, const std::shared_ptr<ServerConnection>& server);
+// The program's mixer until its way out is opened: "Digital CD Audio" alone,
+// not yet listed.
+std::unique_ptr<Mixer> CreateUnlistedMixer(Gain& digital);
+// A mixer of ProgramVolumes.
+std::unique_ptr<Mixer> CreateMixer(Gain& digital,
+                                   const std::shared_ptr<ServerConnection>& server = nullptr);
 
 }  // namespace sound

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -132,6 +134,73 @@ std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string* why) 
   }
   if (period == 0) period = kSampleRate / 50;
   return std::make_unique<AlsaSink>(device, pcm, period);
+}
+
+namespace {
+
+// A value in double quotes, with the quotes and backslashes in it escaped:
+// both formats read it so.
+std::string Quoted(const std::string& value) {
+  std::string out = "\"";
+  for (char c : value) {
+    if (c == '"' || c == '\\') out += '\\';
+    // A line break would end libpulse's list; a name never needs one.
+    out += (c == '\n' || c == '\r') ? ' ' : c;
+  }
+  return out + "\"";
+}
+
+// Sets a variable for a scope and puts back what it was.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* const name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+std::string PipeWireStreamProps(const StreamIdentity& identity, const std::string& media_name) {
+  // PipeWire's own key for the icon, and libpulse's, which pipewire-pulse
+  // shows the desktop's sound settings.
+  return "{ application.name = " + Quoted(identity.application) +
+         " application.id = " + Quoted(identity.application_id) +
+         " application.icon-name = " + Quoted(identity.icon) +
+         " application.icon_name = " + Quoted(identity.icon) + " media.role = \"Music\"" +
+         " media.name = " + Quoted(media_name) +
+         " node.description = " + Quoted(identity.application) + " }";
+}
+
+std::string PulseStreamProps(const StreamIdentity& identity, const std::string& media_name) {
+  return "application.name=" + Quoted(identity.application) +
+         " application.id=" + Quoted(identity.application_id) +
+         " application.icon_name=" + Quoted(identity.icon) + " media.role=\"music\"" +
+         " media.name=" + Quoted(media_name);
+}
+
+std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, const StreamIdentity& identity,
+                                   const std::string& media_name, std::string* why) {
+  const ScopedEnv pipewire("PIPEWIRE_PROPS", PipeWireStreamProps(identity, media_name));
+  // The plugin names its client itself ("ALSA plug-in [...]"): only the
+  // override goes over that name.
+  const std::string props = PulseStreamProps(identity, media_name);
+  const ScopedEnv pulse("PULSE_PROP", props);
+  const ScopedEnv pulse_override("PULSE_PROP_OVERRIDE", props);
+  return OpenAlsaSink(device, why);
 }
 
 }  // namespace sound

@@ -2,6 +2,9 @@
 #include "platform/sound/PulseModule.h"
 
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/modules/Module.h"
+#include "platform/sound/HoldingSink.h"
 
 namespace sound {
 
@@ -21,9 +25,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using There = bool (*)(const fs::path&);
+
 bool Exists(const fs::path& path) {
   std::error_code error;
   return fs::exists(path, error);
+}
+
+// Something listens on the socket: a connection is taken (and let go).
+bool Accepts(const fs::path& path) {
+  const std::string name = path.string();
+  sockaddr_un address{};
+  if (name.size() >= sizeof(address.sun_path)) return Exists(path);
+  address.sun_family = AF_UNIX;
+  name.copy(address.sun_path, name.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Exists(path);
+  const bool taken =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return taken;
 }
 
 std::string Env(const char* name) {
@@ -32,7 +53,7 @@ std::string Env(const char* name) {
 }
 
 // A server string: servers apart by spaces, each maybe after "{machine}".
-bool AnyMayAnswer(const std::string& servers) {
+bool AnyMayAnswer(const std::string& servers, There there) {
   std::istringstream in(servers);
   for (std::string server; in >> server;) {
     if (server.front() == '{') {
@@ -42,7 +63,7 @@ bool AnyMayAnswer(const std::string& servers) {
     }
     if (server.starts_with("unix:")) server.erase(0, 5);
     if (server.empty()) continue;
-    if (server.front() != '/' || Exists(server)) return true;
+    if (server.front() != '/' || there(server)) return true;
   }
   return false;
 }
@@ -87,72 +108,67 @@ std::string ConfiguredServer(const fs::path& config_home) {
   return server;
 }
 
-bool AnyRuntimeSocketIn(const fs::path& dir) {
+bool AnyRuntimeSocketIn(const fs::path& dir, There there) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(dir, error))
-    if (entry.path().filename().string().ends_with("-runtime") && Exists(entry.path() / "native"))
+    if (entry.path().filename().string().ends_with("-runtime") && there(entry.path() / "native"))
       return true;
   return false;
 }
 
-// The module, shared by the sinks opened through it.
-struct Loaded {
-  explicit Loaded(const modules::Entry& e)
-      : handle(e.module), open(reinterpret_cast<decltype(&quorvane_pulse_sink)>(e.function)) {}
-  ~Loaded() { ::dlclose(handle); }
-  Loaded(const Loaded&) = delete;
-  Loaded& operator=(const Loaded&) = delete;
-  void* const handle;
-  decltype(&quorvane_pulse_sink) const open;
-};
-
-std::mutex lock;
-std::shared_ptr<Loaded> loaded;  // while a server answered
-std::string cannot_load;         // why the module did not load, once it did not
-std::string cannot_load_path;    // ... from there
-
-// A sink of the module, which keeps the module loaded while it lives.
-class ModuleSink final : public Sink {
- public:
-  ModuleSink(std::shared_ptr<Loaded> module, Sink* sink)
-      : module_(std::move(module)), sink_(sink) {}
-  std::string Name() const override { return sink_->Name(); }
-  void Start(Feed& feed, Tap* tap) override { sink_->Start(feed, tap); }
-  void Stop() override { sink_->Stop(); }
-  std::uint64_t Played() const override { return sink_->Played(); }
-  SinkState State() const override { return sink_->State(); }
-  std::uint64_t Underruns() const override { return sink_->Underruns(); }
-  void SetMediaName(const std::string& name) override { sink_->SetMediaName(name); }
-  std::uint64_t Queued() const override { return sink_->Queued(); }
-
- private:
-  const std::shared_ptr<Loaded> module_;  // destroyed after the sink
-  const std::unique_ptr<Sink> sink_;
-};
-
-}  // namespace
-
-bool SoundServerMayBeThere() {
-  if (const std::string server = Env("PULSE_SERVER"); !server.empty()) return AnyMayAnswer(server);
+bool ServerMayBe(There there) {
+  if (const std::string server = Env("PULSE_SERVER"); !server.empty())
+    return AnyMayAnswer(server, there);
   const fs::path home = Env("HOME");
   const std::string xdg_config = Env("XDG_CONFIG_HOME");
   const fs::path config_home = !xdg_config.empty() ? fs::path(xdg_config) : home / ".config";
   if (const std::string server = ConfiguredServer(config_home); !server.empty())
-    return AnyMayAnswer(server);
+    return AnyMayAnswer(server, there);
   if (const std::string runtime = Env("PULSE_RUNTIME_PATH"); !runtime.empty())
-    return Exists(fs::path(runtime) / "native") || Exists("/var/run/pulse/native");
+    return there(fs::path(runtime) / "native") || there("/var/run/pulse/native");
   if (const std::string runtime = Env("XDG_RUNTIME_DIR");
-      !runtime.empty() && Exists(fs::path(runtime) / "pulse/native"))
+      !runtime.empty() && there(fs::path(runtime) / "pulse/native"))
     return true;
-  if (!home.empty() &&
-      (AnyRuntimeSocketIn(config_home / "pulse") || AnyRuntimeSocketIn(home / ".pulse")))
+  if (!home.empty() && (AnyRuntimeSocketIn(config_home / "pulse", there) ||
+                        AnyRuntimeSocketIn(home / ".pulse", there)))
     return true;
-  return Exists("/var/run/pulse/native");
+  return there("/var/run/pulse/native");
 }
 
-std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
-                                              const std::string& media_name, std::string* why,
-                                              const std::string& module_path) {
+// The module, shared by the connections and sinks made through it.
+struct Loaded {
+  explicit Loaded(const modules::Entry& e)
+      : handle(e.module),
+        connect(reinterpret_cast<decltype(&quorvane_pulse_connect)>(e.function)) {}
+  ~Loaded() { ::dlclose(handle); }
+  Loaded(const Loaded&) = delete;
+  Loaded& operator=(const Loaded&) = delete;
+  void* const handle;
+  decltype(&quorvane_pulse_connect) const connect;
+};
+
+std::mutex lock;
+std::weak_ptr<Loaded> loaded;  // while anything of it lives
+std::string cannot_load;       // why the module did not load, once it did not
+std::string cannot_load_path;  // ... from there
+
+// A sink of the module keeps its connection, and so the module, while it
+// lives.
+using ModuleSink = HoldingSink<std::shared_ptr<ServerConnection>>;
+
+}  // namespace
+
+bool SoundServerMayBeThere() {
+  return ServerMayBe(&Exists);
+}
+
+bool SoundServerMayAnswer() {
+  return ServerMayBe(&Accepts);
+}
+
+std::shared_ptr<ServerConnection> ConnectPulseFromModule(const StreamIdentity& identity,
+                                                         std::string* why,
+                                                         const std::string& module_path) {
   // What libpulse says when it finds no server: the same words either way.
   if (!SoundServerMayBeThere()) {
     if (why) *why = "Connection refused";
@@ -163,8 +179,9 @@ std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
     if (why) *why = cannot_load;
     return nullptr;
   }
-  std::string problem;
-  if (loaded == nullptr) {
+  std::shared_ptr<Loaded> module = loaded.lock();
+  if (module == nullptr) {
+    std::string problem;
     const modules::Entry entry =
         modules::LoadEntry(module_path, kPulseModuleEntry, "sound-server module", &problem);
     if (entry.function == nullptr) {
@@ -175,15 +192,55 @@ std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
       if (why) *why = problem;
       return nullptr;
     }
-    loaded = std::make_shared<Loaded>(entry);
+    module = std::make_shared<Loaded>(entry);
+    loaded = module;
   }
-  Sink* sink = loaded->open(identity, media_name, why);
-  if (sink == nullptr) {
-    // No server answered: the module goes once no sink of it is left.
-    loaded.reset();
-    return nullptr;
+  ServerConnection* connection = module->connect(identity, why);
+  // No server answered: the module goes with `module` unless something of
+  // it is left.
+  if (connection == nullptr) return nullptr;
+  return std::shared_ptr<ServerConnection>(connection, [module](ServerConnection* c) { delete c; });
+}
+
+std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
+                                              const std::string& media_name, std::string* why,
+                                              const std::string& module_path) {
+  auto connection = ConnectPulseFromModule(identity, why, module_path);
+  if (!connection) return nullptr;
+  auto stream = connection->OpenStream(media_name, why);
+  if (!stream) return nullptr;
+  return std::make_unique<ModuleSink>(std::move(connection), std::move(stream));
+}
+
+SoundServer::SoundServer(StreamIdentity identity, std::string module_path)
+    : identity_(std::move(identity)), module_path_(std::move(module_path)) {}
+
+std::shared_ptr<ServerConnection> SoundServer::Connection(std::string* why) {
+  if (connection_ && !connection_->Alive()) {
+    connection_.reset();
+    ++changes_;
   }
-  return std::make_unique<ModuleSink>(loaded, sink);
+  if (!connection_) {
+    connection_ = ConnectPulseFromModule(identity_, why, module_path_);
+    if (connection_) ++changes_;
+  }
+  return connection_;
+}
+
+bool SoundServer::Check() {
+  if (connection_ ? !connection_->Alive() : SoundServerMayAnswer()) Connection(nullptr);
+  const bool changed = changes_ != checked_;
+  checked_ = changes_;
+  return changed;
+}
+
+std::unique_ptr<Sink> OpenServedSink(SoundServer& server, const std::string& media_name,
+                                     std::string* why) {
+  auto connection = server.Connection(why);
+  if (!connection) return nullptr;
+  auto stream = connection->OpenStream(media_name, why);
+  if (!stream) return nullptr;
+  return std::make_unique<ModuleSink>(std::move(connection), std::move(stream));
 }
 
 }  // namespace sound

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,22 +17,64 @@ namespace sound {
 // the system-wide one. A server named by a host or a TCP port may be there;
 // one named by a socket only if the socket is.
 bool SoundServerMayBeThere();
+// The same, but a socket counts only when something takes a connection on
+// it: a server killed leaves its socket behind. For watching, where
+// libpulse would cost a thread for each refusal.
+bool SoundServerMayAnswer();
 
-// OpenPulseSink through the sound-server module (pulse.so, which alone links
+// ConnectPulse through the sound-server module (pulse.so, which alone links
 // libpulse), loaded only when a server may be there. libpulse and what it
 // pulls in (libsndfile and its codecs, X11's session libraries...) would
 // otherwise be mapped and touched by every run, about 1.6 MiB, also where no
-// server runs. The module is let go of when no server answers and no sink
+// server runs. The module is let go of when no server answers and nothing
 // of it is left; libpulse itself stays mapped once loaded (it is built not
 // to be unloaded). Returns null with why when no server answers; when the
 // module cannot be loaded, says so once on stderr and returns null with why.
+// The connection's streams keep the module loaded, as it does.
+std::shared_ptr<ServerConnection> ConnectPulseFromModule(const StreamIdentity& identity,
+                                                         std::string* why,
+                                                         const std::string& module_path);
+// A connection through the module and one stream on it, which holds it.
 std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
                                               const std::string& media_name, std::string* why,
                                               const std::string& module_path);
 
-// The module's one function: OpenPulseSink's sink, for the caller to own.
-extern "C" Sink* quorvane_pulse_sink(const StreamIdentity& identity, const std::string& media_name,
+// The session's sound server as the program follows it: at most one
+// connection at a time, made when a server may be there, dropped when the
+// server goes, made again when one comes. Main thread.
+class SoundServer {
+ public:
+  SoundServer(StreamIdentity identity, std::string module_path);
+
+  // The live connection, connecting first if there is none and a server
+  // may be there; null, with why, when none answers.
+  std::shared_ptr<ServerConnection> Connection(std::string* why);
+  // What Connection had, without connecting.
+  std::shared_ptr<ServerConnection> Current() const { return connection_; }
+  // Looks again without waiting on a server that is not there: drops a
+  // connection whose server has gone, connects to a server that has come.
+  // True when the connection is another than at the last Check (either of
+  // those, or what Connection did meanwhile).
+  bool Check();
+
+  const StreamIdentity& Identity() const { return identity_; }
+
+ private:
+  const StreamIdentity identity_;
+  const std::string module_path_;
+  std::shared_ptr<ServerConnection> connection_;
+  std::uint64_t changes_ = 0;  // each connection made or dropped
+  std::uint64_t checked_ = 0;  // ... as the last Check saw them
+};
+
+// A stream on the server's connection (made first if there is none),
+// which holds the connection while it lives.
+std::unique_ptr<Sink> OpenServedSink(SoundServer& server, const std::string& media_name,
                                      std::string* why);
-inline constexpr char kPulseModuleEntry[] = "quorvane_pulse_sink";
+
+// The module's one function: ConnectPulse's connection, for the caller to own.
+extern "C" ServerConnection* quorvane_pulse_connect(const StreamIdentity& identity,
+                                                    std::string* why);
+inline constexpr char kPulseModuleEntry[] = "quorvane_pulse_connect";
 
 }  // namespace sound

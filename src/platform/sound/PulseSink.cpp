@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sound/Feed.h"
+#include "platform/sound/HoldingSink.h"
 #include "platform/sound/Pcm.h"
 #include "platform/sound/Tap.h"
 
@@ -36,58 +37,95 @@ class Locked {
   pa_threaded_mainloop* loop_;
 };
 
-class PulseSink final : public Sink {
- public:
-  PulseSink() : loop_(pa_threaded_mainloop_new()) {}
-  ~PulseSink() override {
-    Stop();
-    if (!loop_) return;
-    pa_threaded_mainloop_stop(loop_);
-    if (stream_) {
-      pa_stream_disconnect(stream_);
-      pa_stream_unref(stream_);
-    }
-    if (context_) {
-      pa_context_disconnect(context_);
-      pa_context_unref(context_);
-    }
-    pa_threaded_mainloop_free(loop_);
-  }
-  PulseSink(const PulseSink&) = delete;
-  PulseSink& operator=(const PulseSink&) = delete;
+void Wake(pa_threaded_mainloop* loop) {
+  pa_threaded_mainloop_signal(loop, 0);
+}
 
-  // Connects and sets the stream up; false with the reason in `why`.
-  bool Open(const StreamIdentity& identity, const std::string& media_name, std::string* why);
+// Fire and forget: the operation's result is not waited for.
+void Forget(pa_operation* op) {
+  if (op) pa_operation_unref(op);
+}
+
+class PulseConnection final : public ServerConnection {
+ public:
+  PulseConnection() : loop_(pa_threaded_mainloop_new()) {}
+  ~PulseConnection() override;
+  PulseConnection(const PulseConnection&) = delete;
+  PulseConnection& operator=(const PulseConnection&) = delete;
+
+  bool Connect(const StreamIdentity& identity, std::string* why);
 
   std::string Name() const override { return "PulseAudio " + server_; }
+  bool Alive() const override { return alive_.load(); }
+  std::unique_ptr<Sink> OpenStream(const std::string& media_name, std::string* why) override;
+  bool Stereo() const override { return stereo_.load(); }
+  bool GetVolume(std::uint32_t& volume) const override;
+  bool SetVolume(std::uint32_t volume) override;
+
+  pa_threaded_mainloop* Loop() const { return loop_; }
+  pa_context* Context() const { return context_; }
+  const StreamIdentity& Identity() const { return identity_; }
+
+ private:
+  // Waits, under the loop's lock, until `done` or the connection fails or
+  // the connect timeout is up.
+  template <class Done>
+  bool WaitUntil(Done done);
+  // Asks the server for its default sink and that sink's volume; the
+  // answer lands in the cache below.
+  void RefreshVolume();
+  static void OnServerInfo(pa_context* c, const pa_server_info* info, void* self);
+  static void OnSinkInfo(pa_context* c, const pa_sink_info* info, int eol, void* self);
+
+  pa_threaded_mainloop* const loop_;
+  pa_context* context_ = nullptr;
+  StreamIdentity identity_;
+  std::string server_;
+  std::atomic<bool> alive_{false};
+  bool timed_out_ = false;
+  // What the server last said of its default sink, under the loop's lock.
+  std::string sink_name_;
+  pa_cvolume volume_{};
+  bool have_volume_ = false;
+  bool asked_ = false;  // the first answer about the volume has come
+  std::atomic<bool> stereo_{false};
+  bool stereo_known_ = false;
+};
+
+// A stream on the connection, which must outlive it.
+class PulseStream final : public Sink {
+ public:
+  explicit PulseStream(PulseConnection& connection)
+      : connection_(connection), loop_(connection.Loop()) {}
+  ~PulseStream() override;
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
+
+  bool Open(const std::string& media_name, std::string* why);
+
+  std::string Name() const override { return connection_.Name(); }
   void Start(Feed& feed, Tap* tap) override;
   void Stop() override;
   std::uint64_t Played() const override { return played_.load(); }
-  SinkState State() const override { return state_.load(); }
+  SinkState State() const override { return gone_.load() ? SinkState::kFailed : state_.load(); }
   std::uint64_t Underruns() const override { return underruns_.load(); }
   void SetMediaName(const std::string& name) override;
   std::uint64_t Queued() const override { return queued_.load(); }
+  bool Served() const override { return true; }
 
  private:
-  static void Wake(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
-  bool WaitForContext();
   bool WaitForStream();
   void Write(Feed& feed, Tap* tap);
   bool WriteAll(const std::int16_t* samples, std::size_t frames);
   void Drain();
   void UpdatePlayed(std::uint64_t written);
-  // Fire and forget: the operation's result is not waited for.
-  static void Forget(pa_operation* op) {
-    if (op) pa_operation_unref(op);
-  }
 
+  PulseConnection& connection_;
   pa_threaded_mainloop* const loop_;
-  pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  std::string server_;
-  bool timed_out_ = false;  // under the loop's lock
   std::thread writer_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> gone_{false};      // the stream failed or the server went
   std::atomic<bool> sounding_{false};  // the server has begun to play this start's frames
   std::atomic<bool> draining_{false};
   std::atomic<std::uint64_t> played_{0};
@@ -96,13 +134,50 @@ class PulseSink final : public Sink {
   std::atomic<SinkState> state_{SinkState::kIdle};
 };
 
-bool PulseSink::Open(const StreamIdentity& identity, const std::string& media_name,
-                     std::string* why) {
+PulseConnection::~PulseConnection() {
+  if (!loop_) return;
+  pa_threaded_mainloop_stop(loop_);
+  if (context_) {
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+  }
+  pa_threaded_mainloop_free(loop_);
+}
+
+template <class Done>
+bool PulseConnection::WaitUntil(Done done) {
+  // The server is given a while; the timer wakes this wait when it is up.
+  timed_out_ = false;
+  pa_time_event* timer = pa_context_rttime_new(
+      context_, pa_rtclock_now() + kConnectTimeoutMicros,
+      [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        auto* c = static_cast<PulseConnection*>(self);
+        c->timed_out_ = true;
+        Wake(c->loop_);
+      },
+      this);
+  bool ok = false;
+  for (;;) {
+    if (done()) {
+      ok = true;
+      break;
+    }
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) || timed_out_) break;
+    pa_threaded_mainloop_wait(loop_);
+  }
+  if (timer) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+  return ok;
+}
+
+bool PulseConnection::Connect(const StreamIdentity& identity, std::string* why) {
   auto fail = [&](const char* what) {
     if (why) *why = what;
     return false;
   };
   if (!loop_) return fail("cannot make libpulse's main loop");
+  identity_ = identity;
   pa_proplist* app = pa_proplist_new();
   pa_proplist_sets(app, PA_PROP_APPLICATION_NAME, identity.application.c_str());
   pa_proplist_sets(app, PA_PROP_APPLICATION_ID, identity.application_id.c_str());
@@ -112,9 +187,15 @@ bool PulseSink::Open(const StreamIdentity& identity, const std::string& media_na
   pa_proplist_free(app);
   if (!context_) return fail("cannot make a libpulse context");
   pa_context_set_state_callback(
-      context_, [](pa_context*, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); },
-      loop_);
-  // No server is started for us: without one the next sink is tried.
+      context_,
+      [](pa_context* c, void* self) {
+        auto* connection = static_cast<PulseConnection*>(self);
+        const pa_context_state_t s = pa_context_get_state(c);
+        if (s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED) connection->alive_ = false;
+        Wake(connection->loop_);
+      },
+      this);
+  // No server is started for us: without one the next way out is tried.
   if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
     if (why) *why = pa_strerror(pa_context_errno(context_));
     return false;
@@ -122,39 +203,153 @@ bool PulseSink::Open(const StreamIdentity& identity, const std::string& media_na
   if (pa_threaded_mainloop_start(loop_) < 0) return fail("cannot start libpulse's main loop");
 
   Locked lock(loop_);
-  if (!WaitForContext()) {
+  if (!WaitUntil([&] { return pa_context_get_state(context_) == PA_CONTEXT_READY; })) {
     if (why)
       *why =
           timed_out_ ? "the sound server did not answer" : pa_strerror(pa_context_errno(context_));
     return false;
   }
+  alive_ = true;
   if (const char* server = pa_context_get_server(context_)) server_ = server;
 
+  // The server tells each change of a sink or of its default: the volume
+  // is read again then, never polled.
+  pa_context_set_subscribe_callback(
+      context_,
+      [](pa_context*, pa_subscription_event_type_t, std::uint32_t, void* self) {
+        static_cast<PulseConnection*>(self)->RefreshVolume();
+      },
+      this);
+  Forget(pa_context_subscribe(
+      context_, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+      nullptr, nullptr));
+  RefreshVolume();
+  // The first answer before the connection is handed out, so the volume
+  // bar shows the server's level from its first look.
+  WaitUntil([&] { return asked_; });
+  return true;
+}
+
+void PulseConnection::RefreshVolume() {
+  Forget(pa_context_get_server_info(context_, &OnServerInfo, this));
+}
+
+void PulseConnection::OnServerInfo(pa_context* c, const pa_server_info* info, void* self) {
+  auto* connection = static_cast<PulseConnection*>(self);
+  if (info == nullptr || info->default_sink_name == nullptr) {
+    connection->have_volume_ = false;
+    connection->asked_ = true;
+    Wake(connection->loop_);
+    return;
+  }
+  connection->sink_name_ = info->default_sink_name;
+  Forget(pa_context_get_sink_info_by_name(c, info->default_sink_name, &OnSinkInfo, self));
+}
+
+void PulseConnection::OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* self) {
+  auto* connection = static_cast<PulseConnection*>(self);
+  if (info != nullptr) {
+    connection->volume_ = info->volume;
+    connection->have_volume_ = info->volume.channels > 0;
+    // The device's kind is fixed when it is first seen (the volume bar
+    // picks it once); a later sink's other channel count is mapped onto it.
+    if (!connection->stereo_known_) {
+      connection->stereo_ = info->volume.channels >= 2;
+      connection->stereo_known_ = true;
+    }
+  } else if (eol < 0) {
+    connection->have_volume_ = false;  // the sink named default is not there
+  }
+  if (eol != 0 || info != nullptr) {
+    connection->asked_ = true;
+    Wake(connection->loop_);
+  }
+}
+
+bool PulseConnection::GetVolume(std::uint32_t& volume) const {
+  Locked lock(loop_);
+  if (!have_volume_) return false;
+  const std::uint32_t left = VolumeFromServer(volume_.values[0]);
+  const std::uint32_t right = VolumeFromServer(volume_.values[volume_.channels >= 2 ? 1 : 0]);
+  volume = stereo_ ? left | (right << 16) : left;
+  return true;
+}
+
+bool PulseConnection::SetVolume(std::uint32_t volume) {
+  Locked lock(loop_);
+  if (!have_volume_ || !alive_) return false;
+  pa_cvolume v = volume_;
+  if (stereo_ && v.channels >= 2) {
+    v.values[0] = VolumeToServer(std::uint16_t(volume & 0xFFFF));
+    v.values[1] = VolumeToServer(std::uint16_t(volume >> 16));
+  } else {
+    pa_cvolume_set(&v, v.channels, VolumeToServer(std::uint16_t(volume & 0xFFFF)));
+  }
+  pa_operation* op =
+      pa_context_set_sink_volume_by_name(context_, sink_name_.c_str(), &v, nullptr, nullptr);
+  if (op == nullptr) return false;
+  pa_operation_unref(op);
+  // Read back as set at once; the server's own word follows.
+  volume_ = v;
+  return true;
+}
+
+std::unique_ptr<Sink> PulseConnection::OpenStream(const std::string& media_name, std::string* why) {
+  auto stream = std::make_unique<PulseStream>(*this);
+  if (!stream->Open(media_name, why)) return nullptr;
+  return stream;
+}
+
+PulseStream::~PulseStream() {
+  Stop();
+  if (!stream_) return;
+  Locked lock(loop_);
+  pa_stream_set_state_callback(stream_, nullptr, nullptr);
+  pa_stream_set_write_callback(stream_, nullptr, nullptr);
+  pa_stream_set_started_callback(stream_, nullptr, nullptr);
+  pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+  pa_stream_disconnect(stream_);
+  pa_stream_unref(stream_);
+}
+
+bool PulseStream::Open(const std::string& media_name, std::string* why) {
+  pa_context* context = connection_.Context();
+  Locked lock(loop_);
+  if (!connection_.Alive()) {
+    if (why) *why = "the sound server has gone away";
+    return false;
+  }
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
   pa_proplist_sets(props, PA_PROP_MEDIA_NAME, media_name.c_str());
-  pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, identity.icon.c_str());
-  stream_ = pa_stream_new_with_proplist(context_, media_name.c_str(), &kSpec, nullptr, props);
+  pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, connection_.Identity().icon.c_str());
+  stream_ = pa_stream_new_with_proplist(context, media_name.c_str(), &kSpec, nullptr, props);
   pa_proplist_free(props);
   if (!stream_) {
-    if (why) *why = pa_strerror(pa_context_errno(context_));
+    if (why) *why = pa_strerror(pa_context_errno(context));
     return false;
   }
-  auto wake = [](pa_stream*, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); };
-  pa_stream_set_state_callback(stream_, wake, loop_);
+  pa_stream_set_state_callback(
+      stream_,
+      [](pa_stream* s, void* self) {
+        auto* sink = static_cast<PulseStream*>(self);
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s))) sink->gone_ = true;
+        Wake(sink->loop_);
+      },
+      this);
   pa_stream_set_write_callback(
       stream_,
-      [](pa_stream*, std::size_t, void* loop) { Wake(static_cast<pa_threaded_mainloop*>(loop)); },
-      loop_);
+      [](pa_stream*, std::size_t, void* self) { Wake(static_cast<PulseStream*>(self)->loop_); },
+      this);
   pa_stream_set_started_callback(
-      stream_, [](pa_stream*, void* self) { static_cast<PulseSink*>(self)->sounding_ = true; },
+      stream_, [](pa_stream*, void* self) { static_cast<PulseStream*>(self)->sounding_ = true; },
       this);
   // Running dry once playing is a gap the listener hears; the end of the
   // feed, waiting for the last frames to play out, is not.
   pa_stream_set_underflow_callback(
       stream_,
       [](pa_stream*, void* self) {
-        auto* sink = static_cast<PulseSink*>(self);
+        auto* sink = static_cast<PulseStream*>(self);
         if (sink->sounding_ && !sink->draining_ && sink->state_ == SinkState::kPlaying)
           ++sink->underruns_;
       },
@@ -165,41 +360,19 @@ bool PulseSink::Open(const StreamIdentity& identity, const std::string& media_na
   attr.prebuf = std::uint32_t(-1);
   attr.minreq = std::uint32_t(-1);
   attr.fragsize = std::uint32_t(-1);
+  // Made corked: a stream is heard only once it plays, and a pause corks it
+  // again, so the desktop keeps the player's entry and volume meanwhile.
   const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_CORKED);
   if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
       !WaitForStream()) {
-    if (why) *why = pa_strerror(pa_context_errno(context_));
+    if (why) *why = pa_strerror(pa_context_errno(context));
     return false;
   }
   return true;
 }
 
-bool PulseSink::WaitForContext() {
-  // The connection is given a while; the timer wakes this wait when it is up.
-  pa_time_event* timer = pa_context_rttime_new(
-      context_, pa_rtclock_now() + kConnectTimeoutMicros,
-      [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-        auto* sink = static_cast<PulseSink*>(self);
-        sink->timed_out_ = true;
-        Wake(sink->loop_);
-      },
-      this);
-  bool ready = false;
-  for (;;) {
-    const pa_context_state_t s = pa_context_get_state(context_);
-    if (s == PA_CONTEXT_READY) {
-      ready = true;
-      break;
-    }
-    if (!PA_CONTEXT_IS_GOOD(s) || timed_out_) break;
-    pa_threaded_mainloop_wait(loop_);
-  }
-  if (timer) pa_threaded_mainloop_get_api(loop_)->time_free(timer);
-  return ready;
-}
-
-bool PulseSink::WaitForStream() {
+bool PulseStream::WaitForStream() {
   for (;;) {
     const pa_stream_state_t s = pa_stream_get_state(stream_);
     if (s == PA_STREAM_READY) return true;
@@ -208,7 +381,7 @@ bool PulseSink::WaitForStream() {
   }
 }
 
-void PulseSink::Start(Feed& feed, Tap* tap) {
+void PulseStream::Start(Feed& feed, Tap* tap) {
   Stop();
   stop_ = false;
   sounding_ = false;
@@ -229,7 +402,7 @@ void PulseSink::Start(Feed& feed, Tap* tap) {
   writer_ = std::thread([this, &feed, tap] { Write(feed, tap); });
 }
 
-void PulseSink::Stop() {
+void PulseStream::Stop() {
   if (!writer_.joinable()) return;
   stop_ = true;
   {
@@ -238,7 +411,7 @@ void PulseSink::Stop() {
   }
   writer_.join();
   Locked lock(loop_);
-  // What the server still holds is dropped, not played.
+  // Corked, and what the server still holds is dropped, not played.
   if (pa_stream_get_state(stream_) == PA_STREAM_READY) {
     Forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
     Forget(pa_stream_flush(stream_, nullptr, nullptr));
@@ -246,7 +419,7 @@ void PulseSink::Stop() {
   if (state_ == SinkState::kPlaying) state_ = SinkState::kIdle;
 }
 
-void PulseSink::SetMediaName(const std::string& name) {
+void PulseStream::SetMediaName(const std::string& name) {
   if (!stream_) return;
   Locked lock(loop_);
   if (pa_stream_get_state(stream_) != PA_STREAM_READY) return;
@@ -258,7 +431,7 @@ void PulseSink::SetMediaName(const std::string& name) {
 
 // The writer thread: feed -> tap -> server until the feed ends, the sink is
 // stopped or the server goes away.
-void PulseSink::Write(Feed& feed, Tap* tap) {
+void PulseStream::Write(Feed& feed, Tap* tap) {
   std::vector<std::int16_t> chunk(kChunkFrames * kChannels);
   std::uint64_t written = 0;
   while (!stop_) {
@@ -286,7 +459,7 @@ void PulseSink::Write(Feed& feed, Tap* tap) {
   }
 }
 
-bool PulseSink::WriteAll(const std::int16_t* samples, std::size_t frames) {
+bool PulseStream::WriteAll(const std::int16_t* samples, std::size_t frames) {
   const auto* at = reinterpret_cast<const std::uint8_t*>(samples);
   std::size_t left = frames * kBytesPerFrame;
   Locked lock(loop_);
@@ -307,7 +480,7 @@ bool PulseSink::WriteAll(const std::int16_t* samples, std::size_t frames) {
   return true;
 }
 
-void PulseSink::Drain() {
+void PulseStream::Drain() {
   draining_ = true;
   Locked lock(loop_);
   bool done = false;
@@ -331,7 +504,7 @@ void PulseSink::Drain() {
   pa_operation_unref(op);
 }
 
-void PulseSink::UpdatePlayed(std::uint64_t written) {
+void PulseStream::UpdatePlayed(std::uint64_t written) {
   Locked lock(loop_);
   pa_usec_t latency = 0;
   int negative = 0;
@@ -347,11 +520,29 @@ void PulseSink::UpdatePlayed(std::uint64_t written) {
 
 }  // namespace
 
+std::uint16_t VolumeFromServer(std::uint32_t server_volume) {
+  const std::uint64_t v = std::min<std::uint64_t>(server_volume, PA_VOLUME_NORM);
+  return std::uint16_t((v * 0xFFFF + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM);
+}
+
+std::uint32_t VolumeToServer(std::uint16_t volume) {
+  return std::uint32_t((std::uint64_t(volume) * PA_VOLUME_NORM + 0xFFFF / 2) / 0xFFFF);
+}
+
+std::unique_ptr<ServerConnection> ConnectPulse(const StreamIdentity& identity, std::string* why) {
+  auto connection = std::make_unique<PulseConnection>();
+  if (!connection->Connect(identity, why)) return nullptr;
+  return connection;
+}
+
 std::unique_ptr<Sink> OpenPulseSink(const StreamIdentity& identity, const std::string& media_name,
                                     std::string* why) {
-  auto sink = std::make_unique<PulseSink>();
-  if (!sink->Open(identity, media_name, why)) return nullptr;
-  return sink;
+  auto connection = ConnectPulse(identity, why);
+  if (!connection) return nullptr;
+  auto stream = connection->OpenStream(media_name, why);
+  if (!stream) return nullptr;
+  return std::make_unique<HoldingSink<std::unique_ptr<ServerConnection>>>(std::move(connection),
+                                                                          std::move(stream));
 }
 
 }  // namespace sound

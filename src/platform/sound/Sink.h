@@ -46,6 +46,8 @@ class Sink {
   // Frames written and not yet heard: how far the sound lags behind what
   // the sink has pulled. Any thread; 0 where the sink cannot tell.
   virtual std::uint64_t Queued() const { return 0; }
+  // Plays through the session's sound server, the best way out there is.
+  virtual bool Served() const { return false; }
 };
 
 }  // namespace sound

@@ -231,6 +231,7 @@ void QtFormWindow::CountFrame() {
   ++frames_;
   TraceFirstFrame();
   TraceFrame();
+  form_.HostFramePresented();
 }
 
 void QtFormWindow::Present(const TRect& r) {

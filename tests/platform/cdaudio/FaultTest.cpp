@@ -117,10 +117,17 @@ class UnpluggedSink final : public sound::Sink {
   Limited limited_;
 };
 
+// The card is tried again at once, and is not there any more.
 TEST_F(CdFaults, ASinkThatFailsIsReplacedByTheNullSinkWithoutLosingThePlace) {
   output->SetTap(nullptr);
+  int opened = 0;
   output = std::make_unique<sound::Output>(
-      clock, [this](std::string*) { return std::make_unique<UnpluggedSink>(clock, 100000); },
+      clock,
+      [this, &opened](std::string* why) -> std::unique_ptr<sound::Sink> {
+        if (opened++ == 0) return std::make_unique<UnpluggedSink>(clock, 100000);
+        *why = "no card";
+        return nullptr;
+      },
       kCatchUp);
   output->SetTap(&heard);
   UseDrives(WriteCueBin(dir, "disc", kDisc));
@@ -141,6 +148,90 @@ TEST_F(CdFaults, ASinkThatFailsIsReplacedByTheNullSinkWithoutLosingThePlace) {
   EXPECT_EQ(Occurrences(err, "\n"), 1) << err;
   EXPECT_EQ(Occurrences(err, "sound output test card failed while playing; playing silently"), 1)
       << err;
+}
+
+// A way out under a name of its own, the sound server's or not, that plays
+// on the clock and holds nothing.
+class NamedSink final : public sound::Sink {
+ public:
+  NamedSink(timing::Scheduler& clock, std::string name, bool served)
+      : inner_(clock, kCatchUp), name_(std::move(name)), served_(served) {}
+  std::string Name() const override { return name_; }
+  void Start(sound::Feed& feed, sound::Tap* tap) override { inner_.Start(feed, tap); }
+  void Stop() override { inner_.Stop(); }
+  std::uint64_t Played() const override { return inner_.Played(); }
+  sound::SinkState State() const override { return inner_.State(); }
+  bool Served() const override { return served_; }
+
+ private:
+  static constexpr auto kCatchUp = std::chrono::seconds(20);
+  sound::NullSink inner_;
+  const std::string name_;
+  const bool served_;
+};
+
+// The sound server comes while the disc plays through ALSA: the play moves
+// to it, from the frame last heard.
+TEST_F(CdFaults, APlayMovesToABetterWayOutThatComesWithoutLosingThePlace) {
+  output->SetTap(nullptr);
+  int opened = 0;
+  bool server_there = false;
+  output = std::make_unique<sound::Output>(
+      clock,
+      [this, &opened](std::string*) -> std::unique_ptr<sound::Sink> {
+        const bool served = opened++ > 0;
+        return std::make_unique<NamedSink>(clock, served ? "Server" : "ALSA default", served);
+      },
+      kCatchUp);
+  output->SetWatch([&](const sound::Sink* playing) {
+    return playing != nullptr && !playing->Served() && server_there;
+  });
+  output->SetTap(&heard);
+  UseDrives(WriteCueBin(dir, "disc", kDisc));
+  ASSERT_EQ(device->Open('D'), 0u);
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  Advance(2000);
+  EXPECT_EQ(output->SinkName(), "ALSA default");
+  server_there = true;
+  Advance(1500);
+  EXPECT_EQ(output->SinkName(), "Server");
+  EXPECT_EQ(device->Mode().value, MCI_MODE_PLAY);
+  Advance(30000);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{0, kDiscFrames, false}}));
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(err, "quorvane-cdplayer: sound output now Server\n");
+}
+
+// A pause keeps the server's stream (corked) and the resume plays on it,
+// from where the pause was.
+TEST_F(CdFaults, APauseKeepsTheServersStreamAndTheResumePlaysOnIt) {
+  output->SetTap(nullptr);
+  int opened = 0;
+  output = std::make_unique<sound::Output>(
+      clock,
+      [this, &opened](std::string*) {
+        ++opened;
+        return std::make_unique<NamedSink>(clock, "Server", true);
+      },
+      kCatchUp);
+  output->SetTap(&heard);
+  UseDrives(WriteCueBin(dir, "disc", kDisc));
+  ASSERT_EQ(device->Open('D'), 0u);
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  Advance(3000);
+  ASSERT_EQ(device->Pause(), 0u);
+  EXPECT_EQ(device->Mode().value, MCI_MODE_PAUSE);
+  Advance(1000);
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  Advance(30000);
+  EXPECT_EQ(opened, 1) << "the resume opened another stream";
+  EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{0, kDiscFrames, false}}));
 }
 
 TEST_F(CdFaults, WithoutASoundCardTheNullSinkPlaysAndSaysSoOnce) {

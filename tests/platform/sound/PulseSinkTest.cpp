@@ -17,9 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sound/AlsaSink.h"
 #include "platform/sound/Feed.h"
 #include "platform/sound/Output.h"
 #include "platform/sound/Pcm.h"
+#include "platform/sound/PulseModule.h"
 #include "platform/sound/PulseSink.h"
 #include "platform/sound/Tap.h"
 #include "platform/time/VirtualScheduler.h"
@@ -83,6 +85,11 @@ class PulseServer : public ::testing::Test {
     ::setenv("HOME", dir_.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    StartServer();
+    ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+  }
+
+  void StartServer() {
     server_ = ::fork();
     ASSERT_GE(server_, 0);
     if (server_ == 0) {
@@ -96,7 +103,13 @@ class PulseServer : public ::testing::Test {
     }
     ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(socket_); }))
         << "the server did not start";
-    ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
+  }
+
+  void KillServer() {
+    ::kill(server_, SIGKILL);
+    ::waitpid(server_, nullptr, 0);
+    server_ = -1;
+    std::filesystem::remove(socket_);
   }
 
   void TearDown() override {
@@ -112,14 +125,8 @@ class PulseServer : public ::testing::Test {
   // settings read them.
   std::vector<Props> Streams() {
     std::vector<Props> out;
-    pa_mainloop* loop = pa_mainloop_new();
-    pa_context* c = pa_context_new(pa_mainloop_get_api(loop), "qv-test");
-    pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
-    while (pa_context_get_state(c) != PA_CONTEXT_READY &&
-           PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
-      pa_mainloop_iterate(loop, 1, nullptr);
-    if (pa_context_get_state(c) == PA_CONTEXT_READY) {
-      pa_operation* op = pa_context_get_sink_input_info_list(
+    Ask([&](pa_context* c) {
+      return pa_context_get_sink_input_info_list(
           c,
           [](pa_context*, const pa_sink_input_info* info, int eol, void* all) {
             if (eol || !info) return;
@@ -131,6 +138,51 @@ class PulseServer : public ::testing::Test {
             static_cast<std::vector<Props>*>(all)->push_back(p);
           },
           &out);
+    });
+    return out;
+  }
+
+  // The names of the server's clients.
+  std::vector<std::string> Clients() {
+    std::vector<std::string> out;
+    Ask([&](pa_context* c) {
+      return pa_context_get_client_info_list(
+          c,
+          [](pa_context*, const pa_client_info* info, int eol, void* all) {
+            if (!eol && info) static_cast<std::vector<std::string>*>(all)->push_back(info->name);
+          },
+          &out);
+    });
+    return out;
+  }
+
+  // The null sink's volume per channel, as the server has it.
+  std::vector<std::uint32_t> SinkVolume() {
+    std::vector<std::uint32_t> out;
+    Ask([&](pa_context* c) {
+      return pa_context_get_sink_info_by_name(
+          c, "qv_null",
+          [](pa_context*, const pa_sink_info* info, int eol, void* all) {
+            if (eol || !info) return;
+            for (int i = 0; i < info->volume.channels; ++i)
+              static_cast<std::vector<std::uint32_t>*>(all)->push_back(info->volume.values[i]);
+          },
+          &out);
+    });
+    return out;
+  }
+
+  // Runs one request on a connection of the test's own and waits for it.
+  template <class Request>
+  void Ask(Request request) {
+    pa_mainloop* loop = pa_mainloop_new();
+    pa_context* c = pa_context_new(pa_mainloop_get_api(loop), "qv-test");
+    pa_context_connect(c, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    while (pa_context_get_state(c) != PA_CONTEXT_READY &&
+           PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
+      pa_mainloop_iterate(loop, 1, nullptr);
+    if (pa_context_get_state(c) == PA_CONTEXT_READY) {
+      pa_operation* op = request(c);
       while (op && pa_operation_get_state(op) == PA_OPERATION_RUNNING)
         pa_mainloop_iterate(loop, 1, nullptr);
       if (op) pa_operation_unref(op);
@@ -138,7 +190,6 @@ class PulseServer : public ::testing::Test {
     pa_context_disconnect(c);
     pa_context_unref(c);
     pa_mainloop_free(loop);
-    return out;
   }
 
   // The one stream's property `key`, or "" while there is not exactly one.
@@ -280,6 +331,73 @@ TEST_F(PulseServer, TheOutputNamesEachSinkItOpensAfterTheTrack) {
   out.Stop();
 }
 
+// The server's master volume on the player's own connection: read from what
+// the server tells (a change by another program shows), set per channel.
+TEST_F(PulseServer, TheConnectionReadsAndSetsTheServersVolume) {
+  std::string why;
+  auto server = ConnectPulse(kPlayer, &why);
+  ASSERT_NE(server, nullptr) << why;
+  EXPECT_TRUE(server->Stereo());
+  std::uint32_t volume = 0;
+  ASSERT_TRUE(server->GetVolume(volume)) << "no volume by the first look";
+  EXPECT_EQ(volume, 0xFFFFFFFFu);
+  Ask([](pa_context* c) {
+    pa_cvolume v;
+    pa_cvolume_set(&v, 2, PA_VOLUME_NORM / 2);
+    v.values[1] = PA_VOLUME_NORM / 4;
+    return pa_context_set_sink_volume_by_name(c, "qv_null", &v, nullptr, nullptr);
+  });
+  EXPECT_TRUE(Eventually([&] { return server->GetVolume(volume) && volume == 0x40008000u; }))
+      << std::hex << volume;
+  ASSERT_TRUE(server->SetVolume(0x2000C000u));
+  EXPECT_TRUE(Eventually([&] {
+    return SinkVolume() ==
+           std::vector<std::uint32_t>{VolumeToServer(0xC000), VolumeToServer(0x2000)};
+  }));
+  ASSERT_TRUE(server->GetVolume(volume));
+  EXPECT_EQ(volume, 0x2000C000u);
+  // Above the sink's full volume reads as the loudest.
+  EXPECT_EQ(VolumeFromServer(PA_VOLUME_NORM * 3 / 2), 0xFFFFu);
+  for (std::uint32_t v : {0u, 1u, 0x2222u, 0x8000u, 0xFFFFu})
+    EXPECT_EQ(VolumeFromServer(VolumeToServer(std::uint16_t(v))), v);
+}
+
+// The stream and the volume share the one connection the server sees; the
+// connection is made again once a server killed is back.
+TEST_F(PulseServer, OneConnectionForStreamAndVolumeMadeAgainAfterTheServerCameBack) {
+  SoundServer server(kPlayer, QV_TEST_MODULE_DIR "/pulse.so");
+  std::string why;
+  auto stream = OpenServedSink(server, "Track 1", &why);
+  ASSERT_NE(stream, nullptr) << why;
+  EXPECT_TRUE(stream->Served());
+  EXPECT_TRUE(server.Check()) << "the first connection is news";
+  std::uint32_t volume = 0;
+  ASSERT_TRUE(server.Current()->GetVolume(volume));
+  Tone tone;
+  stream->Start(tone, nullptr);
+  ASSERT_TRUE(Eventually([&] { return StreamProperty("media.name") == "Track 1"; }));
+  auto mine = [&] {
+    int n = 0;
+    for (const std::string& name : Clients())
+      n += name == kPlayer.application;
+    return n;
+  };
+  EXPECT_EQ(mine(), 1);
+  EXPECT_FALSE(server.Check());
+
+  KillServer();
+  EXPECT_TRUE(Eventually([&] { return stream->State() == SinkState::kFailed; }));
+  EXPECT_TRUE(server.Check()) << "the server's going is news";
+  EXPECT_EQ(server.Current(), nullptr);
+  EXPECT_FALSE(server.Check());
+  stream.reset();
+  StartServer();
+  EXPECT_TRUE(server.Check()) << "the server's coming is news";
+  ASSERT_NE(server.Current(), nullptr);
+  EXPECT_TRUE(server.Current()->Alive());
+  EXPECT_EQ(mine(), 1);
+}
+
 // Without a server: no stream, a reason, and nothing on stderr; the
 // program's sink is then ALSA's default.
 TEST(PulseWithoutServer, OpensNothingSaysWhyAndPrintsNothing) {
@@ -309,6 +427,37 @@ TEST(PulseWithoutServer, OpensNothingSaysWhyAndPrintsNothing) {
   ::unsetenv("PULSE_SERVER");
   ::unsetenv("ALSA_CONFIG_PATH");
   std::filesystem::remove_all(dir);
+}
+
+// What ALSA's pulse plugin is told through PULSE_PROP reads back, through
+// libpulse's own parser, as the names it was made of, whatever they hold.
+TEST(AlsaStreamNames, ReadBackByLibpulseAsGiven) {
+  const std::string names[] = {"Track 1",   "Say \"hi\"", "back\\slash",
+                               "a=b c='d'", "",           "Caf\xc3\xa9 ; # x"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    pa_proplist* p = pa_proplist_from_string(PulseStreamProps(kPlayer, name).c_str());
+    ASSERT_NE(p, nullptr);
+    auto get = [&](const char* key) {
+      const char* v = pa_proplist_gets(p, key);
+      return std::string(v ? v : "(none)");
+    };
+    EXPECT_EQ(get(PA_PROP_MEDIA_NAME), name);
+    EXPECT_EQ(get(PA_PROP_MEDIA_ROLE), "music");
+    EXPECT_EQ(get(PA_PROP_APPLICATION_NAME), kPlayer.application);
+    EXPECT_EQ(get(PA_PROP_APPLICATION_ICON_NAME), kPlayer.icon);
+    pa_proplist_free(p);
+  }
+  // A line break would end the list: it becomes a space.
+  pa_proplist* p = pa_proplist_from_string(PulseStreamProps(kPlayer, "one\ntwo").c_str());
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(pa_proplist_gets(p, PA_PROP_MEDIA_NAME), "one two");
+  pa_proplist_free(p);
+  EXPECT_EQ(PipeWireStreamProps(kPlayer, "Say \"hi\""),
+            "{ application.name = \"Quorvane CD Player\" application.id = "
+            "\"org.quorvane.cdplayer\" application.icon-name = \"org.quorvane.cdplayer\" "
+            "application.icon_name = \"org.quorvane.cdplayer\" media.role = \"Music\" "
+            "media.name = \"Say \\\"hi\\\"\" node.description = \"Quorvane CD Player\" }");
 }
 
 }  // namespace

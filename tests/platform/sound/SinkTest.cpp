@@ -300,7 +300,7 @@ TEST(SoundOutput, FallsBackToTheNullSinkOnceAndSaysSoOnce) {
   out.Stop();
   out.Start(feed);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(opened, 2) << "each start asks for the best way out there is then";
   EXPECT_TRUE(out.OnNullSink());
   EXPECT_EQ(err, "quorvane-cdplayer: no sound output (no card); playing silently\n");
   clock.Advance(milliseconds(10));
