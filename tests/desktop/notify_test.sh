@@ -5,27 +5,9 @@
 # window covers the panel, each replacing the one before; none while the
 # panel can be seen; none, and no harm, without a server.
 PLAYER=$1 SERVER=$2
-for tool in playerctl dbus-run-session xmessage; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is missing (Debian packages playerctl, dbus and x11-utils)"
-    exit 77
-  fi
-done
-if [ -z "${QV_PRIVATE_BUS:-}" ]; then
-  QV_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-source "$(dirname "$0")/../e2e/lib.sh"
+BUS_TOOLS="playerctl xmessage"
+source "$(dirname "$0")/bus.sh"
 
-pc() { playerctl --player=quorvane_cdplayer "$@" 2>&1; }
-expect() {
-  local what=$1 want=$2 got=""
-  shift 2
-  for _ in $(seq 50); do
-    got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "$what: wanted '$want', got '$got'"
-}
 notices() { wc -l <"$E2E_TMP/notices"; }
 # none_after WHAT: a second after WHAT, still no new notice than $seen.
 none_after() {
