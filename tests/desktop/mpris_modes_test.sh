@@ -46,7 +46,7 @@ expect "player" "quorvane_cdplayer" playerctl --list-all
 expect "shuffle at start" Off pc shuffle
 expect "loop at start" None pc loop
 
-# What the users typed.
+# What users of other players type first.
 pc shuffle On >/dev/null
 expect "shuffle after 'shuffle On'" On pc shuffle
 signalled Shuffle "boolean true"
