@@ -45,11 +45,7 @@ TEST_F(NotifyTest, OnByDefaultBelowResumeDiscsAndStored) {
   Start();
   EXPECT_TRUE(form->Notify1->Checked());
   EXPECT_EQ(form->Notify1->Caption(), "&Notify");
-  const auto& items = form->PopupMenu1->Items();
-  const auto resume = std::find(items.begin(), items.end(), form->ResumeDiscs1);
-  ASSERT_NE(resume, items.end());
-  ASSERT_NE(resume + 1, items.end());
-  EXPECT_EQ(*(resume + 1), form->Notify1);
+  EXPECT_EQ(ItemBelow(form->ResumeDiscs1), form->Notify1);
   form->Notify1->Click();
   EXPECT_FALSE(form->Notify1->Checked());
   EXPECT_EQ(Setting("Notify"), "0");
