@@ -174,16 +174,16 @@ void TMainForm::FormCreate(TObject*) {
   const auto number = repeat ? store::ParseWholeNumber(*repeat) : std::nullopt;
   RepeatButton1->SetContinue(number && *number != 0);
   LookUpNames1->SetChecked(FOnlineNames->Enabled());
-  const auto shuffle = ReadStartSetting(*FRegIni, kShuffleSetting);
-  const auto shuffle_number = shuffle ? store::ParseWholeNumber(*shuffle) : std::nullopt;
-  Shuffle1->SetChecked(shuffle_number && *shuffle_number != 0);
-  const auto resume = ReadStartSetting(*FRegIni, TDiscResume::kSwitch);
-  const auto resume_number = resume ? store::ParseWholeNumber(*resume) : std::nullopt;
-  ResumeDiscs1->SetChecked(resume_number && *resume_number != 0);
+  // The playing options: a missing or unreadable value is the default.
+  auto option = [this](const char* name, bool fallback) {
+    const auto text = ReadStartSetting(*FRegIni, name);
+    const auto value = text ? store::ParseWholeNumber(*text) : std::nullopt;
+    return value ? *value != 0 : fallback;
+  };
+  Shuffle1->SetChecked(option(kShuffleSetting, false));
+  ResumeDiscs1->SetChecked(option(TDiscResume::kSwitch, false));
   FResume->SetEnabled(ResumeDiscs1->Checked());
-  const auto notify = ReadStartSetting(*FRegIni, TTrackNotices::kSwitch);
-  const auto notify_number = notify ? store::ParseWholeNumber(*notify) : std::nullopt;
-  Notify1->SetChecked(!notify_number || *notify_number != 0);
+  Notify1->SetChecked(option(TTrackNotices::kSwitch, true));
   FNotices->SetEnabled(Notify1->Checked());
 
   auto drive = ReadStartSetting(*FRegIni, "Default Drive");
@@ -652,37 +652,27 @@ void TMainForm::KeepPlace() {
   FResume->Keep(now.error == 0 && TmsfTrack(now.value) != 0 ? now.value : FPosition);
 }
 
-void TMainForm::ResumeDiscs1Click(TObject*) {
-  const bool on = !ResumeDiscs1->Checked();
-  ResumeDiscs1->SetChecked(on);
-  FResume->SetEnabled(on);
+bool TMainForm::ToggleOption(TMenuItem* item, const char* setting) {
+  const bool on = !item->Checked();
+  item->SetChecked(on);
   try {
-    FRegIni->WriteBool("", TDiscResume::kSwitch, on);
+    FRegIni->WriteBool("", setting, on);
   } catch (const std::exception& e) {
-    Application->ShowException(e);
+    Application->ShowException(e);  // switched all the same, for this run
   }
+  return on;
+}
+
+void TMainForm::ResumeDiscs1Click(TObject*) {
+  FResume->SetEnabled(ToggleOption(ResumeDiscs1, TDiscResume::kSwitch));
 }
 
 void TMainForm::Notify1Click(TObject*) {
-  const bool on = !Notify1->Checked();
-  Notify1->SetChecked(on);
-  FNotices->SetEnabled(on);
-  try {
-    FRegIni->WriteBool("", TTrackNotices::kSwitch, on);
-  } catch (const std::exception& e) {
-    Application->ShowException(e);
-  }
+  FNotices->SetEnabled(ToggleOption(Notify1, TTrackNotices::kSwitch));
 }
 
 void TMainForm::Shuffle1Click(TObject*) {
-  const bool on = !Shuffle1->Checked();
-  Shuffle1->SetChecked(on);
-  try {
-    FRegIni->WriteBool("", kShuffleSetting, on);
-  } catch (const std::exception& e) {
-    Application->ShowException(e);  // it shuffles all the same, for this run
-  }
-  if (!on) {
+  if (!ToggleOption(Shuffle1, kShuffleSetting)) {
     // The track that plays ends as it would have; the disc's order goes on
     // from there.
     FShuffle->Clear();

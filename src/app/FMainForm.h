@@ -215,6 +215,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void PlaceNewDisc();
   // The disc playing or paused: its place kept for when it comes back.
   void KeepPlace();
+  // A check item of the playing options switched and stored; its new state.
+  bool ToggleOption(tk::TMenuItem* item, const char* setting);
   // Hidden or minimised: what "Show" brings back.
   bool IsAway() const;
   void BindEvents();

@@ -4,29 +4,11 @@
 # by playerctl and by hand, refused when they make no sense, and signalled
 # when the panel's repeat button or the Shift+S key changes them.
 PLAYER=$1 ARTEFACTS=$2
-for tool in playerctl dbus-run-session dbus-send dbus-monitor; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is missing (Debian packages playerctl and dbus)"
-    exit 77
-  fi
-done
-if [ -z "${QV_PRIVATE_BUS:-}" ]; then
-  QV_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
-source "$(dirname "$0")/../e2e/lib.sh"
+BUS_TOOLS="playerctl dbus-send dbus-monitor"
+source "$(dirname "$0")/bus.sh"
 mkdir -p "$ARTEFACTS"
 
 dest=org.mpris.MediaPlayer2.quorvane_cdplayer
-pc() { playerctl --player=quorvane_cdplayer "$@" 2>&1; }
-expect() {
-  local what=$1 want=$2 got=""
-  shift 2
-  for _ in $(seq 50); do
-    got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "$what: wanted '$want', got '$got'"
-}
 # set_property NAME VARIANT: Properties.Set; prints the error's name, or "ok".
 set_property() {
   local out
@@ -64,7 +46,7 @@ expect "player" "quorvane_cdplayer" playerctl --list-all
 expect "shuffle at start" Off pc shuffle
 expect "loop at start" None pc loop
 
-# What the issue's users typed.
+# What users of other players type first.
 pc shuffle On >/dev/null
 expect "shuffle after 'shuffle On'" On pc shuffle
 signalled Shuffle "boolean true"

@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 using namespace tk;
 
 MainFormTest::MainFormTest() {
@@ -98,6 +100,12 @@ std::vector<int> MainFormTest::VisibleTrackButtons() const {
   if (form->TrackButton10Plus->Visible()) shown.push_back(form->TrackButton10Plus->Number());
   if (form->TrackButton20Plus->Visible()) shown.push_back(form->TrackButton20Plus->Number());
   return shown;
+}
+
+TMenuItem* MainFormTest::ItemBelow(TMenuItem* item) const {
+  const auto& items = form->PopupMenu1->Items();
+  const auto at = std::find(items.begin(), items.end(), item);
+  return at == items.end() || at + 1 == items.end() ? nullptr : *(at + 1);
 }
 
 std::string MainFormTest::Setting(const std::string& name) {

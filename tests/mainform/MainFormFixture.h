@@ -39,6 +39,8 @@ class MainFormTest : public ::testing::Test, public tk::testing::ToolkitFixture 
   // The same with the colon's blink left out ("tt mm.ss").
   std::string Shown() const { return Readout().replace(5, 1, "."); }
   std::vector<int> VisibleTrackButtons() const;  // the numbers they show
+  // The tray menu's item below `item`, null for none.
+  tk::TMenuItem* ItemBelow(tk::TMenuItem* item) const;
   std::string Setting(const std::string& name);  // "" when missing
   void WriteSetting(const std::string& name, const std::string& value);
 

@@ -45,11 +45,7 @@ TEST_F(NotifyTest, OnByDefaultBelowResumeDiscsAndStored) {
   Start();
   EXPECT_TRUE(form->Notify1->Checked());
   EXPECT_EQ(form->Notify1->Caption(), "&Notify");
-  const auto& items = form->PopupMenu1->Items();
-  const auto resume = std::find(items.begin(), items.end(), form->ResumeDiscs1);
-  ASSERT_NE(resume, items.end());
-  ASSERT_NE(resume + 1, items.end());
-  EXPECT_EQ(*(resume + 1), form->Notify1);
+  EXPECT_EQ(ItemBelow(form->ResumeDiscs1), form->Notify1);
   form->Notify1->Click();
   EXPECT_FALSE(form->Notify1->Checked());
   EXPECT_EQ(Setting("Notify"), "0");
@@ -146,6 +142,36 @@ TEST_F(NotifyTest, NothingToTellWithoutTheDesktopsNotifications) {
   Advance(6000);
   EXPECT_EQ(form->FPlayerMode, MCI_MODE_STOP);
   EXPECT_TRUE(told.empty());
+}
+
+// Out of sight the player wakes for nothing new: none of the three playing
+// options runs a timer of its own, neither while it plays nor when a track
+// changes, a word goes out or a place is kept.
+TEST_F(NotifyTest, ThePlayingOptionsAddNoTimer) {
+  Insert({40, 40, 40});
+  WriteSetting("Shuffle", "1");
+  WriteSetting("Resume Discs", "1");
+  Start();
+  Hide();
+  Advance(1000);
+  const std::size_t playing = scheduler.ActiveTimers();
+  Advance(45'000);  // a new track, a word, and a place kept at 30 s
+  ASSERT_EQ(told.size(), 1u);
+  ASSERT_TRUE(form->MyDiscMan1->LastPosition());
+  EXPECT_EQ(scheduler.ActiveTimers(), playing);
+  for (tk::TMenuItem* item : {form->Shuffle1, form->ResumeDiscs1, form->Notify1})
+    item->Click();
+  Advance(1000);
+  EXPECT_EQ(scheduler.ActiveTimers(), playing);
+  // Paused, with them on again: as many as the paused panel has without.
+  form->PlayButton->OnClick(form->PlayButton);
+  Advance(1000);
+  const std::size_t paused = scheduler.ActiveTimers();
+  for (tk::TMenuItem* item : {form->Shuffle1, form->ResumeDiscs1, form->Notify1})
+    item->Click();
+  Advance(60'000);
+  EXPECT_EQ(scheduler.ActiveTimers(), paused);
+  EXPECT_LT(paused, playing);  // the status timer, at least, sleeps
 }
 
 }  // namespace

@@ -66,11 +66,7 @@ TEST_F(ResumeTest, OffByDefaultNothingIsKeptAndAKeptPlaceIsNotUsed) {
   StartWith(false);
   EXPECT_FALSE(form->ResumeDiscs1->Checked());
   EXPECT_EQ(form->ResumeDiscs1->Caption(), "&Resume Discs");
-  const auto& items = form->PopupMenu1->Items();
-  const auto shuffle = std::find(items.begin(), items.end(), form->Shuffle1);
-  ASSERT_NE(shuffle, items.end());
-  ASSERT_NE(shuffle + 1, items.end());
-  EXPECT_EQ(*(shuffle + 1), form->ResumeDiscs1);
+  EXPECT_EQ(ItemBelow(form->Shuffle1), form->ResumeDiscs1);
   Advance(70'000);
   Click(form->StopButton);
   EXPECT_EQ(KeptValue(), "(none)");

@@ -234,11 +234,7 @@ TEST_F(ShuffleTest, OffByDefaultAndTheDiscPlaysInItsOrder) {
   Start();
   EXPECT_FALSE(form->Shuffle1->Checked());
   EXPECT_EQ(form->Shuffle1->Caption(), "S&huffle");
-  const auto& items = form->PopupMenu1->Items();
-  const auto look_up = std::find(items.begin(), items.end(), form->LookUpNames1);
-  ASSERT_NE(look_up, items.end());
-  ASSERT_NE(look_up + 1, items.end());
-  EXPECT_EQ(*(look_up + 1), form->Shuffle1);
+  EXPECT_EQ(ItemBelow(form->LookUpNames1), form->Shuffle1);
   Advance(12000);
   EXPECT_TRUE(PlaysTo().empty());
   EXPECT_EQ(UnboundedPlays(), 1);
