@@ -17,8 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "DeviceFixture.h"
 #include "DiscImages.h"
 #include "platform/cdaudio/Decoder.h"
 #include "platform/cdaudio/ImageDrive.h"
@@ -211,6 +213,41 @@ TEST(FfmpegDecoder, ASheetOnAnyKindPlaysTheDiscFrameForFrame) {
                   std::uint64_t(sector * S + i + 1));
     }
     std::filesystem::remove(dir.File(kind.file));
+  }
+}
+
+class FfmpegPlay : public DeviceFixture {};
+
+// The device plays such an image as it plays any: EAC's per-track layout in
+// Monkey's Audio and WavPack files, a seek into track 2, then on to the end
+// across the files, unbroken.
+TEST_F(FfmpegPlay, ASeekIntoAPerTrackRipPlaysOnFromThatFrame) {
+  for (const Kind& kind : {Kinds()[0], Kinds()[2]}) {
+    SCOPED_TRACE(kind.name);
+    const std::string ext = std::filesystem::path(kind.file).extension().string();
+    for (const auto& [name, first, frames] :
+         {std::tuple{"01", 0, 120 * S}, {"02", 120 * S, 80 * S}, {"03", 200 * S, 60 * S}}) {
+      const std::string raw = WriteMarkedRaw(dir, std::string(name) + ".raw", first, frames);
+      ASSERT_NE(EncodeWithTool(dir, raw, std::string(name) + ext, kind.codec), "");
+    }
+    UseDrives(WriteFile(dir, "disc.cue",
+                        "FILE \"01" + ext +
+                            "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                            "  TRACK 02 AUDIO\n    INDEX 00 00:01:25\nFILE \"02" +
+                            ext + "\" WAVE\n    INDEX 01 00:00:00\nFILE \"03" + ext +
+                            "\" WAVE\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n"));
+    ASSERT_EQ(device->Open('D'), 0u);
+    ASSERT_EQ(device->TrackCount().value, 3u);
+    heard.runs.clear();
+    notices.clear();
+    ASSERT_EQ(device->SeekTo(MakeTmsf(2, 0, 1, 10)), 0u);
+    ASSERT_EQ(device->Play(Recorder()), 0u);
+    Advance(30000);
+    // 01:10 into track 2 is sector 120 + 85; from there to the end.
+    EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{205 * S, 55 * S, false}}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    device->Close();
   }
 }
 
