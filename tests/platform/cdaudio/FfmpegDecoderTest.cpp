@@ -104,6 +104,8 @@ Decoded DecodeAll(const std::string& path) {
     d.pcm.insert(d.pcm.end(), block.begin(), block.begin() + got * 2);
     if (got < 1000) break;
   }
+  // The caller's descriptor is read where it lies, never moved.
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
   ::close(fd);
   return d;
 }
