@@ -238,18 +238,7 @@ TEST_F(FfmpegPlay, ASeekIntoAPerTrackRipPlaysOnFromThatFrame) {
                             "  TRACK 02 AUDIO\n    INDEX 00 00:01:25\nFILE \"02" +
                             ext + "\" WAVE\n    INDEX 01 00:00:00\nFILE \"03" + ext +
                             "\" WAVE\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n"));
-    ASSERT_EQ(device->Open('D'), 0u);
-    ASSERT_EQ(device->TrackCount().value, 3u);
-    heard.runs.clear();
-    notices.clear();
-    ASSERT_EQ(device->SeekTo(MakeTmsf(2, 0, 1, 10)), 0u);
-    ASSERT_EQ(device->Play(Recorder()), 0u);
-    Advance(30000);
-    // 01:10 into track 2 is sector 120 + 85; from there to the end.
-    EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{205 * S, 55 * S, false}}));
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
-    device->Close();
+    SeekIntoTrack2AndPlayToTheEnd();
   }
 }
 
@@ -344,14 +333,6 @@ TEST(FfmpegDecoder, ATruncatedFileReadsWhatItHas) {
   ::close(fd);
 }
 
-// Whether the file at `path` is mapped into this process.
-bool Mapped(const std::string& path) {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.ends_with(" " + path)) return true;
-  return false;
-}
-
 // FFmpeg comes with its module, which only a file that needs it loads: a
 // WAV or FLAC image is read with libsndfile alone.
 TEST(FfmpegDecoder, OnlyAFileThatNeedsItLoadsTheModule) {
@@ -366,7 +347,7 @@ TEST(FfmpegDecoder, OnlyAFileThatNeedsItLoadsTheModule) {
             "");
   std::vector<std::int16_t> pcm(S * 2);
   EXPECT_EQ(disc.open_source()->Read(3, 1, pcm.data()), ReadResult::kOk);
-  EXPECT_FALSE(Mapped(module));
+  EXPECT_FALSE(IsMapped(module));
 
   Encode(dir, WriteMarkedRaw(dir, "marked.raw", 0, 30 * S), Kinds()[2]);
   ASSERT_EQ(ReadDiscImage(WriteFile(dir, "wv.cue",
@@ -374,7 +355,7 @@ TEST(FfmpegDecoder, OnlyAFileThatNeedsItLoadsTheModule) {
                                     "    INDEX 01 00:00:00\n"),
                           &disc),
             "");
-  EXPECT_TRUE(Mapped(module));
+  EXPECT_TRUE(IsMapped(module));
   EXPECT_EQ(disc.open_source()->Read(7, 1, pcm.data()), ReadResult::kOk);
   EXPECT_EQ(MarkOf(pcm[0], pcm[1]), std::uint64_t(7 * S + 1));
 
