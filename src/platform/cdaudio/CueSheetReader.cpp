@@ -407,6 +407,9 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
     layout->Add({length - cursor, int(j), cursor});
   }
 
+  if (layout->Frames() > kMaxImageFrames)
+    return sheet + ": " + FramesText(layout->Frames()) + " of audio, longer than any disc";
+
   Toc toc;
   std::vector<TrackText> texts;
   for (std::size_t i = 0; i < count; ++i) {

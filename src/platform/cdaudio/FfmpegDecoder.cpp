@@ -9,6 +9,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,7 +66,9 @@ struct FdInput {
 
   static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
     auto* in = static_cast<FdInput*>(opaque);
-    const off_t size = ::lseek(in->fd, 0, SEEK_END);
+    struct stat st {};
+    if (::fstat(in->fd, &st) != 0) return AVERROR(errno);
+    const std::int64_t size = st.st_size;
     switch (whence & ~AVSEEK_FORCE) {
       case AVSEEK_SIZE:
         return size;

@@ -63,6 +63,23 @@ class DeviceFixture : public ::testing::Test {
     return {TmsfTrack(p), TmsfMinutes(p), TmsfSeconds(p), TmsfFrames(p)};
   }
 
+  // Opens drive D on a rip of the readers' three-track disc (track 2 at
+  // sector 120, the lead-out at 260), seeks 01:10 into track 2 and plays:
+  // from sector 205 to the end, unbroken, and one successful end.
+  void SeekIntoTrack2AndPlayToTheEnd() {
+    heard.runs.clear();
+    notices.clear();
+    ASSERT_EQ(device->Open('D'), 0u);
+    ASSERT_EQ(device->TrackCount().value, 3u);
+    ASSERT_EQ(device->SeekTo(MakeTmsf(2, 0, 1, 10)), 0u);
+    ASSERT_EQ(device->Play(Recorder()), 0u);
+    Advance(30000);
+    EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{205 * 588, 55 * 588, false}}));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    device->Close();
+  }
+
   TempDir dir;
   timing::VirtualScheduler clock;
   Listener heard;

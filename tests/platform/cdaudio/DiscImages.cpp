@@ -241,6 +241,13 @@ std::string EncodeWithTool(const TempDir& dir, const std::string& raw, const std
   return RunFfmpeg(input + codec + " " + ShellQuoted(out)) ? out : std::string();
 }
 
+bool IsMapped(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.ends_with(" " + path)) return true;
+  return false;
+}
+
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes) {
   const std::string path = dir.File(name);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -69,6 +69,8 @@ std::string EncodeWithTool(const TempDir& dir, const std::string& raw, const std
                            const std::string& codec);
 // `path` in single quotes, for a shell command line.
 std::string ShellQuoted(const std::string& path);
+// Whether the file at `path` is mapped into this process (a module loaded).
+bool IsMapped(const std::string& path);
 // Writes `bytes` as a file; returns its path.
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& bytes);
 

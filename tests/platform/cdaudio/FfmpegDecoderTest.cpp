@@ -17,8 +17,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "DeviceFixture.h"
 #include "DiscImages.h"
 #include "platform/cdaudio/Decoder.h"
 #include "platform/cdaudio/ImageDrive.h"
@@ -102,6 +104,8 @@ Decoded DecodeAll(const std::string& path) {
     d.pcm.insert(d.pcm.end(), block.begin(), block.begin() + got * 2);
     if (got < 1000) break;
   }
+  // The caller's descriptor is read where it lies, never moved.
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0);
   ::close(fd);
   return d;
 }
@@ -214,6 +218,30 @@ TEST(FfmpegDecoder, ASheetOnAnyKindPlaysTheDiscFrameForFrame) {
   }
 }
 
+class FfmpegPlay : public DeviceFixture {};
+
+// The device plays such an image as it plays any: EAC's per-track layout in
+// Monkey's Audio and WavPack files, a seek into track 2, then on to the end
+// across the files, unbroken.
+TEST_F(FfmpegPlay, ASeekIntoAPerTrackRipPlaysOnFromThatFrame) {
+  for (const Kind& kind : {Kinds()[0], Kinds()[2]}) {
+    SCOPED_TRACE(kind.name);
+    const std::string ext = std::filesystem::path(kind.file).extension().string();
+    for (const auto& [name, first, frames] :
+         {std::tuple{"01", 0, 120 * S}, {"02", 120 * S, 80 * S}, {"03", 200 * S, 60 * S}}) {
+      const std::string raw = WriteMarkedRaw(dir, std::string(name) + ".raw", first, frames);
+      ASSERT_NE(EncodeWithTool(dir, raw, std::string(name) + ext, kind.codec), "");
+    }
+    UseDrives(WriteFile(dir, "disc.cue",
+                        "FILE \"01" + ext +
+                            "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                            "  TRACK 02 AUDIO\n    INDEX 00 00:01:25\nFILE \"02" +
+                            ext + "\" WAVE\n    INDEX 01 00:00:00\nFILE \"03" + ext +
+                            "\" WAVE\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n"));
+    SeekIntoTrack2AndPlayToTheEnd();
+  }
+}
+
 // Files that claim a kind the module decodes, or that it must refuse:
 // each says why, in the sheet's one line, and nothing hangs or crashes.
 TEST(FfmpegDecoder, HostileAndUnplayableFilesAreRefusedWithWhy) {
@@ -305,14 +333,6 @@ TEST(FfmpegDecoder, ATruncatedFileReadsWhatItHas) {
   ::close(fd);
 }
 
-// Whether the file at `path` is mapped into this process.
-bool Mapped(const std::string& path) {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.ends_with(" " + path)) return true;
-  return false;
-}
-
 // FFmpeg comes with its module, which only a file that needs it loads: a
 // WAV or FLAC image is read with libsndfile alone.
 TEST(FfmpegDecoder, OnlyAFileThatNeedsItLoadsTheModule) {
@@ -327,7 +347,7 @@ TEST(FfmpegDecoder, OnlyAFileThatNeedsItLoadsTheModule) {
             "");
   std::vector<std::int16_t> pcm(S * 2);
   EXPECT_EQ(disc.open_source()->Read(3, 1, pcm.data()), ReadResult::kOk);
-  EXPECT_FALSE(Mapped(module));
+  EXPECT_FALSE(IsMapped(module));
 
   Encode(dir, WriteMarkedRaw(dir, "marked.raw", 0, 30 * S), Kinds()[2]);
   ASSERT_EQ(ReadDiscImage(WriteFile(dir, "wv.cue",
@@ -335,7 +355,7 @@ TEST(FfmpegDecoder, OnlyAFileThatNeedsItLoadsTheModule) {
                                     "    INDEX 01 00:00:00\n"),
                           &disc),
             "");
-  EXPECT_TRUE(Mapped(module));
+  EXPECT_TRUE(IsMapped(module));
   EXPECT_EQ(disc.open_source()->Read(7, 1, pcm.data()), ReadResult::kOk);
   EXPECT_EQ(MarkOf(pcm[0], pcm[1]), std::uint64_t(7 * S + 1));
 

@@ -515,15 +515,7 @@ class CdImagePlay : public DeviceFixture {};
 
 TEST_F(CdImagePlay, ASeekLandsOnTheFrameOfTheRippedDiscInPerTrackFlacs) {
   UseDrives(Layouts()[6].make(dir));  // EAC's noncompliant FLACs
-  ASSERT_EQ(device->Open('D'), 0u);
-  ASSERT_EQ(device->TrackCount().value, 3u);
-  ASSERT_EQ(device->SeekTo(MakeTmsf(2, 0, 1, 10)), 0u);
-  ASSERT_EQ(device->Play(Recorder()), 0u);
-  Advance(30000);
-  // 01:10 into track 2 is sector 120 + 85; from there to the end, unbroken.
-  EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{205 * S, 55 * S, false}}));
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+  SeekIntoTrack2AndPlayToTheEnd();
 }
 
 TEST_F(CdImagePlay, ATruncatedFlacPlaysWhatItHasThenEndsAsAVanishedDisc) {
@@ -571,14 +563,6 @@ TEST_F(CdImagePlay, AudioAFewFramesShortOfTheTableEndsTheDiscWhereItEnds) {
             (std::vector<Listener::Run>{{0, 259 * S + S / 2, false}, {0, S / 2, true}}));
 }
 
-// Whether the file at `path` is mapped into this process.
-bool Mapped(const std::string& path) {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.ends_with(" " + path)) return true;
-  return false;
-}
-
 // libsndfile and its codecs come with the sound-file module, which only an
 // image whose audio must be decoded loads: a raw image, little- or
 // big-endian, is read and played without it.
@@ -595,7 +579,7 @@ TEST(CdImageDecoding, OnlyAnImageWhoseAudioIsDecodedLoadsTheSoundFileModule) {
     EXPECT_EQ(source->Read(5, 1, pcm.data()), ReadResult::kOk);
     EXPECT_EQ(MarkOf(pcm[0], pcm[1]), std::uint64_t(5 * S + 1));
   }
-  EXPECT_FALSE(Mapped(module));
+  EXPECT_FALSE(IsMapped(module));
 
   WriteMarkedAudio(dir, "t.wav", 0, 30 * S, kWav);
   const std::string sheet = WriteFile(dir, "wav.cue",
@@ -604,7 +588,7 @@ TEST(CdImageDecoding, OnlyAnImageWhoseAudioIsDecodedLoadsTheSoundFileModule) {
   Disc disc;
   ASSERT_EQ(ReadDiscImage(sheet, &disc), "");
   EXPECT_EQ(disc.toc.leadout, 30);
-  EXPECT_TRUE(Mapped(module));
+  EXPECT_TRUE(IsMapped(module));
   const auto source = disc.open_source();
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->Read(7, 1, pcm.data()), ReadResult::kOk);

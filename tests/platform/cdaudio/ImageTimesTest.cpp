@@ -4,6 +4,7 @@
 // CD-Text in the encodings a table names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,20 @@ TEST(ImageTimes, BothReadersRefuseWhatIsNotATimeWithItsLine) {
       EXPECT_EQ(disc.toc, (Toc{{{1, 0}, {2, 4499}}, 7500}));
     }
   }
+}
+
+// However big its files, a sheet's disc stays within what a disc can be.
+TEST(ImageTimes, ASheetOnFilesLongerThanAnyDiscIsRefused) {
+  TempDir dir;
+  // Sparse: a hole of 1000 minutes of raw audio costs no disk space.
+  WriteFile(dir, "x.bin", "");
+  std::filesystem::resize_file(dir.File("x.bin"), std::uintmax_t(1000) * 60 * 44100 * 4);
+  Disc disc;
+  EXPECT_EQ(ReadDiscImage(WriteFile(dir, "x.cue",
+                                    "FILE \"x.bin\" BINARY\n  TRACK 01 AUDIO\n"
+                                    "    INDEX 01 00:00:00\n"),
+                          &disc),
+            "x.cue: 1000:00:00 of audio, longer than any disc");
 }
 
 // A data track's M:S:F lengths are sectors; a plain number in one is bytes
