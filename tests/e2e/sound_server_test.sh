@@ -149,6 +149,13 @@ wait_line "$E2E_TMP/player.log" 'sound output now PulseAudio' "no line about the
 expect_bar_level 4
 pactl set-sink-volume qv_null 100%
 expect_bar_level 8
+# PipeWire's own volume tool, as the desktop's settings set it: a quarter is
+# level 2.
+if [ "$KIND" = pipewire ] && command -v wpctl >/dev/null; then
+  wpctl set-volume @DEFAULT_AUDIO_SINK@ 0.25
+  expect_bar_level 2
+  pactl set-sink-volume qv_null 100%
+fi
 
 # 2. The stream's names.
 expect "icon" org.quorvane.cdplayer stream_property application.icon_name
