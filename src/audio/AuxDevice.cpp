@@ -70,17 +70,27 @@ bool TAuxDevice::Follow() {
   return true;
 }
 
+int TAuxDevice::Device() const {
+  if (FMixer.Generation() == FGeneration) return FDeviceID;
+  // Listed anew and not followed yet: the device of the same rule in the
+  // new list, never another one at the old index.
+  for (int d = 0; d < FMixer.DeviceCount(); ++d)
+    if (AuxNameMatches(FMixer.ProductName(d), FKey, FTail)) return d;
+  return -1;
+}
+
 int TAuxDevice::GetVolume() const {
   std::uint32_t volume = 0;
-  if (!FMixer.GetVolume(FDeviceID, volume)) return 0;
+  if (!FMixer.GetVolume(Device(), volume)) return 0;
   return AuxLevelOf(volume, FStereo);
 }
 
 void TAuxDevice::SetVolume(int Level) {
+  const int device = Device();
   std::uint32_t current = 0;
-  if (FStereo && FMixer.GetVolume(FDeviceID, current)) {
-    FMixer.SetVolume(FDeviceID, AuxBalancedVolumeOf(Level, current));
+  if (FStereo && FMixer.GetVolume(device, current)) {
+    FMixer.SetVolume(device, AuxBalancedVolumeOf(Level, current));
   } else {
-    FMixer.SetVolume(FDeviceID, AuxVolumeOf(Level, FStereo));
+    FMixer.SetVolume(device, AuxVolumeOf(Level, FStereo));
   }
 }

@@ -54,6 +54,8 @@ class TAuxDevice : public tk::TComponent {
 
  private:
   void Select();
+  // The index to use now: -1 when a new list holds no matching device.
+  int Device() const;
 
   sound::Mixer& FMixer;
   const std::string_view FKey;

@@ -229,9 +229,15 @@ TEST_F(AudioVolume, WithoutMasterTheBarIsDarkAndDisabled) {
 TEST_F(AudioVolume, TheBarFollowsTheMasterOfEachNewListAtTheNextTick) {
   Build(true, 0x88888888);
   ASSERT_EQ(Volumebar->Volume(), 4);
-  FakeMixer without;
-  without.Add("Digital CD Audio");
-  mixer->Replace(Devices(without));
+  // A list whose second device, where the master was, is no master.
+  auto other = std::make_shared<FakeDevice::State>();
+  std::vector<std::unique_ptr<sound::MixerDevice>> without;
+  without.push_back(std::make_unique<FakeDevice>("Digital CD Audio", true,
+                                                 std::make_shared<FakeDevice::State>()));
+  without.push_back(std::make_unique<FakeDevice>("default: PCM", true, other));
+  mixer->Replace(std::move(without));
+  MasterAux1->SetVolume(8);
+  EXPECT_TRUE(other->writes.empty()) << "written to what stands at the old index";
   Advance(500);
   EXPECT_FALSE(MasterAux1->Active());
   EXPECT_EQ(Volumebar->Volume(), 0);
@@ -245,6 +251,9 @@ TEST_F(AudioVolume, TheBarFollowsTheMasterOfEachNewListAtTheNextTick) {
                                               std::make_shared<FakeDevice::State>()));
   with.push_back(std::make_unique<FakeDevice>("Sound server: Master", true, server));
   mixer->Replace(std::move(with));
+  // Before the tick the component already reads the new list's master,
+  // never what stands at the old index.
+  EXPECT_EQ(MasterAux1->GetVolume(), 6);
   Advance(500);
   EXPECT_TRUE(MasterAux1->Active());
   EXPECT_TRUE(Volumebar->Enabled());

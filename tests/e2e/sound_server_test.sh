@@ -149,6 +149,13 @@ wait_line "$E2E_TMP/player.log" 'sound output now PulseAudio' "no line about the
 expect_bar_level 4
 pactl set-sink-volume qv_null 100%
 expect_bar_level 8
+# PipeWire's own volume tool, as the desktop's settings set it: a quarter is
+# level 2.
+if [ "$KIND" = pipewire ] && command -v wpctl >/dev/null; then
+  wpctl set-volume @DEFAULT_AUDIO_SINK@ 0.25
+  expect_bar_level 2
+  pactl set-sink-volume qv_null 100%
+fi
 
 # 2. The stream's names.
 expect "icon" org.quorvane.cdplayer stream_property application.icon_name
@@ -195,4 +202,20 @@ expect "its role" music stream_property media.role
 expect_sound "through ALSA"
 stop_player
 grep -q 'sound output' "$E2E_TMP/player.log" && fail "ALSA played, yet: $(cat "$E2E_TMP/player.log")"
+
+# 6. Through PipeWire's own ALSA plugin, where it is installed (Debian's
+# pipewire-alsa, which cannot be installed beside pulseaudio, so not on the
+# test machines that run both servers): named by PIPEWIRE_PROPS, the track's
+# name too.
+plugin=$(find /usr/lib/*/alsa-lib -name libasound_module_pcm_pipewire.so 2>/dev/null | head -1)
+if [ "$KIND" = pipewire ] && [ -n "$plugin" ]; then
+  printf 'pcm_type.pipewire { lib "%s" }\npcm.!default { type pipewire }\n' "$plugin" \
+    >"$E2E_TMP/asound.conf"
+  PULSE_SERVER=unix:$E2E_TMP/nobody ALSA_CONFIG_PATH=$E2E_TMP/asound.conf start_player
+  expect "the stream through PipeWire's ALSA plugin" "Quorvane CD Player" stream_property application.name
+  expect "its icon" org.quorvane.cdplayer stream_property application.icon_name
+  expect "its role" music stream_property media.role
+  expect "its name" "Track 1" stream_property media.name
+  stop_player
+fi
 echo "sound server $KIND ok"

@@ -63,7 +63,13 @@ bool AnyMayAnswer(const std::string& servers, There there) {
     }
     if (server.starts_with("unix:")) server.erase(0, 5);
     if (server.empty()) continue;
-    if (server.front() != '/' || there(server)) return true;
+    // A host or a port cannot be asked without waiting on it: it may be
+    // there unless only what answers at once counts.
+    if (server.front() != '/') {
+      if (there != &Accepts) return true;
+      continue;
+    }
+    if (there(server)) return true;
   }
   return false;
 }

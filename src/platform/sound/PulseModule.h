@@ -18,8 +18,10 @@ namespace sound {
 // one named by a socket only if the socket is.
 bool SoundServerMayBeThere();
 // The same, but a socket counts only when something takes a connection on
-// it: a server killed leaves its socket behind. For watching, where
-// libpulse would cost a thread for each refusal.
+// it (a server killed leaves its socket behind), and a server named by a
+// host or a port not at all (asking it may wait seconds). For watching,
+// where libpulse would cost a thread for each refusal; such a server is
+// tried at each start instead.
 bool SoundServerMayAnswer();
 
 // ConnectPulse through the sound-server module (pulse.so, which alone links

@@ -2,6 +2,8 @@
 // The sound-server module: loaded only where a server may be there, let go
 // of when none answers, and a module that cannot be loaded said once.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -80,6 +82,9 @@ TEST_F(PulseModule, AServerMayBeThereOnlyWhereLibpulseWouldFindOne) {
   }
   ::setenv("PULSE_SERVER", ("{0123abcd}unix:" + there).c_str(), 1);
   EXPECT_TRUE(SoundServerMayBeThere()) << "a socket that is there";
+  EXPECT_FALSE(SoundServerMayAnswer()) << "a file that takes no connection";
+  ::setenv("PULSE_SERVER", "tcp:localhost:4713", 1);
+  EXPECT_FALSE(SoundServerMayAnswer()) << "a port is not waited on by the watch";
   ::unsetenv("PULSE_SERVER");
 
   // client.conf's default-server, the last setting winning; comments aside.
@@ -107,6 +112,25 @@ TEST_F(PulseModule, AServerMayBeThereOnlyWhereLibpulseWouldFindOne) {
   fs::remove(dir_ / "run/pulse/native");
   File("config/pulse/0123abcd-runtime/native");
   EXPECT_TRUE(SoundServerMayBeThere()) << "the older runtime folder without XDG_RUNTIME_DIR";
+}
+
+// The watch counts a socket only while something listens on it: a server
+// killed leaves its socket file behind.
+TEST_F(PulseModule, ASocketAnswersOnlyWhileSomethingListens) {
+  const fs::path socket = dir_ / "run/pulse/native";
+  fs::create_directories(socket.parent_path());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socket.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  EXPECT_TRUE(SoundServerMayAnswer());
+  ::close(fd);
+  ASSERT_TRUE(fs::exists(socket)) << "the socket file stays, as a killed server's does";
+  EXPECT_TRUE(SoundServerMayBeThere());
+  EXPECT_FALSE(SoundServerMayAnswer());
 }
 
 // Where no server can be, neither the module nor libpulse is loaded; where
