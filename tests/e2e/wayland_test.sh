@@ -107,6 +107,9 @@ wait_panel() {
 count() { grep -c -E "$1" "$E2E_TMP/player.log" || true; }
 
 unset QT_QPA_PLATFORM
+# As in the identity test: Qt unloads its Wayland plugins before the leak
+# check runs, so what they keep for the process's life reads as a leak.
+if [ -n "${LSAN_OPTIONS:-}" ]; then export LSAN_OPTIONS="$LSAN_OPTIONS:detect_leaks=0"; fi
 WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$PLAYER" >"$E2E_TMP/player.log" 2>&1 &
 PLAYER_PID=$!
 E2E_PIDS+=("$PLAYER_PID")
