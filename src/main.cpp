@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start: one player per user, then the front panel.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QSocketNotifier>
+#include <QUrl>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +121,10 @@ int main(int argc, char** argv) {
   services.mixer = mixer.get();
   services.track_shown = [&output](const std::string& title) { output.SetMediaName(title); };
   services.lookup = &lookup;
+  services.open_url = [](const std::string& url) {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode)))
+      std::fprintf(stderr, "quorvane-cdplayer: no browser opened %s\n", url.c_str());
+  };
   auto* form = app.CreateForm<TMainForm>(services);
   if (form->StartFailed()) {
     delete form;  // before the device and the mixer it holds

@@ -164,6 +164,10 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   c.ShowAndHideMenu = item("ShowAndHideMenu", "Hide");
   c.HintOn1 = item("HintOn1", "H&int");
   c.LookUpNames1 = item("LookUpNames1", "&Look up names");
+  // The disc in the drive.
+  c.N3 = item("N3", "-");
+  c.LookUpAgain1 = item("LookUpAgain1", "Look Up &This Disc Again");
+  c.SubmitDisc1 = item("SubmitDisc1", "&Submit Disc to MusicBrainz...");
   c.N2 = item("N2", "-");
   c.About1 = item("About1", "&About");
   c.N1 = item("N1", "-");

@@ -77,6 +77,9 @@ struct TMainFormLayout {
   tk::TMenuItem* ShowAndHideMenu = nullptr;
   tk::TMenuItem* HintOn1 = nullptr;
   tk::TMenuItem* LookUpNames1 = nullptr;  // names from the online databases
+  tk::TMenuItem* N3 = nullptr;
+  tk::TMenuItem* LookUpAgain1 = nullptr;  // the disc in the drive asked about now
+  tk::TMenuItem* SubmitDisc1 = nullptr;   // MusicBrainz's page for adding it
   tk::TMenuItem* N2 = nullptr;
   tk::TMenuItem* About1 = nullptr;
   tk::TMenuItem* N1 = nullptr;

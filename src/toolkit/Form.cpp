@@ -49,6 +49,7 @@ TForm::~TForm() {
   accessible_.reset();
   MessageQueue::Instance().CancelIdle(this);
   MessageQueue::Instance().CancelIdle(&dirty_);
+  MessageQueue::Instance().CancelIdle(&after_first_frame_);
   if (Application && Application->MainForm() == this) Application->MainFormGone();
 }
 
@@ -171,6 +172,23 @@ void TForm::HostExposed(bool exposed) {
   // window system shows what it last had.
   if (OnScreen()) RepaintFrom(this, ClientRect());
   ScreenChanged(was);
+}
+
+void TForm::HostFramePresented() {
+  if (presented_) return;
+  presented_ = true;
+  if (!after_first_frame_.empty()) AfterFirstFrame(nullptr);
+}
+
+void TForm::AfterFirstFrame(std::function<void()> work) {
+  if (work) after_first_frame_.push_back(std::move(work));
+  if (!presented_ || after_first_frame_.empty()) return;
+  MessageQueue::Instance().DeferIdle(&after_first_frame_, [this] {
+    std::vector<std::function<void()>> due;
+    due.swap(after_first_frame_);
+    for (auto& job : due)
+      job();
+  });
 }
 
 void TForm::ScreenChanged(bool was) {

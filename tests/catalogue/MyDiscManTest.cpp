@@ -132,7 +132,9 @@ TEST_F(Catalogue, FirstSightNamesFillOnlyANewEntryAndNeverReplaceStoredNames) {
   EXPECT_EQ(disc.TrackName(1), "Opening");
   EXPECT_EQ(disc.TrackName(2), "No Name");
   EXPECT_EQ(disc.TrackName(3), "Third");
-  EXPECT_EQ(ValuesOf("0000A0B1").size(), 5u);  // no value for a fourth track
+  // No value for a fourth track; one that says where the names came from.
+  EXPECT_EQ(ValuesOf("0000A0B1").size(), 6u);
+  EXPECT_EQ(disc.NamesFrom(), "CD-Text");
   // Once named, a second source finds nothing to fill.
   EXPECT_FALSE(disc.NewEntry());
   EXPECT_FALSE(disc.TakeFirstSightNames({"Other", "Other", {"Other"}}));

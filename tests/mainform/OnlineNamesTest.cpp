@@ -244,7 +244,7 @@ TEST_F(OnlineNames, ANewDiscGetsItsNamesFromTheDatabases) {
        "Unknown",
        "No Title",
        "No Name",
-       "failed"},
+       "server"},
       {"a medium of a multi-disc release",
        [&](const online::Disc& d) {
          return std::vector<std::pair<std::string, std::vector<LocalReply>>>{
@@ -290,7 +290,7 @@ TEST_F(OnlineNames, ANewDiscGetsItsNamesFromTheDatabases) {
     EXPECT_EQ(Stored(serial, "Title"), c.title);
     EXPECT_EQ(Stored(serial, "Track 1"), c.track1);
     EXPECT_EQ(cache.Reason(disc.ids.musicbrainz), c.cached);
-    EXPECT_EQ(problems.size(), std::string(c.cached) == "failed" ? 1u : 0u);
+    EXPECT_EQ(problems.size(), std::string(c.cached) == "server" ? 1u : 0u);
     // The panel shows the names at once: the playing track's, and the
     // disc's once stopped.
     EXPECT_EQ(form->PaintBox1->TitleText(), c.track1);
@@ -352,24 +352,22 @@ TEST_F(OnlineNames, AServerThatNeverAnswersTimesOutWhileThePanelGoesOn) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("no answer within 10 s"), std::string::npos);
   EXPECT_EQ(Stored(form->CDROM1->SerialID(), "Title"), "No Title");
-  EXPECT_EQ(cache.Reason(DiscIn().ids.musicbrainz), "failed");
+  EXPECT_NE(problems[0].find("the network failed, asking again in 1 minute"), std::string::npos)
+      << problems[0];
+  // The network's failure is not remembered past this run.
+  EXPECT_EQ(cache.Reason(DiscIn().ids.musicbrainz), "");
+  EXPECT_EQ(names_lookup.Waiting(), 1u);
   // A late answer changes nothing.
   server->Release();
   PumpUntil([] { return false; }, 0);
   ProcessMessages();
   EXPECT_EQ(Stored(form->CDROM1->SerialID(), "Title"), "No Title");
 
-  // Seen again the same day: not asked; the next day: asked again.
+  // The next start asks again at once.
   delete form;
   form = nullptr;
   device.Close();
-  Start();
-  EXPECT_EQ(server->seen.size(), 1u);
-  EXPECT_EQ(names_lookup.Pending(), 0u);
-  delete form;
-  form = nullptr;
-  device.Close();
-  wall_offset += online::NameLookup::kAfterFailure;
+  EXPECT_EQ(names_lookup.Waiting(), 0u);  // going, the window drops its lookups
   Start();
   EXPECT_EQ(names_lookup.Pending(), 1u);
 }

@@ -208,6 +208,7 @@ void QtFormWindow::TellExposed() {
 void QtFormWindow::CountFrame() {
   ++frames_;
   TraceFirstFrame();
+  form_.HostFramePresented();
   TraceFrame();
 }
 
