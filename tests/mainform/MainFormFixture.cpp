@@ -47,6 +47,7 @@ void MainFormTest::Start() {
   services.device = &device;
   services.store = store;
   services.lookup = lookup;
+  services.open_url = open_url;
   form = app->CreateForm<TMainForm>(services);
   if (!form->StartFailed()) form->Show();
   ProcessMessages();

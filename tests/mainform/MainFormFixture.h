@@ -56,5 +56,6 @@ class MainFormTest : public ::testing::Test, public tk::testing::ToolkitFixture 
   std::uint32_t master_start = 0x80008000;
   std::unique_ptr<sound::Mixer> mixer;
   online::NameLookup* lookup = nullptr;  // the window's name lookups, if a test has them
+  std::function<void(const std::string&)> open_url;  // the desktop's browser
   TMainForm* form = nullptr;
 };
