@@ -639,19 +639,8 @@ TEST_F(OnlineNames, TurningTheSwitchOffAndOnAfterAFailureAsksAtOnce) {
   EXPECT_EQ(Stored(form->CDROM1->SerialID(), "Title"), "On Again");
 }
 
-class AskedAgain : public OnlineNames {
+class AskedAgain : public NamingMeanwhile {
  protected:
-  AskedAgain() { store::SetDefaultStore(store); }  // the dialog's scratch entry
-  ~AskedAgain() override {
-    delete form;
-    form = nullptr;
-    store::SetDefaultStore(nullptr);
-  }
-  TSetNameForm* Dialog() const {
-    for (TComponent* c : app->Components())
-      if (auto* d = dynamic_cast<TSetNameForm*>(c)) return d;
-    return nullptr;
-  }
   // A disc the first answer named; the second answer differs.
   void StartNamedOnline() {
     Insert({200, 180, 240});
