@@ -175,14 +175,14 @@ void TForm::HostExposed(bool exposed) {
 }
 
 void TForm::HostFramePresented() {
-  if (presented_) return;
-  presented_ = true;
+  if (first_presented_) return;
+  first_presented_ = true;
   if (!after_first_frame_.empty()) AfterFirstFrame(nullptr);
 }
 
 void TForm::AfterFirstFrame(std::function<void()> work) {
   if (work) after_first_frame_.push_back(std::move(work));
-  if (!presented_ || after_first_frame_.empty()) return;
+  if (!first_presented_ || after_first_frame_.empty()) return;
   MessageQueue::Instance().DeferIdle(&after_first_frame_, [this] {
     std::vector<std::function<void()>> due;
     due.swap(after_first_frame_);

@@ -143,16 +143,16 @@ class TForm : public TWinControl {
   void HostKeyUp(std::uint16_t key, TShiftState shift);
   void HostDropFiles(const std::vector<std::string>& paths);
   void HostCloseRequest() { Close(); }
+  // A frame of the form went to the window system.
+  void HostFramePresented();
   // The window system shows the window, or no longer does (minimised,
   // unmapped, covered wholly).
   void HostExposed(bool exposed);
-  // A frame of the form reached the screen.
-  void HostFramePresented();
   // Runs `work` from the idle loop once the form's first frame is on screen
   // (what may wait for it, such as writes that sync the disk), or at once
   // from there when it already was.
   void AfterFirstFrame(std::function<void()> work);
-  bool FirstFrameShown() const { return presented_; }
+  bool FirstFrameShown() const { return first_presented_; }
   // The desktop's colours changed: every control hears of it, then all is
   // repainted with the new colours.
   void HostSystemColorsChanged();
@@ -207,8 +207,8 @@ class TForm : public TWinControl {
   TPosition position_ = TPosition::poDesigned;
   std::uint32_t window_style_;
   bool shown_ = false;
-  bool exposed_ = true;  // until the window system says otherwise
-  bool presented_ = false;
+  bool exposed_ = true;           // until the window system says otherwise
+  bool first_presented_ = false;  // a frame has gone to the window system
   std::vector<std::function<void()>> after_first_frame_;
   bool placed_ = false;
   TForm* popup_parent_ = nullptr;

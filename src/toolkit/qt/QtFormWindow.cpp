@@ -208,8 +208,8 @@ void QtFormWindow::TellExposed() {
 void QtFormWindow::CountFrame() {
   ++frames_;
   TraceFirstFrame();
-  form_.HostFramePresented();
   TraceFrame();
+  form_.HostFramePresented();
 }
 
 void QtFormWindow::Present(const TRect& r) {
