@@ -51,7 +51,6 @@ void TMyDiscMan::OpenDisc(const std::string& serial, std::uint8_t trackCount) {
   FHeld.reset();
   if (FRegIni->KeyExists(FSerial)) return;
   FNewEntry = true;
-  FNewTracks = trackCount;
   Write("Failed to create key " + FSerial, [&] {
     FRegIni->CreateKey(FSerial);
     FRegIni->WriteString(FSerial, "Artist", kNewArtist);
@@ -97,7 +96,6 @@ void TMyDiscMan::OpenDiscHeld(const std::string& serial, std::uint8_t trackCount
   FHeld.reset();
   if (!FRegIni->KeyExists(FSerial)) {
     FNewEntry = true;
-    FNewTracks = trackCount;
     FHeld = Automatic(trackCount, disc);
     FHeld->New = true;
     return;
@@ -140,24 +138,6 @@ void TMyDiscMan::CloseDisc() {
   FActive = false;
   FNewEntry = false;
   FHeld.reset();
-}
-
-bool TMyDiscMan::TakeFirstSightNames(const cdaudio::DiscNames& names) {
-  if (!FActive || !FNewEntry || names.Empty()) return false;
-  Batch([&] {
-    if (!names.artist.empty())
-      FRegIni->WriteString(FSerial, "Artist", text::CleanName(names.artist));
-    if (!names.title.empty()) FRegIni->WriteString(FSerial, "Title", text::CleanName(names.title));
-    // Only the disc's own tracks, for which the entry has a value each.
-    for (std::size_t i = 0; i < names.tracks.size() && i < FNewTracks; ++i) {
-      if (!names.tracks[i].empty())
-        FRegIni->WriteString(FSerial, TrackValueName(std::uint8_t(i + 1)),
-                             text::CleanName(names.tracks[i]));
-    }
-    FRegIni->WriteString(FSerial, kNamesFrom, kFromCdText);
-  });
-  FNewEntry = false;
-  return true;
 }
 
 bool TMyDiscMan::OnlyDefaults(std::uint8_t trackCount) {

@@ -60,14 +60,9 @@ class TMyDiscMan : public tk::TComponent {
                     const cdaudio::DiscNames& disc);
   bool Holding() const { return FHeld.has_value(); }
   void WriteHeld();
-  // Whether the entry the last OpenDisc selected was created by it (the
-  // disc is seen for the first time) and nothing has named it since.
+  // Whether the entry the last OpenDisc or OpenDiscHeld selected is new
+  // (the disc is seen for the first time) and nothing has named it since.
   bool NewEntry() const { return FNewEntry; }
-  // A new entry's names from what the disc (its CD-Text) or a service says
-  // about it, in place of the defaults; a name not given keeps its default.
-  // Does nothing for an entry that was stored before, or that was named
-  // since: stored names are never replaced. True when it wrote.
-  bool TakeFirstSightNames(const cdaudio::DiscNames& names);
   bool Active() const { return FActive; }
   const std::string& Serial() const { return FSerial; }
 
@@ -125,6 +120,5 @@ class TMyDiscMan : public tk::TComponent {
   std::unique_ptr<store::TRegIniFile> FRegIni;
   bool FActive = false;
   bool FNewEntry = false;
-  std::size_t FNewTracks = 0;
   std::string FSerial;
 };
