@@ -392,7 +392,8 @@ void TMainForm::UpdateDiscItems() {
       // Unreadable: offered, as for a disc never looked up.
     }
   }
-  for (auto [item, on] : {std::pair{LookUpAgain1, disc && !demo},
+  const bool asking = disc && !demo && LookUpNames1->Checked();
+  for (auto [item, on] : {std::pair{LookUpAgain1, asking},
                           std::pair{SubmitDisc1, disc && !demo && !from_musicbrainz}})
     if (item->Enabled() != on) item->SetEnabled(on);
 }
@@ -904,6 +905,7 @@ void TMainForm::LookUpNames1Click(TObject*) {
   const bool on = !LookUpNames1->Checked();
   LookUpNames1->SetChecked(on);
   FOnlineNames->SetEnabled(on);
+  UpdateDiscItems();
   // Switched on with an unnamed disc in: it is asked about now.
   if (on && FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN) LookUpDiscNames();
 }

@@ -618,11 +618,14 @@ TEST_F(OnlineNames, TurningTheSwitchOffAndOnAfterAFailureAsksAtOnce) {
   Start();
   Settle();
   EXPECT_EQ(names_lookup.Waiting(), 1u);
+  EXPECT_TRUE(form->LookUpAgain1->Enabled());
   form->LookUpNames1->Click();  // off: nothing waits any more
   EXPECT_EQ(names_lookup.Waiting(), 0u);
+  EXPECT_FALSE(form->LookUpAgain1->Enabled()) << "asking again with lookups off";
   ASSERT_TRUE(server->SetListening(true));
   form->LookUpNames1->Click();  // on: asked now
   EXPECT_EQ(names_lookup.Pending(), 1u);
+  EXPECT_TRUE(form->LookUpAgain1->Enabled());
   Settle();
   // The server failed: an hour, not asked by the next switch either.
   EXPECT_EQ(cache.Reason(disc.ids.musicbrainz), "server");
