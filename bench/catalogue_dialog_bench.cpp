@@ -33,8 +33,9 @@ class Bench : public tk::testing::ToolkitFixture {
   }
   TSetNameForm* Open(std::uint8_t tracks) {
     names_->OpenDisc("0012AB9F", tracks);
-    auto* dialog = app->CreateForm<TSetNameForm>(TSetNameSource{
-        "0012AB9F", tracks, [] { return std::uint8_t(1); }, names_, nullptr, nullptr});
+    auto* dialog = app->CreateForm<TSetNameForm>(
+        TSetNameSource{"0012AB9F", tracks, [] { return std::uint8_t(1); }, names_, nullptr, nullptr,
+                       std::nullopt});
     dialog->Show();
     return dialog;
   }

@@ -26,28 +26,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${CRASH_BUILD:-$ROOT/build}
 PLAYER=$BUILD/src/quorvane-cdplayer
 CATALOGUE=$BUILD/src/tools/catalogue/quorvane-catalogue
-for tool in "$PLAYER" "$CATALOGUE"; do
-  [ -x "$tool" ] || { echo "build first: $tool is missing" >&2; exit 2; }
-done
-for tool in Xvfb xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps --tests)" >&2; exit 2; }
-done
-
-WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for pid in "${PIDS[@]}"; do
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/display")"
+source "$ROOT/bench/lib.sh"
+need_built "$PLAYER" "$CATALOGUE"
+need_commands Xvfb xdotool sqlite3
+start_xvfb
 export XDG_CONFIG_HOME=$WORK/config XDG_RUNTIME_DIR=$WORK/run XDG_CACHE_HOME=$WORK/cache
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 # The store's writes here are the player's own and the tool's, not the name

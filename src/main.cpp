@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start: one player per user, then the front panel.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QSocketNotifier>
+#include <QUrl>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +150,10 @@ int main(int argc, char** argv) {
   // A word to the desktop on a new track while the panel is out of sight.
   TDesktopNotifications notifications;
   services.notify = [&notifications](const TTrackNotice& notice) { notifications.Show(notice); };
+  services.open_url = [](const std::string& url) {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode)))
+      std::fprintf(stderr, "quorvane-cdplayer: no browser opened %s\n", url.c_str());
+  };
   auto* form = app.CreateForm<TMainForm>(services);
   if (form->StartFailed()) {
     delete form;  // before the device and the mixer it holds
@@ -163,9 +169,7 @@ int main(int argc, char** argv) {
     list_volumes();
     output.OpenWays();
   };
-  form->OnFirstFrame = [&](tk::TObject*) {
-    scheduler.SingleShot(timing::Millis(0), timing::Millis(0), open_sound);
-  };
+  form->AfterFirstFrame(open_sound);
   scheduler.SingleShot(timing::Millis(1000), timing::Millis(0), open_sound);
 
   // Only now, under its final title, does the player answer later starts.

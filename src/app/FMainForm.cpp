@@ -15,6 +15,7 @@
 #include "audio/LevelMeter.h"
 #include "catalogue/FSetName.h"
 #include "platform/cdaudio/Mci.h"
+#include "platform/discid/DiscId.h"
 #include "toolkit/Application.h"
 
 using namespace tk;
@@ -53,6 +54,10 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   FNotices = std::make_unique<TTrackNotices>(services.notify);
   FShuffle = std::make_unique<TShuffleOrder>(
       services.shuffle_random ? services.shuffle_random : TShuffleOrder::SystemRandom());
+  FOnlineNames->OnReview = [this](const std::string& serial, const TDiscNames& names) {
+    ReviewNames(serial, names);
+  };
+  open_url_ = services.open_url;
   Handle();  // the device thread posts its notices here
   BindEvents();
 }
@@ -120,6 +125,8 @@ void TMainForm::BindEvents() {
   Shuffle1->OnClick = [this](TObject* s) { Shuffle1Click(s); };
   ResumeDiscs1->OnClick = [this](TObject* s) { ResumeDiscs1Click(s); };
   Notify1->OnClick = [this](TObject* s) { Notify1Click(s); };
+  LookUpAgain1->OnClick = [this](TObject* s) { LookUpAgain1Click(s); };
+  SubmitDisc1->OnClick = [this](TObject* s) { SubmitDisc1Click(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
 
@@ -270,6 +277,13 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
   }
   if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
   try {
+    // A new disc's names, if the panel never came to show them.
+    MyDiscMan1->WriteHeld();
+  } catch (const std::exception&) {
+    // Said when they were first refused, if they were; they are the disc's
+    // own or defaults, and come again at its next insert.
+  }
+  try {
     FRegIni->WriteBool("", "Repeat", RepeatButton1->Continue());
   } catch (const std::exception& e) {
     // The user asked to quit: say why the setting was lost, then quit.
@@ -375,26 +389,57 @@ void TMainForm::MciSeekToTrack(std::uint8_t track) {
 void TMainForm::ReadDisc() {
   FShuffle->Clear();  // a pass is of one disc
   FTrackCount = std::uint8_t(MciTrackCount());
-  MyDiscMan1->OpenDisc(CDROM1->SerialID(), FTrackCount);
-  // A disc seen for the first time is named by its CD-Text, where it has any.
-  if (MyDiscMan1->NewEntry()) MyDiscMan1->TakeFirstSightNames(CDROM1->DiscNames());
+  // A disc seen for the first time is named by its CD-Text, where it has
+  // any, and so is one named by it before whose text has changed since.
+  // The panel shows those names at once; they are stored, in one
+  // transaction, once it has shown them, so that no sync of the disk
+  // delays the first frame.
+  MyDiscMan1->OpenDiscHeld(CDROM1->SerialID(), FTrackCount, CDROM1->DiscNames());
+  if (MyDiscMan1->Holding()) AfterFirstFrame([this] { MyDiscMan1->WriteHeld(); });
   // Then, if every name is still a default, the online databases.
   LookUpDiscNames();
 }
 
-void TMainForm::LookUpDiscNames() {
+std::optional<cdaudio::Toc> TMainForm::DiscToc() {
+  if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return std::nullopt;
   // The table of contents the drive already read: nothing is opened twice.
   cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
-  if (drive == nullptr) return;
-  const cdaudio::DriveStatus status = drive->Check();
-  if (status.media == cdaudio::Media::kReady)
-    FOnlineNames->DiscSeen(*MyDiscMan1, FTrackCount, status.toc);
+  // The built-in demo disc is nobody's to look up or to submit.
+  if (drive == nullptr || drive->Name() == "demo") return std::nullopt;
+  cdaudio::DriveStatus status = drive->Check();
+  if (status.media != cdaudio::Media::kReady) return std::nullopt;
+  return std::move(status.toc);
+}
+
+void TMainForm::LookUpDiscNames() {
+  if (const auto toc = DiscToc()) FOnlineNames->DiscSeen(*MyDiscMan1, FTrackCount, *toc);
+}
+
+void TMainForm::UpdateDiscItems() {
+  const bool disc = FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN;
+  const cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
+  const bool demo = drive == nullptr || drive->Name() == "demo";
+  bool from_musicbrainz = false;
+  if (disc && !demo) {
+    try {
+      from_musicbrainz = MyDiscMan1->NamesFrom().rfind("MusicBrainz", 0) == 0;
+    } catch (const std::exception&) {
+      // Unreadable: offered, as for a disc never looked up.
+    }
+  }
+  const bool asking = disc && !demo && LookUpNames1->Checked();
+  for (auto [item, on] : {std::pair{LookUpAgain1, asking},
+                          std::pair{SubmitDisc1, disc && !demo && !from_musicbrainz}})
+    if (item->Enabled() != on) item->SetEnabled(on);
 }
 
 void TMainForm::NamesFilled(const std::string& serial) {
   // As after the naming dialog's "&Okey": the strip shows the new names at
   // once, if the disc is still the one in the drive.
   if (!MyDiscMan1->Active() || MyDiscMan1->Serial() != serial) return;
+  // Names held for the panel are older than the answer now stored: dropped.
+  MyDiscMan1->WriteHeld();
+  UpdateDiscItems();
   if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return;
   if (FPlayerMode == MCI_MODE_STOP)
     PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
@@ -518,6 +563,7 @@ void TMainForm::UpdateDisplay() {
     default:
       break;
   }
+  UpdateDiscItems();
 }
 
 void TMainForm::TimerTimer(TObject*) {
@@ -1057,8 +1103,27 @@ void TMainForm::LookUpNames1Click(TObject*) {
   const bool on = !LookUpNames1->Checked();
   LookUpNames1->SetChecked(on);
   FOnlineNames->SetEnabled(on);
+  UpdateDiscItems();
   // Switched on with an unnamed disc in: it is asked about now.
   if (on && FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN) LookUpDiscNames();
+}
+
+void TMainForm::LookUpAgain1Click(TObject*) {
+  if (const auto toc = DiscToc()) FOnlineNames->AskAgain(*MyDiscMan1, *toc);
+}
+
+void TMainForm::SubmitDisc1Click(TObject*) {
+  const auto toc = DiscToc();
+  const auto ids = toc ? discid::FromToc(*toc) : std::nullopt;
+  if (!ids || ids->submission.empty() || !open_url_) return;
+  open_url_(ids->submission);
+}
+
+void TMainForm::ReviewNames(const std::string& serial, const TDiscNames& names) {
+  // Only for the disc still in the drive, and not over a dialog already open.
+  if (!MyDiscMan1->Active() || MyDiscMan1->Serial() != serial || !Enabled()) return;
+  if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return;
+  OpenNamingDialog(&names);
 }
 
 void TMainForm::About1Click(TObject*) {
@@ -1072,8 +1137,13 @@ void TMainForm::About1Click(TObject*) {
 }
 
 void TMainForm::ModeButton1Click(TObject*) {
+  OpenNamingDialog(nullptr);
+}
+
+void TMainForm::OpenNamingDialog(const TDiscNames* proposed) {
   SetEnabled(false);
   TSetNameSource source;
+  if (proposed != nullptr) source.Proposed = *proposed;
   source.Serial = CDROM1->SerialID();
   source.TrackCount = FTrackCount;
   source.CurrentTrack = [this] { return FTrack; };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct TMainFormServices : TMainFormLayoutServices {
   TShuffleOrder::TRandom shuffle_random;
   // The desktop's notifications of a new track; empty for none.
   std::function<void(const TTrackNotice&)> notify;
+  // Opens a web address in the desktop's browser. May be empty.
+  std::function<void(const std::string& url)> open_url;
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
@@ -93,6 +96,10 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void ResumeDiscs1Click(tk::TObject* Sender);
   // "Notify": a word to the desktop on a new track while the panel is unseen.
   void Notify1Click(tk::TObject* Sender);
+  // "Look Up This Disc Again": the disc in the drive asked about now.
+  void LookUpAgain1Click(tk::TObject* Sender);
+  // "Submit Disc to MusicBrainz...": MusicBrainz's page for adding the disc.
+  void SubmitDisc1Click(tk::TObject* Sender);
   void About1Click(tk::TObject* Sender);
   // "Set disc Name": the naming dialog, with this window disabled until it
   // closes (its timers go on).
@@ -233,6 +240,16 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
 
   // Asks the databases about the disc in the drive, if it needs names.
   void LookUpDiscNames();
+  // The disc in the drive's table of contents, when it is one to look up
+  // (a disc is in, and it is not the demo disc).
+  std::optional<cdaudio::Toc> DiscToc();
+  // The tray's items for the disc, enabled as the disc allows.
+  void UpdateDiscItems();
+  // An answer to review: the naming dialog, filled with it.
+  void ReviewNames(const std::string& serial, const TDiscNames& names);
+  // `proposed`: names to show in place of the stored ones (null for none).
+  void OpenNamingDialog(const TDiscNames* proposed);
+  std::function<void(const std::string&)> open_url_;
   // Names a lookup found for `serial` were stored.
   void NamesFilled(const std::string& serial);
 

@@ -170,6 +170,10 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   c.Shuffle1 = item("Shuffle1", "S&huffle");
   c.ResumeDiscs1 = item("ResumeDiscs1", "&Resume Discs");
   c.Notify1 = item("Notify1", "&Notify");
+  // The disc in the drive.
+  c.N3 = item("N3", "-");
+  c.LookUpAgain1 = item("LookUpAgain1", "Look Up &This Disc Again");
+  c.SubmitDisc1 = item("SubmitDisc1", "&Submit Disc to MusicBrainz...");
   c.N2 = item("N2", "-");
   c.About1 = item("About1", "&About");
   c.N1 = item("N1", "-");

@@ -80,6 +80,9 @@ struct TMainFormLayout {
   tk::TMenuItem* Shuffle1 = nullptr;      // the disc in a random order
   tk::TMenuItem* ResumeDiscs1 = nullptr;  // a disc plays on where it was left
   tk::TMenuItem* Notify1 = nullptr;       // a word to the desktop on a new track
+  tk::TMenuItem* N3 = nullptr;
+  tk::TMenuItem* LookUpAgain1 = nullptr;  // the disc in the drive asked about now
+  tk::TMenuItem* SubmitDisc1 = nullptr;   // MusicBrainz's page for adding it
   tk::TMenuItem* N2 = nullptr;
   tk::TMenuItem* About1 = nullptr;
   tk::TMenuItem* N1 = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/OnlineNames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -8,8 +9,8 @@ TOnlineNames::TOnlineNames(online::NameLookup* lookup, std::shared_ptr<store::St
     : lookup_(lookup), store_(store), settings_(std::move(store), "Quorvane") {
   settings_.OpenKey("CD Player", true);
   if (lookup_ != nullptr)
-    lookup_->OnNames = [this](const std::string& serial, const TDiscNames& names) {
-      Arrived(serial, names);
+    lookup_->OnNames = [this](const std::string& serial, const online::Found& found) {
+      Arrived(serial, found);
     };
 }
 
@@ -43,40 +44,60 @@ void TOnlineNames::SetEnabled(bool on) {
   if (lookup_ != nullptr) lookup_->CancelAll();
 }
 
-void TOnlineNames::DiscSeen(TMyDiscMan& names, std::uint8_t trackCount, const cdaudio::Toc& toc) {
-  if (lookup_ == nullptr || !names.Active() || !Enabled()) return;
-  if (!HoldsOnlyDefaults(names, trackCount)) return;
+online::Servers TOnlineNames::ServersSet() {
   online::Servers servers;
   servers.musicbrainz = Setting(kMusicBrainzServer, kDefaultMusicBrainz);
   servers.cddb = Setting(kCddbServer, kDefaultCddb);
   servers.cddb_email = Setting(kCddbEmail, "");
-  lookup_->Look(names.Serial(), toc, servers);
+  return servers;
+}
+
+void TOnlineNames::DiscSeen(TMyDiscMan& names, std::uint8_t trackCount, const cdaudio::Toc& toc) {
+  if (lookup_ == nullptr || !names.Active() || !Enabled()) return;
+  if (!HoldsOnlyDefaults(names, trackCount)) return;
+  lookup_->Look(names.Serial(), toc, ServersSet());
+}
+
+bool TOnlineNames::AskAgain(TMyDiscMan& names, const cdaudio::Toc& toc) {
+  if (lookup_ == nullptr || !names.Active() || !Enabled()) return false;
+  return lookup_->Look(names.Serial(), toc, ServersSet(), /*again=*/true);
 }
 
 void TOnlineNames::SetNamingOpen(bool open) {
   naming_open_ = open;
   if (open) return;
-  std::map<std::string, TDiscNames> held;
+  std::map<std::string, online::Found> held;
   held.swap(held_);
-  for (const auto& [serial, names] : held)
-    Apply(serial, names);
+  for (const auto& [serial, found] : held)
+    Apply(serial, found);
 }
 
-void TOnlineNames::Arrived(const std::string& serial, const TDiscNames& names) {
+void TOnlineNames::Arrived(const std::string& serial, const online::Found& found) {
   if (naming_open_) {
-    held_[serial] = names;
+    held_[serial] = found;
     return;
   }
-  Apply(serial, names);
+  Apply(serial, found);
 }
 
-void TOnlineNames::Apply(const std::string& serial, const TDiscNames& names) {
+void TOnlineNames::Apply(const std::string& serial, const online::Found& found) {
   // Switched off while the answer was on its way: nothing is written.
   if (!Enabled()) return;
   bool wrote = false;
   try {
-    const std::size_t count = std::min<std::size_t>(names.tracks.size(), 99);
-    wrote = FillDefaults(store_, serial, std::uint8_t(count), names);
+    const auto count = std::uint8_t(std::min<std::size_t>(found.names.tracks.size(), 99));
+    if (found.again) {
+      TMyDiscMan entry(nullptr, store_);
+      entry.OpenDisc(serial, count);
+      const bool typed = !entry.AutomaticNames(count);
+      entry.CloseDisc();
+      if (typed) {
+        if (OnReview) OnReview(serial, CleanNames(found.names));
+        return;
+      }
+    }
+    wrote = WriteFoundNames(store_, serial, count, found.names, found.from,
+                            found.again ? TReplace::kAutomatic : TReplace::kDefaults);
   } catch (const std::exception& e) {
     // The store refused: the defaults stay, and the disc is asked about
     // again when it is next seen.

@@ -18,6 +18,8 @@
 // A disc is asked about only while every name stored for it is a first-sight
 // default; the answer is written only if that still holds when it arrives,
 // and while the naming dialog is open it waits until the dialog closes.
+// Asked again by the user, a disc's automatic names (its CD-Text, an earlier
+// answer) are replaced by the answer; typed ones go to the user for review.
 class TOnlineNames {
  public:
   // Values in the settings' root key.
@@ -42,20 +44,29 @@ class TOnlineNames {
 
   // A disc was read: `names` is open on it.
   void DiscSeen(TMyDiscMan& names, std::uint8_t trackCount, const cdaudio::Toc& toc);
+  // "Look Up This Disc Again": asks now, past what the lookups remember.
+  // False when the disc cannot be asked about (lookups off or missing, a
+  // table the databases do not take).
+  bool AskAgain(TMyDiscMan& names, const cdaudio::Toc& toc);
+
   // While the naming dialog is open, answers wait; closing it applies them.
   void SetNamingOpen(bool open);
 
   // Names were written for disc `serial`.
   std::function<void(const std::string& serial)> OnFilled;
+  // Asked again, the answer for disc `serial`, whose names were typed: for
+  // the user to review; nothing has been written.
+  std::function<void(const std::string& serial, const TDiscNames& names)> OnReview;
 
  private:
   std::string Setting(const char* name, const std::string& fallback);
-  void Arrived(const std::string& serial, const TDiscNames& names);
-  void Apply(const std::string& serial, const TDiscNames& names);
+  online::Servers ServersSet();
+  void Arrived(const std::string& serial, const online::Found& found);
+  void Apply(const std::string& serial, const online::Found& found);
 
   online::NameLookup* lookup_;
   std::shared_ptr<store::Store> store_;
   store::TRegIniFile settings_;
   bool naming_open_ = false;
-  std::map<std::string, TDiscNames> held_;
+  std::map<std::string, online::Found> held_;
 };

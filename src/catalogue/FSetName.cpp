@@ -128,17 +128,27 @@ void TSetNameForm::FormCreate(tk::TObject*) {
   // overwrites every track the disc has.
   MyDiscMan1->OpenDisc(kScratch, source_.TrackCount);
   TMyDiscMan& names = *source_.Names;
-  Edit1->SetText(names.Artist());
-  Edit2->SetText(names.Title());
-  for (unsigned i = 1; i <= source_.TrackCount; ++i) {
-    const auto track = std::uint8_t(i);
-    const std::string name = names.TrackName(track);
-    tk::TListItem* item = ListView1->Items().Add();
-    item->SetImageIndex(0);
-    item->SetCaption(ItemCaption(i, name));
-    item->SetAccessibleName(ItemReading(i, name));
-    MyDiscMan1->SetTrackName(track, name);
-  }
+  const cdaudio::DiscNames* proposed = source_.Proposed ? &*source_.Proposed : nullptr;
+  const auto shown = [](const std::string& offered, std::string stored) {
+    return offered.empty() ? stored : offered;
+  };
+  Edit1->SetText(shown(proposed ? proposed->artist : "", names.Artist()));
+  Edit2->SetText(shown(proposed ? proposed->title : "", names.Title()));
+  // One write for the whole scratch entry, not one per track.
+  MyDiscMan1->Batch([&] {
+    for (unsigned i = 1; i <= source_.TrackCount; ++i) {
+      const auto track = std::uint8_t(i);
+      const std::string offered =
+          proposed && i <= proposed->tracks.size() ? proposed->tracks[i - 1] : "";
+      const std::string name = shown(offered, names.TrackName(track));
+      tk::TListItem* item = ListView1->Items().Add();
+      item->SetImageIndex(0);
+      item->SetCaption(ItemCaption(i, name));
+      item->SetAccessibleName(ItemReading(i, name));
+      MyDiscMan1->SetTrackName(track, name);
+    }
+  });
+  if (proposed) Button1->SetEnabled(true);
   names_read_ = true;
 }
 
@@ -176,10 +186,14 @@ void TSetNameForm::Button1Click(tk::TObject* Sender) {
       target = elsewhere.get();
     }
     TMyDiscMan& names = *target;
-    names.SetArtist(Edit1->Text());
-    names.SetTitle(Edit2->Text());
-    for (unsigned i = 1; i <= source_.TrackCount; ++i)
-      names.SetTrackName(std::uint8_t(i), MyDiscMan1->TrackName(std::uint8_t(i)));
+    // All of the disc's names at once, as the user's own from now on.
+    names.Batch([&] {
+      names.SetArtist(Edit1->Text());
+      names.SetTitle(Edit2->Text());
+      for (unsigned i = 1; i <= source_.TrackCount; ++i)
+        names.SetTrackName(std::uint8_t(i), MyDiscMan1->TrackName(std::uint8_t(i)));
+      names.SetNamesFrom(TMyDiscMan::kFromTyped);
+    });
     // The track playing now, which may not be the one of the dialog's opening.
     if (!elsewhere && source_.SetTitleText && source_.CurrentTrack)
       source_.SetTitleText(names.TrackName(source_.CurrentTrack()));

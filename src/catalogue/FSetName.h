@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct TSetNameSource {
   TMyDiscMan* Names = nullptr;                 // MyDiscMan1, open on the disc
   std::function<void(std::string_view)> SetTitleText;  // PaintBox1->SetTitleText
   std::function<void()> EnableMainWindow;              // the dialog is closing
+  // Names to review in place of the stored ones (an answer from a
+  // database); a name it does not give shows the stored one. With them
+  // "&Okey" is offered at once.
+  std::optional<cdaudio::DiscNames> Proposed;
 };
 
 // The dialog that names the disc in the drive: artist, album and one name per

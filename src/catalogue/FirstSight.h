@@ -26,10 +26,24 @@ inline constexpr char kDefaultTrackName[] = "No Name";
 // name was typed, imported or taken from the disc itself.
 bool HoldsOnlyDefaults(TMyDiscMan& names, std::uint8_t trackCount);
 
-// Writes `names` into the entry of disc `serial` when, and only when, every
-// name there is still a default; the values are the ones the naming dialog
-// writes. Names a user gave are never replaced: precedence is stored names,
-// then the disc's own, then the databases'. Returns whether anything was
-// written. `store` as for TMyDiscMan (null: the process-wide one).
+// Every name cleaned as a stored name is (text/NameText.h).
+TDiscNames CleanNames(const TDiscNames& names);
+
+// Which stored names found names may replace.
+enum class TReplace {
+  kDefaults,   // only an entry that holds nothing but defaults
+  kAutomatic,  // also one named by its CD-Text or a database, never a typed one
+};
+
+// Writes `names` (cleaned) into the entry of disc `serial`, with `from` as
+// its "Names From", in one transaction, when the entry's names are what
+// `replace` allows; checked again here, so an answer that arrives late
+// never overwrites what the user typed meanwhile. Returns whether anything
+// was written. `store` as for TMyDiscMan (null: the process-wide one).
+bool WriteFoundNames(const std::shared_ptr<store::Store>& store, const std::string& serial,
+                     std::uint8_t trackCount, const TDiscNames& names, const std::string& from,
+                     TReplace replace);
+
+// WriteFoundNames over defaults only, from a database not named.
 bool FillDefaults(const std::shared_ptr<store::Store>& store, const std::string& serial,
                   std::uint8_t trackCount, const TDiscNames& names);

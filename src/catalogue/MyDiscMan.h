@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cdaudio/DiscNames.h"
 #include "platform/store/Registry.h"
@@ -22,6 +24,14 @@ class TMyDiscMan : public tk::TComponent {
   static constexpr char kNewTitle[] = "No Title";
   static constexpr char kNewTrackName[] = "No Name";
 
+  // Where a disc's names came from, one value in its key: kFromTyped, a
+  // disc's own kFromCdText, or the database entry ("MusicBrainz release
+  // <id>", "CDDB <category> <id>"). An entry without it counts as typed,
+  // unless every name in it is still a default.
+  static constexpr char kNamesFrom[] = "Names From";
+  static constexpr char kFromTyped[] = "typed";
+  static constexpr char kFromCdText[] = "CD-Text";
+
   // Whether `name`, read as the artist, the title or a track's name, is the
   // stand-in above or "Not yet set", or blank: no real name, not to be shown
   // to others as one.
@@ -35,18 +45,39 @@ class TMyDiscMan : public tk::TComponent {
   // Selects the disc's entry, creating it with "Unknown", "No Title" and
   // "No Name" for each track when it is new. An existing entry is left as it
   // is, whatever the count.
+  // A new entry is written in one transaction.
   virtual void OpenDisc(const std::string& serial, std::uint8_t trackCount);
   virtual void CloseDisc();
-  // Whether the entry the last OpenDisc selected was created by it (the
-  // disc is seen for the first time) and nothing has named it since.
+  // As OpenDisc, with `disc` the names the disc gives about itself (its
+  // CD-Text, cleaned here), but what the entry is to get is only held: a new
+  // entry's defaults overlaid with those names, or, for an entry whose names
+  // came from the CD-Text (or are all defaults) when that text now differs,
+  // the new text's names. Reads see the held names at once; WriteHeld()
+  // stores them in one transaction, and so does the first write. Nothing
+  // touches the disk here, so a panel can show a new disc before anything
+  // is synced.
+  void OpenDiscHeld(const std::string& serial, std::uint8_t trackCount,
+                    const cdaudio::DiscNames& disc);
+  bool Holding() const { return FHeld.has_value(); }
+  void WriteHeld();
+  // Whether the entry the last OpenDisc or OpenDiscHeld selected is new
+  // (the disc is seen for the first time) and nothing has named it since.
   bool NewEntry() const { return FNewEntry; }
-  // A new entry's names from what the disc (its CD-Text) or a service says
-  // about it, in place of the defaults; a name not given keeps its default.
-  // Does nothing for an entry that was stored before, or that was named
-  // since: stored names are never replaced. True when it wrote.
-  bool TakeFirstSightNames(const cdaudio::DiscNames& names);
   bool Active() const { return FActive; }
   const std::string& Serial() const { return FSerial; }
+
+  // Whether the open entry's artist, title and tracks 1..trackCount all
+  // still hold the first-sight defaults (a missing value counts as one).
+  bool OnlyDefaults(std::uint8_t trackCount);
+  // Whether the names came from the disc or a database, not from the user:
+  // "Names From" says so, or every name is still a default.
+  bool AutomaticNames(std::uint8_t trackCount);
+  std::string NamesFrom();  // empty when the entry has no such value
+  void SetNamesFrom(const std::string& from);
+
+  // Runs `work` as one transaction of the store in use: every write in it
+  // reaches the disk together or, when it throws, none does.
+  void Batch(const std::function<void()>& work);
 
   // "Not yet set" when the entry or the value is missing.
   std::string Artist();
@@ -78,10 +109,25 @@ class TMyDiscMan : public tk::TComponent {
   const std::shared_ptr<store::Store>& StoreInUse() const { return FStore; }
 
  private:
+  // What OpenDiscHeld holds for the entry until it is written.
+  struct THeld {
+    std::string Artist, Title, From;
+    std::vector<std::string> Tracks;  // [0] is track 1
+    // What the store held when these were taken: no entry, or the entry's
+    // "Names From". Written only while that is still so.
+    bool New = false;
+    std::string StoredFrom;
+  };
+  THeld Automatic(std::uint8_t trackCount, const cdaudio::DiscNames& disc) const;
+  bool Matches(const THeld& held);
+  std::string Read(const std::string& ident);
+  // Batch, with a store that fails saying `failure`.
+  void Write(const std::string& failure, const std::function<void()>& work);
+
+  std::optional<THeld> FHeld;
   std::shared_ptr<store::Store> FStore;
   std::unique_ptr<store::TRegIniFile> FRegIni;
   bool FActive = false;
   bool FNewEntry = false;
-  std::size_t FNewTracks = 0;
   std::string FSerial;
 };

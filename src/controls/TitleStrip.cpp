@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controls/DotFont.h"
+#include "platform/text/AsciiLetters.h"
 #include "toolkit/Application.h"
 
 using namespace tk;
@@ -95,8 +96,13 @@ void TTitleStrip::PrepareFont() {
 void TTitleStrip::SetTitleText(std::string_view value) {
   MFTimer->SetEnabled(false);
   std::size_t bytes = 0;
-  const std::size_t length = DecodeCharacters(value, kMaxLength, bytes).size();
+  DecodeCharacters(value, kMaxLength, bytes);
   FTitleText.assign(value.substr(0, bytes));
+  // Letters the font lacks are drawn in Latin letters where they have them;
+  // ASCII is drawn as it stands.
+  const std::string shown = text::AsciiLetters(FTitleText);
+  const std::size_t length = DecodeCharacters(shown, kMaxLength, bytes).size();
+  FShownText.assign(shown, 0, bytes);
   FTitleLength = static_cast<std::uint8_t>(length);
   FTitleBitmap.SetWidth(StripWidth());
   if (FTitleLength > 0) {
@@ -126,7 +132,7 @@ void TTitleStrip::RenderTitle() {
   FStartedAt = Now();
   FTitlePos = PosAt(0);
   std::size_t bytes = 0;
-  const std::vector<char32_t> chars = DecodeCharacters(FTitleText, kMaxLength, bytes);
+  const std::vector<char32_t> chars = DecodeCharacters(FShownText, kMaxLength, bytes);
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const int n = GlyphOf(chars[i]);
     const int left = kCellWidth * int(i) + 1;

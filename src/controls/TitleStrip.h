@@ -21,9 +21,11 @@
 // out of sight the strip wakes nobody, and once seen again it is drawn at
 // once where it would be by then.
 //
-// Only digits and the letters A to Z (either case) have glyphs; every other
-// character, accented letters included, is a blank cell. Text is UTF-8, one
-// cell per character, and is cut after 255 characters.
+// Only digits and the letters A to Z (either case) have glyphs. Letters of
+// other scripts, accented ones included, are drawn as their Latin, unaccented
+// form ("Björk" as BJORK, kana in romaji), for the strip only; every other
+// character is a blank cell. Text is UTF-8, one cell per character drawn,
+// and is cut after 255 characters, both as given and as drawn.
 class TTitleStrip : public tk::TPaintBox {
  public:
   explicit TTitleStrip(tk::TComponent* owner);
@@ -36,6 +38,8 @@ class TTitleStrip : public tk::TPaintBox {
   // and stops it.
   void SetTitleText(std::string_view value);
   const std::string& TitleText() const { return FTitleText; }
+  // The text as the strip draws it, one cell per character.
+  const std::string& ShownText() const { return FShownText; }
   std::uint8_t TitleLength() const { return FTitleLength; }
   // Where the strip's left edge was last drawn, in box coordinates.
   std::int16_t TitlePos() const { return FTitlePos; }
@@ -80,6 +84,7 @@ class TTitleStrip : public tk::TPaintBox {
   tk::TBitmap FFontBitmap;         // the same in clBtnHighlight
   tk::TBitmap FTitleBitmap;
   std::string FTitleText;
+  std::string FShownText;
   std::uint8_t FTitleLength = 0;
   std::int16_t FTitlePos = 0;
 };

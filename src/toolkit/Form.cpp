@@ -49,6 +49,7 @@ TForm::~TForm() {
   accessible_.reset();
   MessageQueue::Instance().CancelIdle(this);
   MessageQueue::Instance().CancelIdle(&dirty_);
+  MessageQueue::Instance().CancelIdle(&after_first_frame_);
   if (Application && Application->MainForm() == this) Application->MainFormGone();
 }
 
@@ -176,9 +177,18 @@ void TForm::HostExposed(bool exposed) {
 void TForm::HostFramePresented() {
   if (first_presented_) return;
   first_presented_ = true;
-  if (!OnFirstFrame) return;
-  auto run = [&] { OnFirstFrame(this); };
-  Guarded(run);
+  if (!after_first_frame_.empty()) AfterFirstFrame(nullptr);
+}
+
+void TForm::AfterFirstFrame(std::function<void()> work) {
+  if (work) after_first_frame_.push_back(std::move(work));
+  if (!first_presented_ || after_first_frame_.empty()) return;
+  MessageQueue::Instance().DeferIdle(&after_first_frame_, [this] {
+    std::vector<std::function<void()>> due;
+    due.swap(after_first_frame_);
+    for (auto& job : due)
+      job();
+  });
 }
 
 void TForm::ScreenChanged(bool was) {

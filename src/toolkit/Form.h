@@ -130,9 +130,6 @@ class TForm : public TWinControl {
   TCloseEvent OnClose;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
-  // Once, when the window system has been handed the form's first picture:
-  // what the first look does not need can start then.
-  TNotifyEvent OnFirstFrame;
   // Keys pressed while the form has the keyboard; a handler may set Key to 0
   // to say it took it.
   TKeyEvent OnKeyDown;
@@ -155,6 +152,11 @@ class TForm : public TWinControl {
   // The window system shows the window, or no longer does (minimised,
   // unmapped, covered wholly).
   void HostExposed(bool exposed);
+  // Runs `work` from the idle loop once the form's first frame is on screen
+  // (what may wait for it, such as writes that sync the disk), or at once
+  // from there when it already was.
+  void AfterFirstFrame(std::function<void()> work);
+  bool FirstFrameShown() const { return first_presented_; }
   // The desktop's colours changed: every control hears of it, then all is
   // repainted with the new colours.
   void HostSystemColorsChanged();
@@ -215,8 +217,9 @@ class TForm : public TWinControl {
   TPosition position_ = TPosition::poDesigned;
   std::uint32_t window_style_;
   bool shown_ = false;
-  bool exposed_ = true;     // until the window system says otherwise
+  bool exposed_ = true;           // until the window system says otherwise
   bool first_presented_ = false;  // a frame has gone to the window system
+  std::vector<std::function<void()>> after_first_frame_;
   bool placed_ = false;
   TForm* popup_parent_ = nullptr;
   TBitmap picture_;

@@ -121,38 +121,84 @@ TEST_F(Catalogue, ALongerIdentifierIsCutToEightCharacters) {
 
 }  // namespace
 
-TEST_F(Catalogue, FirstSightNamesFillOnlyANewEntryAndNeverReplaceStoredNames) {
+TEST_F(Catalogue, FirstSightNamesFillOnlyANewEntryAndNeverReplaceTypedNames) {
   const cdaudio::DiscNames names{"Night Ferry", "", {"Opening", "", "Third", "Beyond the disc"}};
   TMyDiscMan disc(nullptr, store);
-  disc.OpenDisc("0000A0B1", 3);
+  disc.OpenDiscHeld("0000A0B1", 3, names);
   ASSERT_TRUE(disc.NewEntry());
-  EXPECT_TRUE(disc.TakeFirstSightNames(names));
+  ASSERT_TRUE(disc.Holding());
+  EXPECT_FALSE(HasKey("0000A0B1")) << "stored before it was asked to be";
+  // Read as they will be stored.
   EXPECT_EQ(disc.Artist(), "Night Ferry");
-  EXPECT_EQ(disc.Title(), "No Title");  // not given: the default stays
+  EXPECT_EQ(disc.Title(), "No Title");  // not given: the default
   EXPECT_EQ(disc.TrackName(1), "Opening");
   EXPECT_EQ(disc.TrackName(2), "No Name");
   EXPECT_EQ(disc.TrackName(3), "Third");
-  EXPECT_EQ(ValuesOf("0000A0B1").size(), 5u);  // no value for a fourth track
-  // Once named, a second source finds nothing to fill.
-  EXPECT_FALSE(disc.NewEntry());
-  EXPECT_FALSE(disc.TakeFirstSightNames({"Other", "Other", {"Other"}}));
+  EXPECT_EQ(disc.NamesFrom(), "CD-Text");
+  disc.WriteHeld();
+  EXPECT_FALSE(disc.Holding());
+  // No value for a fourth track; one that says where the names came from.
+  EXPECT_EQ(ValuesOf("0000A0B1").size(), 6u);
   EXPECT_EQ(disc.Artist(), "Night Ferry");
+  EXPECT_EQ(disc.TrackName(3), "Third");
+  EXPECT_EQ(disc.NamesFrom(), "CD-Text");
 
-  // Seen again: the stored names stay, even the defaults the user kept.
-  disc.SetTitle("Harbour");
+  // Seen again with the same text: nothing to hold, nothing written.
   TMyDiscMan again(nullptr, store);
-  again.OpenDisc("0000A0B1", 3);
+  again.OpenDiscHeld("0000A0B1", 3, names);
   EXPECT_FALSE(again.NewEntry());
-  EXPECT_FALSE(again.TakeFirstSightNames({"Other", "Other", {"Other", "Other"}}));
+  EXPECT_FALSE(again.Holding());
+
+  // Typed since: the disc's text, changed or not, is not taken.
+  disc.Batch([&] {
+    disc.SetTitle("Harbour");
+    disc.SetNamesFrom(TMyDiscMan::kFromTyped);
+  });
+  again.OpenDiscHeld("0000A0B1", 3, {"Other", "Other", {"Other", "Other"}});
+  EXPECT_FALSE(again.Holding());
   EXPECT_EQ(again.Artist(), "Night Ferry");
   EXPECT_EQ(again.Title(), "Harbour");
   EXPECT_EQ(again.TrackName(2), "No Name");
 
-  // A new entry the user names before the names come is not overwritten.
-  again.OpenDisc("0000C0D1", 2);
+  // A name the user gives while the first-sight names are held goes on top
+  // of them: the held names are stored first, in one go, then the user's.
+  again.OpenDiscHeld("0000C0D1", 2, {"Late", "", {"Late"}});
   ASSERT_TRUE(again.NewEntry());
   again.SetTrackName(1, "Mine");
-  EXPECT_FALSE(again.TakeFirstSightNames({"Late", "Late", {"Late"}}));
+  EXPECT_FALSE(again.Holding());
   EXPECT_EQ(again.TrackName(1), "Mine");
-  EXPECT_EQ(again.Artist(), "Unknown");
+  EXPECT_EQ(again.Artist(), "Late");
+  EXPECT_EQ(ValuesOf("0000C0D1").size(), 5u);
+}
+
+// Held names are older than an entry another writer stored meanwhile (an
+// answer from a database, a second player): they give way to it.
+TEST_F(Catalogue, HeldNamesGiveWayToAnEntryStoredMeanwhile) {
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDiscHeld("0000E0F1", 2, {"Sheet", "", {}});
+  ASSERT_TRUE(disc.Holding());
+  {
+    TMyDiscMan other(nullptr, store);
+    other.OpenDisc("0000E0F1", 2);
+    other.SetArtist("Elsewhere");
+  }
+  disc.WriteHeld();
+  EXPECT_EQ(disc.Artist(), "Elsewhere");
+  EXPECT_EQ(disc.NamesFrom(), "");
+}
+
+// A disc's own text is outside input: cleaned before it is shown or stored.
+TEST_F(Catalogue, FirstSightNamesAreCleaned) {
+  const std::string huge(200000, 'x');
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDiscHeld("0000F0A1", 2,
+                    {std::string("Bad\0Artist\x1B[2J", 16),
+                     "\xE2\x80\xAE"
+                     "evil",
+                     {huge, "two\nlines"}});
+  disc.WriteHeld();
+  EXPECT_EQ(disc.Artist(), "Bad Artist [2J");  // each control a blank
+  EXPECT_EQ(disc.Title(), "evil");
+  EXPECT_EQ(disc.TrackName(1), huge.substr(0, 4096));
+  EXPECT_EQ(disc.TrackName(2), "two lines");
 }

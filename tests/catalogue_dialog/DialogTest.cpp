@@ -265,7 +265,9 @@ TEST_F(Dialog, WithNoTracksOkeyWritesOnlyArtistAndTitle) {
   desktop.Click("Button1");
   auto key = store->OpenKey(store::Store::kRoot, "Quorvane\\CD Player\\00000000");
   ASSERT_TRUE(key);
-  EXPECT_EQ(store->ValueNames(*key), (Names{"Artist", "Title"}));
+  // No track value; the names are the user's from now on.
+  EXPECT_EQ(store->ValueNames(*key), (Names{"Artist", "Names From", "Title"}));
+  EXPECT_EQ(Stored("00000000", "Names From"), "typed");
   EXPECT_EQ(Stored("00000000", "Title"), "No Title!");
   EXPECT_FALSE(HasScratch());
 }

@@ -46,7 +46,8 @@ class QtDialog : public ::testing::Test {
                           [] { return std::uint8_t(2); },
                           names,
                           [this](std::string_view t) { strip.emplace_back(t); },
-                          [this] { main->SetEnabled(true); }};
+                          [this] { main->SetEnabled(true); },
+                          std::nullopt};
     main->Show();  // as the panel is, behind its dialog
     dialog = app->CreateForm<TSetNameForm>(std::move(source));
     dialog->SetPopupParent(main);

@@ -117,6 +117,19 @@ constexpr const char* kZ9a0 = R"(
       .#.#.#.#........#..#.....#....#.#...
     )";
 
+// B, J, O, R and K as the font's table has them.
+constexpr const char* kBjork = R"(
+      .#.#.#..........#....#.#....#.#.#....#.....#.
+      .............................................
+      .#.....#........#..#.....#..#.....#..#...#...
+      .............................................
+      .#.#.#..........#..#.....#..#.#.#....#.#.....
+      .............................................
+      .#.....#..#.....#..#.....#..#.....#..#...#...
+      .............................................
+      .#.#.#......#.#......#.#....#.....#..#.....#.
+    )";
+
 class TitleStripTest : public PanelFixture {
  protected:
   TitleStripTest() {
@@ -195,13 +208,63 @@ TEST_F(TitleStripTest, SmallLettersUseTheCapitalGlyphs) {
 // Anything but digits and letters is a blank cell, and a character written
 // in several UTF-8 bytes still takes one cell.
 TEST_F(TitleStripTest, OtherCharactersAreBlankCellsOfNineColumns) {
-  strip->SetTitleText("-& \xC3\xA9\xE2\x82\xAC.");  // - & blank e-acute euro full-stop
+  strip->SetTitleText("-& \xE2\x99\xAA\xE2\x82\xAC.");  // - & blank note euro full-stop
   EXPECT_EQ(strip->TitleLength(), 6);
   EXPECT_EQ(strip->TitleBitmap().Width(), 54);
   std::string black;
   for (int y = 0; y < 9; ++y)
     black += std::string(54, '.') + "\n";
   EXPECT_EQ(StripBitmap(), black);
+}
+
+// Letters the font lacks are drawn as their Latin, unaccented form, for the
+// strip only: the text itself (what a screen reader hears) stays.
+TEST_F(TitleStripTest, LettersOfOtherScriptsAreDrawnInTheFontsLetters) {
+  strip->SetTitleText("Bj\xC3\xB6rk");
+  EXPECT_EQ(strip->TitleText(), "Bj\xC3\xB6rk");
+  EXPECT_EQ(strip->TitleLength(), 5);
+  EXPECT_EQ(StripBitmap(), Rows(kBjork));
+  strip->SetTitleText("BJORK");
+  EXPECT_EQ(StripBitmap(), Rows(kBjork));
+
+  const struct {
+    const char* what;
+    const char* text;
+    const char* drawn;  // as the same ASCII text would draw it
+  } cases[] = {
+      {"accents", "Gl\xC3\xB3s\xC3\xB3li", "GLOSOLI"},
+      {"two words", "Sigur R\xC3\xB3s", "SIGUR ROS"},
+      {"Cyrillic", "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", "KINO"},
+      {"kana", "\xE3\x81\xA8\xE3\x81\x86\xE3\x81\x8D\xE3\x82\x87\xE3\x81\x86", "TOUKYOU"},
+      {"a sign with no letters stays blank",
+       "A\xE2\x99\xAA"
+       "B",
+       "A B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    strip->SetTitleText(c.drawn);
+    const std::string ascii = StripBitmap();
+    const int length = strip->TitleLength();
+    strip->SetTitleText(c.text);
+    EXPECT_EQ(strip->TitleText(), c.text);
+    EXPECT_EQ(strip->TitleLength(), length);
+    EXPECT_EQ(StripBitmap(), ascii);
+  }
+}
+
+// Written out longer than given (one Han character is a syllable of Latin
+// letters), the drawn text is cut after 255 characters as any text is.
+TEST_F(TitleStripTest, ATransliterationLongerThanTheStripIsCut) {
+  std::string han;
+  for (int i = 0; i < 200; ++i)
+    han += "\xE6\x9D\xB1";  // 200 characters, each "dong" and a blank
+  strip->SetTitleText(han);
+  EXPECT_EQ(strip->TitleText(), han);
+  EXPECT_EQ(strip->TitleLength(), 255);
+  EXPECT_EQ(strip->ShownText().size(), 255u);
+  EXPECT_EQ(strip->ShownText().substr(0, 10), "dong dong ");
+  EXPECT_EQ(strip->TitleBitmap().Width(), 2295);
 }
 
 TEST_F(TitleStripTest, StrayBytesCountOneCellEach) {

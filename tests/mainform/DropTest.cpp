@@ -187,8 +187,14 @@ TEST_F(DropTest, ADiscSeenForTheFirstTimeIsNamedByItsCdTextAndKeepsLaterNames) {
   EXPECT_EQ(form->MyDiscMan1->TrackName(2), "Duet (Ana Flores)");
   EXPECT_EQ(form->PaintBox1->TitleText(), "Opening");
 
-  // Renamed, put back in the demo drive and dropped again: the user's names stay.
-  form->MyDiscMan1->SetTrackName(1, "Overture");
+  EXPECT_EQ(form->MyDiscMan1->NamesFrom(), "CD-Text");
+
+  // Renamed as the naming dialog's "&Okey" does, put back in the demo drive
+  // and dropped again: the user's names stay.
+  form->MyDiscMan1->Batch([&] {
+    form->MyDiscMan1->SetTrackName(1, "Overture");
+    form->MyDiscMan1->SetNamesFrom(TMyDiscMan::kFromTyped);
+  });
   Drop({WriteCueBin(dir, "other", {{300}})});
   Advance(3000);
   Drop({cue});
@@ -196,6 +202,49 @@ TEST_F(DropTest, ADiscSeenForTheFirstTimeIsNamedByItsCdTextAndKeepsLaterNames) {
   ASSERT_EQ(form->MyDiscMan1->Serial(), SerialOf(cue));
   EXPECT_EQ(form->MyDiscMan1->TrackName(1), "Overture");
   EXPECT_EQ(form->MyDiscMan1->Artist(), "Night Ferry");
+}
+
+// Names taken from a sheet follow it: a TITLE corrected after the first play
+// shows, and is stored, at the next insert. Typed names never move.
+TEST_F(DropTest, AnEditedSheetsNewNamesShowAtTheNextInsertUnlessTheUserTypedNames) {
+  const auto sheet = [](const char* title, const char* track) {
+    return std::string("TITLE \"") + title + "\"\nFILE \"edit.bin\" BINARY\n  TRACK 01 AUDIO\n" +
+           "    TITLE \"" + track + "\"\n    INDEX 01 00:00:00\n";
+  };
+  WriteCueBin(dir, "edit", {{300}});
+  const std::string cue = WriteFile(dir, "edit.cue", sheet("Harbour Lihgts", "Opening"));
+  const std::string other = WriteCueBin(dir, "other", {{300}});
+  const auto reinsert = [&] {
+    Drop({other});
+    Advance(3000);
+    Drop({cue});
+    Advance(3000);
+    ASSERT_EQ(form->MyDiscMan1->Serial(), SerialOf(cue));
+  };
+  Drop({cue});
+  Advance(3000);
+  ASSERT_EQ(form->MyDiscMan1->Title(), "Harbour Lihgts");
+  EXPECT_EQ(form->MyDiscMan1->NamesFrom(), "CD-Text");
+
+  WriteFile(dir, "edit.cue", sheet("Harbour Lights", "Opening"));
+  reinsert();
+  EXPECT_EQ(form->MyDiscMan1->Title(), "Harbour Lights");
+  Click(form->StopButton);
+  EXPECT_EQ(form->PaintBox1->TitleText(), "Unknown Harbour Lights");
+  // Stored, not only shown.
+  store::TRegIniFile entry(store, "Quorvane\\CD Player\\" + SerialOf(cue));
+  EXPECT_EQ(entry.ReadString("", "Title", ""), "Harbour Lights");
+  EXPECT_EQ(entry.ReadString("", "Track 1", ""), "Opening");
+
+  // Typed: the sheet's next change is not taken.
+  form->MyDiscMan1->Batch([&] {
+    form->MyDiscMan1->SetTitle("Mine");
+    form->MyDiscMan1->SetNamesFrom(TMyDiscMan::kFromTyped);
+  });
+  WriteFile(dir, "edit.cue", sheet("Harbour Lights (Remaster)", "Opening"));
+  reinsert();
+  EXPECT_EQ(form->MyDiscMan1->Title(), "Mine");
+  EXPECT_EQ(entry.ReadString("", "Title", ""), "Mine");
 }
 
 // The fixture's drives are not image drives: they stand for physical ones.

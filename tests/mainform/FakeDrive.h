@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/cdaudio/Drive.h"
@@ -15,7 +16,11 @@ class FakeDrive final : public cdaudio::Drive {
   void MarkData(int number) { toc_.tracks.at(number - 1).audio = false; }
   cdaudio::DriveStatus Check() override;
   std::unique_ptr<cdaudio::Claim> Acquire(cdaudio::MciError* error) override;
-  std::string Name() const override { return "fake"; }
+  std::string Name() const override { return name; }
+  cdaudio::DiscNames Names() override { return names; }
+
+  std::string name = "fake";  // "demo" for the built-in demo disc
+  cdaudio::DiscNames names;   // the disc's CD-Text
 
  private:
   bool has_disc_ = false;

@@ -51,6 +51,7 @@ void MainFormTest::Start() {
   services.lookup = lookup;
   services.shuffle_random = shuffle_random;
   services.notify = notify;
+  services.open_url = open_url;
   form = app->CreateForm<TMainForm>(services);
   if (!form->StartFailed()) form->Show();
   ProcessMessages();

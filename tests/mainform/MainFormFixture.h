@@ -60,5 +60,6 @@ class MainFormTest : public ::testing::Test, public tk::testing::ToolkitFixture 
   online::NameLookup* lookup = nullptr;             // the window's name lookups, if a test has them
   TShuffleOrder::TRandom shuffle_random;            // the window's, if a test gives one
   std::function<void(const TTrackNotice&)> notify;  // the desktop's notifications, if any
+  std::function<void(const std::string&)> open_url;  // the desktop's browser
   TMainForm* form = nullptr;
 };

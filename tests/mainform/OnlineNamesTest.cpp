@@ -14,6 +14,9 @@
 #include "catalogue/FSetName.h"
 #include "catalogue/online/NameLookup.h"
 #include "platform/cdaudio/Mci.h"
+#include "platform/discid/DiscId.h"
+
+#include <discid/discid.h>
 
 using namespace tk;
 using LocalReply = LocalHttpServer::Reply;
@@ -48,8 +51,11 @@ class CountingFetcher final : public online::Fetcher {
                                              }),
                                     settle);
   }
+  // The system's word that the network is back: the test says it.
+  void WatchNetwork(std::function<void()> back) override { network_back = std::move(back); }
   THttpFetcher real;
   int in_flight = 0;
+  std::function<void()> network_back;
 };
 
 struct QtFirst {
@@ -244,7 +250,7 @@ TEST_F(OnlineNames, ANewDiscGetsItsNamesFromTheDatabases) {
        "Unknown",
        "No Title",
        "No Name",
-       "failed"},
+       "server"},
       {"a medium of a multi-disc release",
        [&](const online::Disc& d) {
          return std::vector<std::pair<std::string, std::vector<LocalReply>>>{
@@ -290,7 +296,7 @@ TEST_F(OnlineNames, ANewDiscGetsItsNamesFromTheDatabases) {
     EXPECT_EQ(Stored(serial, "Title"), c.title);
     EXPECT_EQ(Stored(serial, "Track 1"), c.track1);
     EXPECT_EQ(cache.Reason(disc.ids.musicbrainz), c.cached);
-    EXPECT_EQ(problems.size(), std::string(c.cached) == "failed" ? 1u : 0u);
+    EXPECT_EQ(problems.size(), std::string(c.cached) == "server" ? 1u : 0u);
     // The panel shows the names at once: the playing track's, and the
     // disc's once stopped.
     EXPECT_EQ(form->PaintBox1->TitleText(), c.track1);
@@ -352,24 +358,22 @@ TEST_F(OnlineNames, AServerThatNeverAnswersTimesOutWhileThePanelGoesOn) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("no answer within 10 s"), std::string::npos);
   EXPECT_EQ(Stored(form->CDROM1->SerialID(), "Title"), "No Title");
-  EXPECT_EQ(cache.Reason(DiscIn().ids.musicbrainz), "failed");
+  EXPECT_NE(problems[0].find("the network failed, asking again in 1 minute"), std::string::npos)
+      << problems[0];
+  // The network's failure is not remembered past this run.
+  EXPECT_EQ(cache.Reason(DiscIn().ids.musicbrainz), "");
+  EXPECT_EQ(names_lookup.Waiting(), 1u);
   // A late answer changes nothing.
   server->Release();
   PumpUntil([] { return false; }, 0);
   ProcessMessages();
   EXPECT_EQ(Stored(form->CDROM1->SerialID(), "Title"), "No Title");
 
-  // Seen again the same day: not asked; the next day: asked again.
+  // The next start asks again at once.
   delete form;
   form = nullptr;
   device.Close();
-  Start();
-  EXPECT_EQ(server->seen.size(), 1u);
-  EXPECT_EQ(names_lookup.Pending(), 0u);
-  delete form;
-  form = nullptr;
-  device.Close();
-  wall_offset += online::NameLookup::kAfterFailure;
+  EXPECT_EQ(names_lookup.Waiting(), 0u);  // going, the window drops its lookups
   Start();
   EXPECT_EQ(names_lookup.Pending(), 1u);
 }
@@ -548,6 +552,268 @@ TEST_F(OnlineNames, QuittingWithARequestInFlightQuitsAtOnceAndWritesNothing) {
   server->Release();
   PumpUntil([] { return false; }, 0);
   EXPECT_EQ(Stored(serial, "Title"), "No Title");
+}
+
+// No network at the first insert, then the network: the disc is not left
+// unnamed for a day. Asked again a minute later, again when the system says
+// the network is back, and at once when the switch is turned off and on.
+TEST_F(OnlineNames, OfflineAtTheFirstInsertThenOnlineTheNamesArrive) {
+  Insert({200, 180, 240});
+  const online::Disc disc = DiscIn();
+  server->Route(
+      "/ws/2/discid/",
+      {{200, mbjson::DiscAnswer(
+                 disc.ids.musicbrainz,
+                 {mbjson::Release("Arrived", "1999",
+                                  {mbjson::Medium({{"Net 1", 1}}, {disc.ids.musicbrainz})})})}});
+  ASSERT_TRUE(server->SetListening(false));  // connections refused: no network
+  Start();
+  const std::string serial = form->CDROM1->SerialID();
+  Settle();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].rfind(
+                "quorvane-cdplayer: no names for disc " + serial + " from MusicBrainz: ", 0),
+            0u)
+      << problems[0];
+  EXPECT_NE(problems[0].find("the network failed, asking again in 1 minute, when the network is "
+                             "back, or at the next start"),
+            std::string::npos)
+      << problems[0];
+  EXPECT_EQ(cache.Reason(disc.ids.musicbrainz), "");
+  EXPECT_EQ(Stored(serial, "Title"), "No Title");
+
+  // A minute later, still offline: asked again, and the next pause is longer.
+  Advance(59000);
+  EXPECT_EQ(names_lookup.Pending(), 0u);
+  Advance(1000);
+  EXPECT_EQ(names_lookup.Pending(), 1u);
+  Settle();
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[1].find("asking again in 5 minutes"), std::string::npos) << problems[1];
+
+  // The network comes back: asked at once, not 5 minutes later.
+  ASSERT_TRUE(server->SetListening(true));
+  ASSERT_TRUE(fetcher.network_back) << "nobody watches the network";
+  fetcher.network_back();
+  EXPECT_EQ(names_lookup.Pending(), 1u);
+  Settle();
+  EXPECT_EQ(server->seen.size(), 1u);
+  EXPECT_EQ(Stored(serial, "Title"), "Arrived");
+  EXPECT_EQ(Stored(serial, "Names From").rfind("MusicBrainz release", 0), 0u);
+  EXPECT_EQ(form->PaintBox1->TitleText(), "Net 1");
+  EXPECT_EQ(names_lookup.Waiting(), 0u);
+}
+
+TEST_F(OnlineNames, TurningTheSwitchOffAndOnAfterAFailureAsksAtOnce) {
+  Insert({200, 180, 240});
+  const online::Disc disc = DiscIn();
+  server->Route(
+      "/ws/2/discid/",
+      {{500, "down"},
+       {200, mbjson::DiscAnswer(
+                 disc.ids.musicbrainz,
+                 {mbjson::Release("On Again", "1999",
+                                  {mbjson::Medium({{"a", 1}}, {disc.ids.musicbrainz})})})}});
+  ASSERT_TRUE(server->SetListening(false));
+  Start();
+  Settle();
+  EXPECT_EQ(names_lookup.Waiting(), 1u);
+  EXPECT_TRUE(form->LookUpAgain1->Enabled());
+  form->LookUpNames1->Click();  // off: nothing waits any more
+  EXPECT_EQ(names_lookup.Waiting(), 0u);
+  EXPECT_FALSE(form->LookUpAgain1->Enabled()) << "asking again with lookups off";
+  ASSERT_TRUE(server->SetListening(true));
+  form->LookUpNames1->Click();  // on: asked now
+  EXPECT_EQ(names_lookup.Pending(), 1u);
+  EXPECT_TRUE(form->LookUpAgain1->Enabled());
+  Settle();
+  // The server failed: an hour, not asked by the next switch either.
+  EXPECT_EQ(cache.Reason(disc.ids.musicbrainz), "server");
+  ASSERT_FALSE(problems.empty());
+  EXPECT_NE(problems.back().find("HTTP status 500; the server failed, asking again in 1 hour"),
+            std::string::npos)
+      << problems.back();
+  form->LookUpNames1->Click();
+  form->LookUpNames1->Click();
+  EXPECT_EQ(names_lookup.Pending(), 0u);
+  // "Look Up This Disc Again" asks past it.
+  form->LookUpAgain1->Click();
+  Settle();
+  EXPECT_EQ(Stored(form->CDROM1->SerialID(), "Title"), "On Again");
+}
+
+class AskedAgain : public NamingMeanwhile {
+ protected:
+  // A disc the first answer named; the second answer differs.
+  void StartNamedOnline() {
+    Insert({200, 180, 240});
+    const online::Disc disc = DiscIn();
+    const auto answer = [&](const char* title, const char* track) {
+      return LocalReply{
+          200, mbjson::DiscAnswer(disc.ids.musicbrainz,
+                                  {mbjson::Release(title, "1999",
+                                                   {mbjson::Medium({{track, 1}, {"b", 1}, {"c", 1}},
+                                                                   {disc.ids.musicbrainz})})})};
+    };
+    server->Route("/ws/2/discid/", {answer("First", "One"), answer("Corrected", "Uno")});
+    Start();
+    serial = form->CDROM1->SerialID();
+    Settle();
+    ASSERT_EQ(Stored(serial, "Title"), "First");
+  }
+  std::string serial;
+};
+
+TEST_F(AskedAgain, AutomaticNamesAreReplacedByTheNewAnswer) {
+  StartNamedOnline();
+  EXPECT_TRUE(form->LookUpAgain1->Enabled());
+  form->LookUpAgain1->Click();
+  Settle();
+  EXPECT_EQ(server->seen.size(), 2u);
+  EXPECT_EQ(Stored(serial, "Title"), "Corrected");
+  EXPECT_EQ(Stored(serial, "Track 1"), "Uno");
+  EXPECT_EQ(form->PaintBox1->TitleText(), "Uno");
+  EXPECT_EQ(Dialog(), nullptr);
+}
+
+TEST_F(AskedAgain, TypedNamesGoToTheDialogForReviewAndOnlyOkeyWritesThem) {
+  const struct {
+    const char* what;
+    bool okey;
+    const char* title_after;
+    const char* track1_after;
+    const char* from_after;
+  } cases[] = {
+      {"Cancel writes nothing", false, "Typed", "Mine", "typed"},
+      {"Okey writes what the dialog shows", true, "Corrected", "Uno", "typed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewServer();
+    StartNamedOnline();
+    // Named by the user, as the dialog's "&Okey" does.
+    form->MyDiscMan1->Batch([&] {
+      form->MyDiscMan1->SetTitle("Typed");
+      form->MyDiscMan1->SetTrackName(1, "Mine");
+      form->MyDiscMan1->SetNamesFrom(TMyDiscMan::kFromTyped);
+    });
+    form->LookUpAgain1->Click();
+    Settle();
+    EXPECT_EQ(Stored(serial, "Title"), "Typed") << "written before the user said so";
+    TSetNameForm* dialog = Dialog();
+    ASSERT_NE(dialog, nullptr) << "no dialog to review the answer";
+    EXPECT_FALSE(form->Enabled());
+    EXPECT_EQ(dialog->Edit1->Text(), "Ensemble");
+    EXPECT_EQ(dialog->Edit2->Text(), "Corrected");
+    ASSERT_EQ(dialog->ListView1->Items().Count(), 3);
+    EXPECT_EQ(dialog->ListView1->Items()[0]->Caption(), TSetNameForm::ItemCaption(1, "Uno"));
+    EXPECT_TRUE(dialog->Button1->Enabled());  // the answer may be taken as it is
+    (c.okey ? dialog->Button1 : dialog->Button2)->HostClick();
+    ProcessMessages();
+    EXPECT_EQ(Dialog(), nullptr);
+    EXPECT_TRUE(form->Enabled());
+    EXPECT_EQ(Stored(serial, "Title"), c.title_after);
+    EXPECT_EQ(Stored(serial, "Track 1"), c.track1_after);
+    EXPECT_EQ(Stored(serial, "Names From"), c.from_after);
+    EXPECT_EQ(Stored("TEMPDISC", "Title"), "(missing)");
+    delete form;
+    form = nullptr;
+    device.Close();
+    store::TRegIniFile(store, "Quorvane").DeleteKey("CD Player\\" + serial);
+  }
+}
+
+TEST_F(OnlineNames, TheDemoDiscIsNeverLookedUpNorOfferedForSubmission) {
+  Insert({200, 180, 240});
+  drive[0]->name = "demo";
+  std::vector<std::string> opened;
+  open_url = [&](const std::string& url) { opened.push_back(url); };
+  Start();
+  Advance(3000);
+  EXPECT_EQ(names_lookup.Pending(), 0u);
+  EXPECT_FALSE(form->LookUpAgain1->Enabled());
+  EXPECT_FALSE(form->SubmitDisc1->Enabled());
+  form->LookUpAgain1Click(nullptr);  // even called directly
+  form->SubmitDisc1Click(nullptr);
+  form->LookUpNames1->Click();
+  form->LookUpNames1->Click();
+  PumpUntil([] { return false; }, 0);
+  EXPECT_TRUE(server->seen.empty());
+  EXPECT_TRUE(opened.empty());
+}
+
+// libdiscid's own address for the same table of contents, made here from
+// the table directly.
+std::string SubmissionUrlOf(const cdaudio::Toc& toc) {
+  DiscId* d = discid_new();
+  int offsets[100] = {};
+  offsets[0] = toc.leadout + cdaudio::kLeadInSectors;
+  for (const cdaudio::Track& t : toc.tracks)
+    offsets[t.number] = t.start + cdaudio::kLeadInSectors;
+  std::string url;
+  if (discid_put(d, toc.tracks.front().number, toc.tracks.back().number, offsets))
+    url = discid_get_submission_url(d);
+  discid_free(d);
+  return url;
+}
+
+TEST_F(OnlineNames, SubmittingAnUnknownDiscOpensLibdiscidsAddressInTheBrowser) {
+  Insert({200, 180, 240});
+  const online::Disc disc = DiscIn();
+  server->Route("toc=", {{200, mbjson::TocAnswer({})}});
+  server->Route("/ws/2/discid/", {{404, R"({"error":"Not Found"})"}});
+  server->Route("cddb+query", {{200, "202 No match found\r\n"}});
+  std::vector<std::string> opened;
+  open_url = [&](const std::string& url) { opened.push_back(url); };
+  Start();
+  Settle();
+  ASSERT_EQ(cache.Reason(disc.ids.musicbrainz), "unknown");
+  EXPECT_TRUE(form->SubmitDisc1->Enabled());
+  EXPECT_EQ(form->SubmitDisc1->Caption(), "&Submit Disc to MusicBrainz...");
+  form->SubmitDisc1->Click();
+  ASSERT_EQ(opened.size(), 1u);
+  const std::string expected = SubmissionUrlOf(drive[0]->Check().toc);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(opened[0], expected);
+  EXPECT_NE(opened[0].find("id=" + disc.ids.musicbrainz), std::string::npos) << opened[0];
+  EXPECT_EQ(opened[0].rfind("http", 0), 0u);
+
+  // A disc whose names came from MusicBrainz is known there: not offered.
+  form->MyDiscMan1->SetNamesFrom("MusicBrainz release 0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+  Click(form->StopButton);
+  EXPECT_FALSE(form->SubmitDisc1->Enabled());
+  // No disc: neither item.
+  Click(form->StopButton);  // eject
+  EXPECT_FALSE(form->SubmitDisc1->Enabled());
+  EXPECT_FALSE(form->LookUpAgain1->Enabled());
+}
+
+// A new disc shows its names at once and stores them, all together, only
+// once the panel's first frame is out: nothing is written (and so nothing
+// synced to the disk) before it.
+TEST_F(OnlineNames, ANewDiscIsStoredInOneGoAfterTheFirstFrame) {
+  Insert({200, 180, 240});
+  drive[0]->names = {"Sheet Artist", "Sheet Title", {"First", "", "Third"}};
+  WriteSetting("Look Up Names", "0");
+  WriteSetting("Default Drive", "D");               // a first start's scan is another matter
+  std::vector<std::pair<std::string, int>> writes;  // statement, frames so far
+  store->SetStepHook([&](std::string_view sql) {
+    const std::string text(sql);
+    if (text.rfind("INSERT", 0) == 0 || text.rfind("UPDATE", 0) == 0 ||
+        text.rfind("DELETE", 0) == 0 || text.rfind("REPLACE", 0) == 0)
+      writes.emplace_back(text, desktop.hosts.empty() ? 0 : desktop.hosts.front()->frames);
+  });
+  Start();
+  store->SetStepHook(nullptr);
+  ASSERT_FALSE(writes.empty()) << "the new disc was never stored";
+  for (const auto& [sql, frames] : writes)
+    EXPECT_GE(frames, 1) << "written before the first frame: " << sql;
+  EXPECT_EQ(form->PaintBox1->TitleText(), "First");
+  const std::string serial = form->CDROM1->SerialID();
+  EXPECT_EQ(Stored(serial, "Artist"), "Sheet Artist");
+  EXPECT_EQ(Stored(serial, "Track 2"), "No Name");
+  EXPECT_EQ(Stored(serial, "Track 3"), "Third");
+  EXPECT_EQ(Stored(serial, "Names From"), "CD-Text");
 }
 
 }  // namespace

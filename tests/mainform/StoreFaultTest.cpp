@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                 lock = std::make_unique<st::LockHolder>(path);
                 ASSERT_TRUE(lock->Holding());
               },
-              "title: Not yet set\nrepeat: off\nplaying: yes\n" + std::string(kLockedBox) +
+              "title: No Name\nrepeat: off\nplaying: yes\n" + std::string(kLockedBox) +
                   "box: Failed to set data for 'Default Drive'\n"
                   "box: Failed to create key " +
                   "{serial}\nbox: Failed to set data for 'Repeat'\n",
@@ -196,7 +196,7 @@ TEST_F(StoreFaults, DuringALongLockTheNamingDialogStaysShutAndNoNameIsOverwritte
     return out + Boxes();
   });
   EXPECT_EQ(seen.substr(0, seen.find("box: ")),
-            "title: Not yet set\ndialog: stayed shut\npanel: enabled\n");
+            "title: No Name\ndialog: stayed shut\npanel: enabled\n");
   EXPECT_NE(seen.find("box: Failed to create key " + std::string(TSetNameForm::kScratch)),
             std::string::npos)
       << seen;

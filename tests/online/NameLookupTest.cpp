@@ -49,7 +49,10 @@ class ScriptedFetcher final : public online::Fetcher {
     done(std::move(r));
   }
 
+  void WatchNetwork(std::function<void()> back) override { watching = std::move(back); }
+
   std::deque<Asked> asked;
+  std::function<void()> watching;  // what the system's word would call
 
  private:
   timing::Scheduler& clock_;
@@ -71,11 +74,21 @@ Response Failed(Response::Outcome outcome = Response::Outcome::kFailed) {
   return r;
 }
 
+// A failure that is the server's, not the network's (TLS refused).
+Response ServerFailed() {
+  Response r = Failed();
+  r.error = "SSL handshake failed";
+  r.failure = Response::Failure::kServer;
+  return r;
+}
+
 const cdaudio::Toc kToc = TestToc({200, 180, 240});
 const online::Disc kDisc = *online::DescribeDisc(kToc);
 
+constexpr char kMbid[] = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+
 std::string Found(const std::string& title) {
-  return R"({"releases":[{"title":")" + title +
+  return R"({"releases":[{"id":")" + std::string(kMbid) + R"(","title":")" + title +
          R"(","artist-credit":[{"name":"Ensemble"}],"media":[{"discs":[{"id":")" +
          kDisc.ids.musicbrainz +
          R"("}],"tracks":[{"title":"One"},{"title":"Two"},{"title":"Three"}]}]}]})";
@@ -84,14 +97,24 @@ std::string Found(const std::string& title) {
 class NameLookupTest : public ::testing::Test {
  protected:
   NameLookupTest() {
-    lookup.OnNames = [this](const std::string& serial, const TDiscNames& n) {
+    lookup.OnNames = [this](const std::string& serial, const online::Found& n) {
       found.push_back({serial, n});
     };
+
     lookup.OnProblem = [this](const std::string& line) { problems.push_back(line); };
   }
 
-  bool Look(const std::string& serial = "0012AB9F", const cdaudio::Toc& toc = kToc) {
-    return lookup.Look(serial, toc, servers);
+  bool Look(const std::string& serial = "0012AB9F", const cdaudio::Toc& toc = kToc,
+            bool again = false) {
+    return lookup.Look(serial, toc, servers, again);
+  }
+  // Answers the request in flight and lets the spacing pass.
+  void AnswerAll(const std::vector<Response>& answers) {
+    for (const Response& r : answers) {
+      scheduler.Advance(1s);
+      fetcher.Answer(r);
+    }
+    scheduler.Advance(1s);
   }
   std::string Url(std::size_t i) const { return fetcher.asked.at(i).request.url; }
   timing::Duration At(std::size_t i) const { return fetcher.asked.at(i).at; }
@@ -107,7 +130,7 @@ class NameLookupTest : public ::testing::Test {
                             "QuorvaneCDPlayer/9.9 ( test@example.org )",
                             "9.9"};
   online::Servers servers{"https://mb.example", "https://cddb.example/cddb.cgi", ""};
-  std::vector<std::pair<std::string, TDiscNames>> found;
+  std::vector<std::pair<std::string, online::Found>> found;
   std::vector<std::string> problems;
 };
 
@@ -122,50 +145,77 @@ TEST_F(NameLookupTest, TheSourcesAreAskedInTurnUntilOneKnowsTheDisc) {
     std::vector<std::string> asked;  // a piece of each request's URL
     const char* title;               // "" for nothing found
     const char* cached;              // what the cache holds after
-    std::size_t problems;
+    const char* from;                // the entry found, or what the one line says
   } cases[] = {
-      {"MusicBrainz knows the ID", {Http(200, Found("ById"))}, {"discid/"}, "ById", "", 0},
+      {"MusicBrainz knows the ID",
+       {Http(200, Found("ById"))},
+       {"discid/"},
+       "ById",
+       "",
+       "MusicBrainz release 0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"},
       {"then the TOC",
        {Http(404), Http(200, Found("ByToc"))},
        {"fmt=json", "toc=1+3+"},
        "ByToc",
        "",
-       0},
+       "MusicBrainz release 0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"},
       {"then gnudb",
        {Http(404), Http(200, none), Http(200, "200 rock 0a0b0c03 Cddb / Album\n"),
         Http(200, entry)},
        {"discid/", "toc=", "cddb+query+", "cddb+read+rock+0a0b0c03"},
        "Album",
        "",
-       0},
+       "CDDB rock 0a0b0c03"},
       {"an ID answer without this disc counts as unknown",
        {Http(200, none), Http(404), Http(200, "202 No match found\n")},
        {"discid/", "toc=", "cddb+query"},
        "",
        "unknown",
-       0},
+       ""},
       {"nobody knows it",
        {Http(404), Http(404), Http(200, "211 inexact\nx 11111111 A\n.\n")},
        {"discid/", "toc=", "cddb+query"},
        "",
        "unknown",
-       0},
-      {"a malformed answer", {Http(200, "{\"releases\":[")}, {"discid/"}, "", "failed", 1},
-      {"a server error", {Http(500, "oops")}, {"discid/"}, "", "failed", 1},
-      {"no network", {Failed()}, {"discid/"}, "", "failed", 1},
-      {"a runaway answer", {Failed(Response::Outcome::kTooLarge)}, {"discid/"}, "", "failed", 1},
+       ""},
+      {"a malformed answer",
+       {Http(200, "{\"releases\":[")},
+       {"discid/"},
+       "",
+       "server",
+       "the server failed, asking again in 1 hour"},
+      {"a server error",
+       {Http(500, "oops")},
+       {"discid/"},
+       "",
+       "server",
+       "the server failed, asking again in 1 hour"},
+      {"TLS refused", {ServerFailed()}, {"discid/"}, "", "server", "the server failed"},
+      {"no network",
+       {Failed()},
+       {"discid/"},
+       "",
+       "",
+       "the network failed, asking again in 1 minute, when the network is back, or at the next "
+       "start"},
+      {"a runaway answer",
+       {Failed(Response::Outcome::kTooLarge)},
+       {"discid/"},
+       "",
+       "server",
+       "the server failed"},
       {"gnudb refuses the query",
        {Http(404), Http(404), Http(200, "409 No handshake\n")},
        {"discid/", "toc=", "cddb+query"},
        "",
-       "failed",
-       1},
+       "server",
+       "the server failed"},
       {"gnudb's entry is broken",
        {Http(404), Http(404), Http(200, "200 rock 0a0b0c03 A / B\n"), Http(200, "<html>")},
        {"discid/", "toc=", "cddb+query", "cddb+read"},
        "",
-       "failed",
-       1},
+       "server",
+       "the server failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,22 +237,29 @@ TEST_F(NameLookupTest, TheSourcesAreAskedInTurnUntilOneKnowsTheDisc) {
       const bool mb = Url(i).rfind("https://mb.example/ws/2/discid/", 0) == 0;
       EXPECT_EQ(mb, i < 2 && std::string(c.asked[i]).find("cddb") == std::string::npos);
     }
+    const bool failed = !*c.title && std::string(c.cached) != "unknown";
     if (*c.title) {
       ASSERT_EQ(found.size(), 1u);
       EXPECT_EQ(found[0].first, "0012AB9F");
-      EXPECT_EQ(found[0].second.title, c.title);
-      EXPECT_EQ(found[0].second.tracks.size(), 3u);
+      EXPECT_EQ(found[0].second.names.title, c.title);
+      EXPECT_EQ(found[0].second.names.tracks.size(), 3u);
+      EXPECT_EQ(found[0].second.from, c.from);
+      EXPECT_FALSE(found[0].second.again);
     } else {
       EXPECT_TRUE(found.empty());
     }
     EXPECT_EQ(cache.Reason(kDisc.ids.musicbrainz), c.cached);
-    EXPECT_EQ(problems.size(), c.problems);
-    if (c.problems == 1) {
+    ASSERT_EQ(problems.size(), failed ? 1u : 0u);
+    if (failed) {
       EXPECT_EQ(problems[0].rfind("quorvane-cdplayer: no names for disc 0012AB9F from ", 0), 0u)
           << problems[0];
-      EXPECT_NE(problems[0].find("trying again tomorrow"), std::string::npos);
+      EXPECT_NE(problems[0].find(c.from), std::string::npos) << problems[0];
     }
     EXPECT_EQ(lookup.Pending(), 0u);
+    // Only the network's failure leaves a next try on the clock.
+    const bool network = std::string(c.what) == "no network";
+    EXPECT_EQ(lookup.Waiting(), network ? 1u : 0u);
+    lookup.CancelAll();
     EXPECT_EQ(scheduler.ActiveTimers(), 0u) << "a timer left running";
   }
 }
@@ -258,7 +315,7 @@ TEST_F(NameLookupTest, A503IsRetriedAfterTheServersWaitOrLongerEachTimeThenGiven
   fetcher.Answer(Http(503));  // the fourth: given up
   scheduler.Advance(5min);
   EXPECT_EQ(fetcher.asked.size(), 4u);
-  EXPECT_EQ(cache.Reason(kDisc.ids.musicbrainz), "failed");
+  EXPECT_EQ(cache.Reason(kDisc.ids.musicbrainz), "server");
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("503"), std::string::npos);
 }
@@ -270,7 +327,7 @@ TEST_F(NameLookupTest, A503ThenAnAnswerFindsTheNames) {
   ASSERT_EQ(fetcher.asked.size(), 2u);
   fetcher.Answer(Http(200, Found("Patient")));
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].second.title, "Patient");
+  EXPECT_EQ(found[0].second.names.title, "Patient");
   EXPECT_TRUE(problems.empty());
 }
 
@@ -283,31 +340,48 @@ TEST_F(NameLookupTest, ARequestNotAnsweredInTenSecondsIsAbandonedAndFails) {
   EXPECT_TRUE(*fetcher.asked[0].dropped);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("no answer within 10 s"), std::string::npos);
-  EXPECT_EQ(cache.Reason(kDisc.ids.musicbrainz), "failed");
+  // The network's failure: asked again soon, not remembered.
+  EXPECT_NE(problems[0].find("the network failed"), std::string::npos);
+  EXPECT_EQ(cache.Reason(kDisc.ids.musicbrainz), "");
+  EXPECT_EQ(lookup.Waiting(), 1u);
+  lookup.CancelAll();
   EXPECT_EQ(scheduler.ActiveTimers(), 0u);
 }
 
-TEST_F(NameLookupTest, AFailedDiscWaitsADayAndAnUnknownOneThirtyDays) {
+TEST_F(NameLookupTest, AServerThatFailedWaitsAnHourThenADayAndAnUnknownDiscThirtyDays) {
   const struct {
     const char* what;
     std::vector<Response> answers;
     std::int64_t wait;
+    const char* cached;
   } cases[] = {
-      {"failed", {Failed()}, online::NameLookup::kAfterFailure},
+      {"the server failed", {Http(502)}, online::NameLookup::kAfterServerFailure, "server"},
+      {"and again: a day",
+       {Http(502)},
+       online::NameLookup::kAfterSecondServerFailure,
+       "server-again"},
+      {"and again: still a day",
+       {Http(200, "<html>")},
+       online::NameLookup::kAfterSecondServerFailure,
+       "server-again"},
       {"unknown",
        {Http(404), Http(404), Http(200, "202 none\n")},
-       online::NameLookup::kAfterUnknown},
+       online::NameLookup::kAfterUnknown,
+       "unknown"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    cache.Forget(kDisc.ids.musicbrainz);
     fetcher.asked.clear();
+    problems.clear();
     ASSERT_TRUE(Look());
-    for (const Response& r : c.answers) {
-      scheduler.Advance(1s);
-      fetcher.Answer(r);
+    AnswerAll(c.answers);
+    EXPECT_EQ(cache.Reason(kDisc.ids.musicbrainz), c.cached);
+    if (std::string(c.cached) != "unknown") {
+      ASSERT_EQ(problems.size(), 1u);
+      const char* when =
+          std::string(c.cached) == "server" ? "asking again in 1 hour" : "asking again in 1 day";
+      EXPECT_NE(problems[0].find(when), std::string::npos) << problems[0];
     }
-    scheduler.Advance(1s);
     const std::size_t asked = fetcher.asked.size();
     wall_offset += c.wait - 10;
     EXPECT_FALSE(Look());  // seen again too soon: not asked
@@ -317,6 +391,86 @@ TEST_F(NameLookupTest, AFailedDiscWaitsADayAndAnUnknownOneThirtyDays) {
     EXPECT_EQ(fetcher.asked.size(), asked + 1);
     lookup.CancelAll();
   }
+}
+
+TEST_F(NameLookupTest, TheNetworksFailureIsAskedAgainAfterAGrowingPauseOrWhenItIsBack) {
+  ASSERT_TRUE(Look());
+  // 1, 5 and 30 minutes, then 2 hours, and 2 hours from then on.
+  const std::chrono::minutes pauses[] = {1min, 5min, 30min, 120min, 120min};
+  std::size_t asked = 1;
+  for (const auto pause : pauses) {
+    SCOPED_TRACE(pause.count());
+    problems.clear();
+    fetcher.Answer(Failed());
+    ASSERT_EQ(problems.size(), 1u);
+    const std::string words = pause == 1min    ? "1 minute"
+                              : pause == 5min  ? "5 minutes"
+                              : pause == 30min ? "30 minutes"
+                                               : "2 hours";
+    EXPECT_NE(problems[0].find("asking again in " + words + ","), std::string::npos) << problems[0];
+    EXPECT_EQ(cache.Reason(kDisc.ids.musicbrainz), "");
+    scheduler.Advance(pause - 1s);
+    EXPECT_EQ(fetcher.asked.size(), asked);
+    scheduler.Advance(1s);
+    ASSERT_EQ(fetcher.asked.size(), ++asked);
+    EXPECT_NE(Url(asked - 1).find("discid/"), std::string::npos);  // from the start
+  }
+
+  // The network comes back while the disc waits: asked at once.
+  fetcher.Answer(Failed());
+  ASSERT_TRUE(fetcher.watching) << "the fetcher was not asked to watch the network";
+  scheduler.Advance(1s);
+  EXPECT_EQ(fetcher.asked.size(), asked);
+  fetcher.watching();
+  ASSERT_EQ(fetcher.asked.size(), ++asked);
+  fetcher.Answer(Http(200, Found("Back")));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].second.names.title, "Back");
+  EXPECT_EQ(lookup.Waiting(), 0u);
+  EXPECT_EQ(scheduler.ActiveTimers(), 0u);
+
+  // Seen again while it waits (the disc put back): asked at once too, and a
+  // later word of the network finds nothing waiting.
+  ASSERT_TRUE(Look("0000BEEF", TestToc({100, 100})));
+  scheduler.Advance(1s);
+  fetcher.Answer(Failed());
+  EXPECT_EQ(lookup.Waiting(), 1u);
+  const std::size_t before = fetcher.asked.size();
+  ASSERT_TRUE(Look("0000BEEF", TestToc({100, 100})));
+  scheduler.Advance(1s);  // the spacing between requests
+  EXPECT_EQ(fetcher.asked.size(), before + 1);
+  EXPECT_EQ(lookup.Waiting(), 0u);
+  fetcher.watching();
+  EXPECT_EQ(fetcher.asked.size(), before + 1);
+  lookup.CancelAll();
+  EXPECT_EQ(scheduler.ActiveTimers(), 0u);
+}
+
+TEST_F(NameLookupTest, AgainAsksPastTheMemoryAndSaysSoWithTheAnswer) {
+  cache.Remember(kDisc.ids.musicbrainz, kTestEpoch + 1000000, "unknown");
+  EXPECT_FALSE(Look());
+  ASSERT_TRUE(Look("0012AB9F", kToc, /*again=*/true));
+  fetcher.Answer(Http(200, Found("Again")));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].second.again);
+  EXPECT_EQ(cache.Reason(kDisc.ids.musicbrainz), "");
+
+  // Asked again while an ordinary lookup is in flight: that one's answer
+  // carries the word.
+  found.clear();
+  ASSERT_TRUE(Look("0000BEEF", kToc));
+  EXPECT_FALSE(Look("0000BEEF", kToc));
+  EXPECT_TRUE(Look("0000BEEF", kToc, /*again=*/true));
+  scheduler.Advance(1s);
+  fetcher.Answer(Http(200, Found("Marked")));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].second.again);
+
+  // An older version's "failed" (said for the network too) holds nothing back.
+  cache.Remember(kDisc.ids.musicbrainz, kTestEpoch + 1000000, "failed");
+  scheduler.Advance(1s);
+  EXPECT_TRUE(Look());
+  lookup.CancelAll();
 }
 
 TEST_F(NameLookupTest, DiscsAreAskedAboutOneAtATimeAndEachOnce) {
@@ -339,7 +493,7 @@ TEST_F(NameLookupTest, GoingAwayOrCancellingAbandonsWhatIsInFlightAtOnce) {
     online::NameLookup brief(
         scheduler, fetcher, cache, [] { return kTestEpoch; }, "ua", "1");
     bool called = false;
-    brief.OnNames = [&](const std::string&, const TDiscNames&) { called = true; };
+    brief.OnNames = [&](const std::string&, const online::Found&) { called = true; };
     ASSERT_TRUE(brief.Look("0012AB9F", kToc, servers));
     ASSERT_EQ(fetcher.asked.size(), 1u);
     EXPECT_FALSE(*fetcher.asked[0].dropped);

@@ -38,6 +38,7 @@ const char* Reason(int status) {
 
 LocalHttpServer::LocalHttpServer() : server_(std::make_unique<QTcpServer>()) {
   server_->listen(QHostAddress::LocalHost, 0);
+  port_ = server_->serverPort();
   QObject::connect(server_.get(), &QTcpServer::newConnection, [this] {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
       buffers_[socket];
@@ -62,7 +63,15 @@ LocalHttpServer::~LocalHttpServer() {
 }
 
 std::string LocalHttpServer::Base() const {
-  return "http://127.0.0.1:" + std::to_string(server_->serverPort());
+  return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+bool LocalHttpServer::SetListening(bool on) {
+  if (!on) {
+    server_->close();
+    return true;
+  }
+  return server_->isListening() || server_->listen(QHostAddress::LocalHost, port_);
 }
 
 void LocalHttpServer::Route(std::string piece, std::vector<Reply> replies) {

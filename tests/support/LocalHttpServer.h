@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,9 @@ class LocalHttpServer {
 
   // "http://127.0.0.1:<port>"
   std::string Base() const;
+  // Off, connections to the port are refused, as with no network; on again,
+  // it listens on the same port. False when the port could not be had back.
+  bool SetListening(bool on);
   void Route(std::string piece, std::vector<Reply> replies);
   // Answers every held request with the reply it was held with (hold off).
   void Release();
@@ -61,6 +65,7 @@ class LocalHttpServer {
   static void Send(QTcpSocket* socket, const Reply& reply);
 
   std::unique_ptr<QTcpServer> server_;
+  std::uint16_t port_ = 0;
   std::vector<Route_> routes_;
   std::map<QTcpSocket*, std::string> buffers_;
   std::vector<std::pair<QTcpSocket*, Reply>> held_;

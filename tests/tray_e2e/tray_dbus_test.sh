@@ -65,7 +65,7 @@ expect_layout() {
   fail "menu $what: got '$got', wanted '$want'"
 }
 # Access keys go as dbusmenu's underscores.
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|_About enabled -|-|_Exit enabled -" "at start"
+expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" "at start"
 event() {
   dbus-send --session --print-reply --dest="$service" "$(prop Menu)" com.canonical.dbusmenu.Event \
     "int32:$1" string:clicked variant:int32:0 uint32:0 >/dev/null || fail "Event $1"
@@ -76,10 +76,10 @@ visible() { xdotool search --onlyvisible --name '^Quorvane CD Player$' >/dev/nul
 hint=$(id_of H_int)
 [ -n "$hint" ] || fail "no H_int item"
 event "$hint"
-expect_layout "Hide enabled -|H_int enabled checkmark:1|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "Hide enabled -|H_int enabled checkmark:1|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" \
   "after H_int"
 event "$hint"
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" \
   "after H_int twice"
 
 # Activate is the left click: the window hides to the icon and comes back,
@@ -89,18 +89,18 @@ activate() {
     org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null || fail "Activate"
 }
 activate
-expect_layout "Show enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|_About enabled -|-|_Exit enabled -" "after Activate"
+expect_layout "Show enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" "after Activate"
 for _ in $(seq 50); do visible || break; sleep 0.1; done
 visible && fail "the window stayed on screen after Activate"
 activate
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" \
   "after a second Activate"
 for _ in $(seq 50); do visible && break; sleep 0.1; done
 visible || fail "the window did not come back after a second Activate"
 
 # "Show"/"Hide" from the menu does the same.
 event "$(id_of Hide)"
-expect_layout "Show enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|_About enabled -|-|_Exit enabled -" "after Hide"
+expect_layout "Show enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" "after Hide"
 
 # "Exit" from the panel's menu ends the player cleanly.
 event "$(id_of _Exit)"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/desktop/HttpFetcher.h"
 
+#include "app/desktop/NetworkWatch.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,6 +13,27 @@
 namespace {
 
 constexpr int kMostRedirects = 3;
+
+// What the network did wrong, as opposed to the server (TLS, redirects, the
+// protocol): asked again as soon as the network may be back.
+bool NetworkFault(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -51,6 +74,7 @@ class THttpFetcher::Reply final : public online::Fetch {
     } else {
       response.outcome = online::Response::Outcome::kFailed;
       response.error = reply_->errorString().left(300).toStdString();
+      if (!NetworkFault(reply_->error())) response.failure = online::Response::Failure::kServer;
     }
     Deliver(std::move(response));
   }
@@ -94,4 +118,9 @@ std::unique_ptr<online::Fetch> THttpFetcher::Get(const online::Request& request,
   if (!request.accept.empty()) q.setRawHeader("Accept", QByteArray::fromStdString(request.accept));
   q.setMaximumRedirectsAllowed(kMostRedirects);
   return std::make_unique<Reply>(manager_->get(q), request.max_bytes, std::move(done));
+}
+
+void THttpFetcher::WatchNetwork(std::function<void()> back) {
+  watch_.reset();
+  if (back) watch_ = std::make_unique<TNetworkWatch>(std::move(back));
 }

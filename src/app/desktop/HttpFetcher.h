@@ -6,6 +6,7 @@
 #include "catalogue/online/Fetch.h"
 
 class QNetworkAccessManager;
+class TNetworkWatch;
 
 // HTTP GETs through QtNetwork on the main loop, for the name lookups. Nothing
 // here blocks: DNS, the connection and the transfer all run on the event
@@ -20,8 +21,10 @@ class THttpFetcher final : public online::Fetcher {
   THttpFetcher& operator=(const THttpFetcher&) = delete;
 
   std::unique_ptr<online::Fetch> Get(const online::Request& request, Done done) override;
+  void WatchNetwork(std::function<void()> back) override;
 
  private:
   class Reply;
   std::unique_ptr<QNetworkAccessManager> manager_;
+  std::unique_ptr<TNetworkWatch> watch_;
 };

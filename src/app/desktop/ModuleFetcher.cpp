@@ -19,6 +19,7 @@ class Refused final : public online::Fetch {
       online::Response response;
       response.outcome = online::Response::Outcome::kFailed;
       response.error = why;
+      response.failure = online::Response::Failure::kServer;  // nothing a network brings back
       done(std::move(response));
     });
   }
@@ -53,4 +54,9 @@ std::unique_ptr<online::Fetch> TModuleFetcher::Get(const online::Request& reques
   if (!tried_) Load();
   if (real_ == nullptr) return std::make_unique<Refused>(why_, std::move(done));
   return real_->Get(request, std::move(done));
+}
+
+void TModuleFetcher::WatchNetwork(std::function<void()> back) {
+  // Only after a request went through the module: it is loaded by then.
+  if (real_ != nullptr) real_->WatchNetwork(std::move(back));
 }

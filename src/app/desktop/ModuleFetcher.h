@@ -23,6 +23,7 @@ class TModuleFetcher final : public online::Fetcher {
   TModuleFetcher& operator=(const TModuleFetcher&) = delete;
 
   std::unique_ptr<online::Fetch> Get(const online::Request& request, Done done) override;
+  void WatchNetwork(std::function<void()> back) override;
 
   // The module's place relative to the running program, the same in the
   // build tree and where it is installed; "" when the program's own place

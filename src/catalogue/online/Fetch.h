@@ -30,6 +30,11 @@ struct Response {
   // Retry-After in whole seconds, when the server sent a number.
   std::optional<int> retry_after;
   std::string error;  // what went wrong, for kFailed
+  // For kFailed, whose fault: the network's (a name not resolved, a
+  // connection refused or reset, a timeout, no route), asked again soon, or
+  // the server's (TLS, a broken protocol), asked again much later.
+  enum class Failure { kNetwork, kServer };
+  Failure failure = Failure::kNetwork;
 };
 
 // A request in flight. Dropping it abandons the request at once: the answer,
@@ -47,6 +52,10 @@ class Fetcher {
   using Done = std::function<void(Response)>;
   virtual ~Fetcher() = default;
   virtual std::unique_ptr<Fetch> Get(const Request& request, Done done) = 0;
+  // From now on `back` runs, on the main thread, each time the system says
+  // the network became reachable; null stops that. Where nothing can say
+  // so, never.
+  virtual void WatchNetwork(std::function<void()> back) { (void)back; }
 };
 
 }  // namespace online

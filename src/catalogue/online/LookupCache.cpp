@@ -32,7 +32,7 @@ bool ValidKey(const std::string& key) {
 }
 
 bool ValidReason(const std::string& why) {
-  return why == "failed" || why == "unknown";
+  return why == "server" || why == "server-again" || why == "unknown" || why == "failed";
 }
 
 // mkdir -p with private folders.

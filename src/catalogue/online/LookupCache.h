@@ -8,8 +8,9 @@
 namespace online {
 
 // What the player remembers of past lookups, so that a disc is not asked
-// about again too soon: "failed" (no answer; again tomorrow) and "unknown"
-// (neither database knows it; again in a month). One small text file under
+// about again too soon: "server" and "server-again" (a server answered
+// badly once, or more often), "unknown" (neither database knows it), and
+// "failed", which older versions wrote for any failure. One small text file under
 // the user's cache folder, never the settings store, so that the catalogue
 // tool and its exports never see it; losing it costs a few requests, no
 // names. Times are wall-clock seconds since the epoch. Main thread.
@@ -28,7 +29,7 @@ class LookupCache {
 
   // Whether the disc `key` may be asked about at `now`.
   bool Due(const std::string& key, std::int64_t now) const;
-  // Not before `until`; `why` is "failed" or "unknown". Written at once.
+  // Not before `until`; `why` is one of the words above. Written at once.
   void Remember(const std::string& key, std::int64_t until, const std::string& why);
   void Forget(const std::string& key);
 

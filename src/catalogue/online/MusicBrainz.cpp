@@ -210,6 +210,7 @@ Answer ReadAnswer(std::string_view body, const Disc& disc, bool by_toc) {
   }
   answer.verdict = Answer::Verdict::kFound;
   answer.names = NamesOf(*best, disc);
+  answer.release = StringMember(*best->release, "id");
   return answer;
 }
 

@@ -22,8 +22,9 @@ std::string LookupUrl(const std::string& server, const Disc& disc, bool with_toc
 struct Answer {
   enum class Verdict { kFound, kNone, kMalformed };
   Verdict verdict = Verdict::kMalformed;
-  TDiscNames names;  // when found: sized for every track of the disc
-  std::string why;   // when malformed
+  TDiscNames names;     // when found: sized for every track of the disc
+  std::string release;  // when found: the release's MBID, as the server gave it
+  std::string why;      // when malformed
 };
 
 // Reads a 200 answer. A medium fits the disc when it carries the disc's ID,

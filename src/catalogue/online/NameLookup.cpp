@@ -22,6 +22,25 @@ bool IsWebAddress(const std::string& url) {
   return true;
 }
 
+// An MBID as MusicBrainz writes one (8-4-4-4-12 lower-case hexadecimal
+// digits); anything else from the server is not put into the catalogue.
+bool IsMbid(const std::string& id) {
+  if (id.size() != 36) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = id[i];
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::string InWords(timing::Millis pause) {
+  const auto minutes = pause.count() / 60000;
+  if (minutes >= 60 && minutes % 60 == 0)
+    return std::to_string(minutes / 60) + (minutes == 60 ? " hour" : " hours");
+  return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
 }  // namespace
 
 NameLookup::NameLookup(timing::Scheduler& scheduler, Fetcher& fetcher, LookupCache& cache,
@@ -35,27 +54,56 @@ NameLookup::NameLookup(timing::Scheduler& scheduler, Fetcher& fetcher, LookupCac
 
 NameLookup::~NameLookup() {
   *alive_ = false;
+  if (watching_) fetcher_.WatchNetwork(nullptr);
   CancelAll();
 }
 
-bool NameLookup::Look(const std::string& serial, const cdaudio::Toc& toc, const Servers& servers) {
+bool NameLookup::Look(const std::string& serial, const cdaudio::Toc& toc, const Servers& servers,
+                      bool again) {
   auto disc = DescribeDisc(toc);
   if (!disc) return false;
   const auto same = [&](const Job& j) { return j.serial == serial; };
-  if ((current_ && same(*current_)) || std::any_of(queue_.begin(), queue_.end(), same))
-    return false;
-  if (!cache_.Due(disc->ids.musicbrainz, wall_())) return false;
+  Job* queued = current_ && same(*current_) ? current_.get() : nullptr;
+  for (Job& j : queue_)
+    if (queued == nullptr && same(j)) queued = &j;
+  if (queued != nullptr) {
+    if (again) queued->again = true;
+    return again;
+  }
+  // "failed" is an older version's word, said for the network's failures
+  // too: it holds nothing back.
+  const std::string& key = disc->ids.musicbrainz;
+  if (!again && !cache_.Due(key, wall_()) && cache_.Reason(key) != "failed") return false;
+  if (const auto w = waiting_.find(serial); w != waiting_.end()) {
+    scheduler_.StopTimer(w->second.timer);
+    waiting_.erase(w);
+  }
   Job job;
   job.serial = serial;
   job.disc = std::move(*disc);
   job.servers = servers;
+  job.again = again;
   // A trailing slash would double the one each path starts with.
   for (std::string* s : {&job.servers.musicbrainz, &job.servers.cddb})
     while (!s->empty() && s->back() == '/')
       s->pop_back();
+  Queue(std::move(job));
+  return true;
+}
+
+void NameLookup::Queue(Job job) {
   queue_.push_back(std::move(job));
   StartNext();
-  return true;
+}
+
+void NameLookup::NetworkBack() {
+  std::map<std::string, Parked> waiting;
+  waiting.swap(waiting_);
+  for (auto& [serial, w] : waiting) {
+    scheduler_.StopTimer(w.timer);
+    queue_.push_back(std::move(w.job));
+  }
+  StartNext();
 }
 
 void NameLookup::CancelAll() {
@@ -63,6 +111,9 @@ void NameLookup::CancelAll() {
   current_.reset();
   fetch_.reset();
   StopTimers();
+  for (auto& [serial, w] : waiting_)
+    scheduler_.StopTimer(w.timer);
+  waiting_.clear();
 }
 
 void NameLookup::StopTimers() {
@@ -154,7 +205,7 @@ void NameLookup::Send() {
 
 void NameLookup::TimedOut() {
   fetch_.reset();  // abandoned: a late answer is not waited for
-  Finish(Outcome::kFailed, std::nullopt,
+  Finish(Outcome::kNetworkFailed, std::nullopt,
          "no answer within " + std::to_string(kTimeout.count() / 1000) + " s");
 }
 
@@ -162,11 +213,13 @@ void NameLookup::Answered(Response response) {
   if (timeout_timer_ != timing::Scheduler::kNoTimer) scheduler_.StopTimer(timeout_timer_);
   timeout_timer_ = timing::Scheduler::kNoTimer;
   if (response.outcome == Response::Outcome::kFailed) {
-    Finish(Outcome::kFailed, std::nullopt, response.error.empty() ? "no answer" : response.error);
+    Finish(response.failure == Response::Failure::kNetwork ? Outcome::kNetworkFailed
+                                                           : Outcome::kServerFailed,
+           std::nullopt, response.error.empty() ? "no answer" : response.error);
     return;
   }
   if (response.outcome == Response::Outcome::kTooLarge) {
-    Finish(Outcome::kFailed, std::nullopt, "the answer is larger than any disc's");
+    Finish(Outcome::kServerFailed, std::nullopt, "the answer is larger than any disc's");
     return;
   }
   if (response.status == 503) {
@@ -186,14 +239,17 @@ void NameLookup::Answered(Response response) {
       auto answer =
           musicbrainz::ReadAnswer(response.body, job.disc, job.step == Step::kMusicBrainzToc);
       switch (answer.verdict) {
-        case musicbrainz::Answer::Verdict::kFound:
-          Finish(Outcome::kFound, std::move(answer.names), {});
+        case musicbrainz::Answer::Verdict::kFound: {
+          Found found{std::move(answer.names), "MusicBrainz release", false};
+          if (IsMbid(answer.release)) found.from += " " + answer.release;
+          Finish(Outcome::kFound, std::move(found), {});
           return;
+        }
         case musicbrainz::Answer::Verdict::kNone:
           Advance(next);
           return;
         case musicbrainz::Answer::Verdict::kMalformed:
-          Finish(Outcome::kFailed, std::nullopt, "malformed answer: " + answer.why);
+          Finish(Outcome::kServerFailed, std::nullopt, "malformed answer: " + answer.why);
           return;
       }
       return;
@@ -207,7 +263,7 @@ void NameLookup::Answered(Response response) {
       } else if (answer.verdict == cddb::Verdict::kNone) {
         Finish(Outcome::kUnknown, std::nullopt, {});
       } else {
-        Finish(Outcome::kFailed, std::nullopt, "malformed answer: " + answer.why);
+        Finish(Outcome::kServerFailed, std::nullopt, "malformed answer: " + answer.why);
       }
       return;
     }
@@ -215,13 +271,16 @@ void NameLookup::Answered(Response response) {
       if (response.status != 200) break;
       auto answer = cddb::ReadEntry(response.body, job.disc);
       if (answer.verdict == cddb::Verdict::kFound)
-        Finish(Outcome::kFound, std::move(answer.names), {});
+        Finish(Outcome::kFound,
+               Found{std::move(answer.names), "CDDB " + job.match.category + " " + job.match.discid,
+                     false},
+               {});
       else
-        Finish(Outcome::kFailed, std::nullopt, "malformed answer: " + answer.why);
+        Finish(Outcome::kServerFailed, std::nullopt, "malformed answer: " + answer.why);
       return;
     }
   }
-  Finish(Outcome::kFailed, std::nullopt, "HTTP status " + std::to_string(response.status));
+  Finish(Outcome::kServerFailed, std::nullopt, "HTTP status " + std::to_string(response.status));
 }
 
 void NameLookup::Advance(Step next) {
@@ -233,7 +292,7 @@ void NameLookup::Advance(Step next) {
 void NameLookup::BackOff(const Response& response) {
   Job& job = *current_;
   if (++job.busy_answers >= kMostBusyAnswers) {
-    Finish(Outcome::kFailed, std::nullopt,
+    Finish(Outcome::kServerFailed, std::nullopt,
            "the server stayed busy (503) after " + std::to_string(kMostBusyAnswers) + " tries");
     return;
   }
@@ -253,12 +312,15 @@ void NameLookup::Say(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void NameLookup::Finish(Outcome outcome, std::optional<TDiscNames> names, const std::string& why) {
+void NameLookup::Finish(Outcome outcome, std::optional<Found> found, const std::string& why) {
   const std::string source = StepName();
-  const std::unique_ptr<Job> job = std::move(current_);
+  std::unique_ptr<Job> job = std::move(current_);
   fetch_.reset();
   StopTimers();
-  const std::string& key = job->disc.ids.musicbrainz;
+  const std::string key = job->disc.ids.musicbrainz;
+  const std::string line =
+      "quorvane-cdplayer: no names for disc " + job->serial + " from " + source + ": " + why;
+  if (outcome != Outcome::kNetworkFailed) network_failures_.erase(key);
   switch (outcome) {
     case Outcome::kFound:
       cache_.Forget(key);
@@ -266,18 +328,58 @@ void NameLookup::Finish(Outcome outcome, std::optional<TDiscNames> names, const 
     case Outcome::kUnknown:
       cache_.Remember(key, wall_() + kAfterUnknown, "unknown");
       break;
-    case Outcome::kFailed:
-      cache_.Remember(key, wall_() + kAfterFailure, "failed");
-      Say("quorvane-cdplayer: no names for disc " + job->serial + " from " + source + ": " + why +
-          "; trying again tomorrow");
+    case Outcome::kServerFailed: {
+      // A server that failed before waits longer.
+      const std::string before = cache_.Reason(key);
+      const bool again = before == "server" || before == "server-again";
+      cache_.Remember(key, wall_() + (again ? kAfterSecondServerFailure : kAfterServerFailure),
+                      again ? "server-again" : "server");
+      Say(line + "; the server failed, asking again in " + (again ? "1 day" : "1 hour"));
+      break;
+    }
+    case Outcome::kNetworkFailed:
+      cache_.Forget(key);
+      WaitForNetwork(std::move(job), line);
       break;
     case Outcome::kSkipped:
       Say("quorvane-cdplayer: no names for disc " + job->serial + ": " + why);
       break;
   }
   std::weak_ptr<bool> alive = alive_;
-  if (names && OnNames) OnNames(job->serial, *names);
+  if (found && job && OnNames) {
+    found->again = job->again;
+    OnNames(job->serial, *found);
+  }
   if (!alive.expired()) StartNext();
+}
+
+void NameLookup::WaitForNetwork(std::unique_ptr<Job> job, const std::string& line) {
+  // Watched from the first failure on, so that a program that never lacked
+  // the network never asks the system about it.
+  if (!watching_) {
+    watching_ = true;
+    fetcher_.WatchNetwork([this] { NetworkBack(); });
+  }
+  std::size_t& failures = network_failures_[job->disc.ids.musicbrainz];
+  ++failures;
+  const timing::Millis pause = kNetworkPauses[std::min(failures, std::size(kNetworkPauses)) - 1];
+  Say(line + "; the network failed, asking again in " + InWords(pause) +
+      ", when the network is back, or at the next start");
+  // From the start, and as an ordinary lookup: a later answer fills only
+  // defaults, without asking the user.
+  job->step = Step::kMusicBrainzId;
+  job->busy_answers = 0;
+  job->again = false;
+  const std::string serial = job->serial;
+  Parked& waiting = waiting_[serial];
+  waiting.job = std::move(*job);
+  waiting.timer = scheduler_.SingleShot(pause, [this, serial] {
+    const auto it = waiting_.find(serial);
+    if (it == waiting_.end()) return;
+    Job next = std::move(it->second.job);
+    waiting_.erase(it);
+    Queue(std::move(next));
+  });
 }
 
 }  // namespace online

@@ -25,14 +25,28 @@ struct Servers {
   std::string cddb_email;   // for gnudb's hello; may be empty
 };
 
+// What a lookup found for a disc.
+struct Found {
+  TDiscNames names;  // every track of the disc has a slot
+  // Which entry: "MusicBrainz release <MBID>" or "CDDB <category> <id>".
+  std::string from;
+  bool again = false;  // asked with Again: past the memory, and answered
+};
+
 // Asks the databases for the names of discs, one disc at a time, without
 // ever waiting: MusicBrainz by disc ID, then by TOC when it does not know the
 // ID, then gnudb when MusicBrainz has nothing. At most one request a second
 // goes to each server; a 503 is retried after the server's Retry-After (or
-// 2, then 4, then 8 s; the fourth 503 gives up), a request not answered in 10 s fails. A disc whose
-// lookup failed is not asked about again for a day, one that neither database knows for 30 days
-// (LookupCache). Every problem is one line on stderr (OnProblem). What to do with the names is the
-// caller's: OnNames. Main thread; all time on the scheduler, so tests run it on the virtual clock.
+// 2, then 4, then 8 s; the fourth 503 gives up), a request not answered in
+// 10 s fails. What failed decides when the disc is asked again: the
+// network's failure at the next Look (a start, the disc seen again), when
+// NetworkBack says it is back, and meanwhile after a pause that grows (1, 5,
+// 30 minutes, then 2 hours); the server's (an HTTP error, a malformed
+// answer) an hour later, a day after a second one; a disc that neither
+// database knows 30 days later (the last two in LookupCache). Every problem
+// is one line on stderr (OnProblem) that says which and when the next try
+// is. What to do with the names is the caller's: OnNames. Main thread; all
+// time on the scheduler, so tests run it on the virtual clock.
 class NameLookup {
  public:
   static constexpr timing::Millis kTimeout{10000};
@@ -40,8 +54,14 @@ class NameLookup {
   static constexpr timing::Millis kFirstBackOff{2000};
   static constexpr timing::Millis kLongestBackOff{60000};
   static constexpr int kMostBusyAnswers = 4;  // the 4th 503 in a row gives up
-  static constexpr std::int64_t kAfterFailure = 24 * 3600;
+  static constexpr std::int64_t kAfterServerFailure = 3600;
+  static constexpr std::int64_t kAfterSecondServerFailure = 24 * 3600;
   static constexpr std::int64_t kAfterUnknown = 30 * 24 * 3600;
+  // The pauses after the first, second, third and every later failure of
+  // the network while the program runs.
+  static constexpr timing::Millis kNetworkPauses[] = {
+      timing::Millis(60 * 1000), timing::Millis(5 * 60 * 1000), timing::Millis(30 * 60 * 1000),
+      timing::Millis(2 * 3600 * 1000)};
 
   // Seconds since 1970, for the cache's day-long memory.
   using WallClock = std::function<std::int64_t()>;
@@ -56,15 +76,22 @@ class NameLookup {
 
   // Queues the disc with catalogue key `serial` and table `toc` unless it
   // is queued already, the cache says not yet, or the table cannot be asked
-  // about. Returns whether it was queued.
-  bool Look(const std::string& serial, const cdaudio::Toc& toc, const Servers& servers);
-  // Drops every queued disc and the one in flight.
+  // about. A disc waiting for the network to come back is asked now.
+  // `again`: past the cache, and the answer marked so (Found::again).
+  // Returns whether it was queued (or, already queued, now marked again).
+  bool Look(const std::string& serial, const cdaudio::Toc& toc, const Servers& servers,
+            bool again = false);
+  // The network is reachable again: every disc waiting for it is asked now.
+  // The fetcher's WatchNetwork calls it, from the network's first failure on.
+  void NetworkBack();
+  // Drops every queued disc, the one in flight and those waiting.
   void CancelAll();
   // Discs queued or in flight.
   std::size_t Pending() const { return queue_.size() + (current_ ? 1 : 0); }
+  // Discs waiting for the network's next try.
+  std::size_t Waiting() const { return waiting_.size(); }
 
-  // The names found for `serial`; every track of the disc has a slot.
-  std::function<void(const std::string& serial, const TDiscNames& names)> OnNames;
+  std::function<void(const std::string& serial, const Found& found)> OnNames;
   // One line, without the newline; stderr when unset.
   std::function<void(const std::string& line)> OnProblem;
 
@@ -77,6 +104,12 @@ class NameLookup {
     Step step = Step::kMusicBrainzId;
     int busy_answers = 0;
     cddb::Match match;
+    bool again = false;
+  };
+  // A disc whose lookup the network failed, until its next try.
+  struct Parked {
+    Job job;
+    timing::Scheduler::TimerId timer = timing::Scheduler::kNoTimer;
   };
 
   void StartNext();
@@ -85,8 +118,10 @@ class NameLookup {
   void TimedOut();
   void Advance(Step next);
   void BackOff(const Response& response);
-  enum class Outcome { kFound, kUnknown, kFailed, kSkipped };
-  void Finish(Outcome outcome, std::optional<TDiscNames> names, const std::string& why);
+  enum class Outcome { kFound, kUnknown, kNetworkFailed, kServerFailed, kSkipped };
+  void Finish(Outcome outcome, std::optional<Found> found, const std::string& why);
+  void WaitForNetwork(std::unique_ptr<Job> job, const std::string& line);
+  void Queue(Job job);
   void Say(const std::string& line);
   bool ToMusicBrainz() const;
   const std::string& Server() const;
@@ -107,6 +142,10 @@ class NameLookup {
   timing::Scheduler::TimerId timeout_timer_ = timing::Scheduler::kNoTimer;
   // When each server was last sent a request.
   std::map<std::string, timing::Duration> last_sent_;
+  std::map<std::string, Parked> waiting_;  // by serial
+  // The network's failures in a row for each disc (MusicBrainz ID).
+  std::map<std::string, std::size_t> network_failures_;
+  bool watching_ = false;  // the fetcher tells NetworkBack
   // Set while this is alive, so a callback can tell it was destroyed.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

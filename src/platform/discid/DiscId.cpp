@@ -43,6 +43,7 @@ std::optional<Identifiers> FromToc(const cdaudio::Toc& toc) {
   Identifiers ids;
   ids.musicbrainz = discid_get_id(session.get());
   ids.toc = discid_get_toc_string(session.get());
+  ids.submission = discid_get_submission_url(session.get());
   ids.freedb = discid_get_freedb_id(whole.get());
   for (const cdaudio::Track& t : toc.tracks)
     ids.cddbOffsets.push_back(t.start + cdaudio::kLeadInSectors);

@@ -26,6 +26,7 @@ struct Identifiers {
   std::string freedb;                     // 8 lower-case hexadecimal digits
   std::vector<std::int32_t> cddbOffsets;  // every track's start
   int cddbSeconds = 0;                    // the disc's length, lead-in included
+  std::string submission;                 // libdiscid's page for adding it to MusicBrainz
 };
 
 // The identifiers of a disc with this table of contents. Trailing data

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/NameText.h"
+
 namespace cattool {
 
 namespace {
@@ -42,6 +44,18 @@ void ExportKey(store::Store& store, store::KeyId id, const std::string& path, Re
   }
 }
 
+// A disc's name (its artist, title or a track's), for the names' caps: a
+// string value directly in a disc's key.
+bool IsDiscName(std::string_view store_path, const RegValue& v) {
+  constexpr std::string_view root = kStoreKey;
+  if (v.value.type != store::ValueType::String || store_path.size() <= root.size() + 1 ||
+      !EqualNoCase(store_path.substr(0, root.size()), root) || store_path[root.size()] != '\\')
+    return false;
+  if (store_path.find('\\', root.size() + 1) != std::string_view::npos) return false;
+  return EqualNoCase(v.name, "Artist") || EqualNoCase(v.name, "Title") ||
+         (v.name.size() > 6 && EqualNoCase(std::string_view(v.name).substr(0, 6), "Track "));
+}
+
 }  // namespace
 
 RegFile ExportCatalogue(store::Store& store) {
@@ -66,8 +80,18 @@ ImportCount ImportCatalogue(const RegFile& file, store::Store& store) {
     for (std::size_t i = 0; i < paths.size(); ++i) {
       const store::KeyId id = store.CreateKey(store::Store::kRoot, paths[i]);
       keys.insert(id);
-      for (const RegValue& v : file.keys[i].values)
-        store.SetValue(id, v.name, v.value);
+      for (const RegValue& v : file.keys[i].values) {
+        if (!IsDiscName(paths[i], v)) {
+          store.SetValue(id, v.name, v.value);
+          continue;
+        }
+        // The file's own spelling and spacing stay; what no name may hold
+        // (controls, direction overrides, broken UTF-8, a runaway length)
+        // does not come in.
+        store::Value name = v.value;
+        name.data = text::CleanName(name.data, text::NameSpacing::kAsGiven);
+        store.SetValue(id, v.name, name);
+      }
       count.values += int(file.keys[i].values.size());
     }
     count.keys = int(keys.size());

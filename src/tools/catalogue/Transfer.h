@@ -26,7 +26,11 @@ struct ImportCount {
 // Adds and replaces the file's keys and values; deletes nothing. A key
 // outside kRegistryKey refuses the whole file (FormatError with its line)
 // before anything is written; the writes are one transaction, so a store
-// that fails half way keeps none of them (store::Error).
+// that fails half way keeps none of them (store::Error). A disc's names
+// (its "Artist", "Title" and "Track n" strings) keep the file's spelling
+// and spacing, but lose control characters and direction overrides, have
+// broken UTF-8 repaired and are capped as every stored name is
+// (text/NameText.h).
 ImportCount ImportCatalogue(const RegFile& file, store::Store& store);
 
 }  // namespace cattool

@@ -243,5 +243,69 @@ TEST_F(CatalogueTransfer, ThePlayersCatalogueGoesOutAsWindowsKeepsIt) {
                             "\r\n"));
 }
 
+// Where a disc's names came from travels with them, both ways.
+TEST_F(CatalogueTransfer, NamesFromGoesOutAndComesBackWithTheNames) {
+  {
+    TMyDiscMan names(nullptr, s);
+    names.OpenDisc("0012AB9F", 1);
+    names.Batch([&] {
+      names.SetArtist("Online");
+      names.SetNamesFrom("MusicBrainz release 0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+    });
+    names.OpenDisc("00ABCDEF", 1);
+    names.Batch([&] {
+      names.SetTitle("Mine");
+      names.SetNamesFrom(TMyDiscMan::kFromTyped);
+    });
+  }
+  const std::string bytes = WriteRegFile(ExportCatalogue(*s), Form::kVersion5, nullptr);
+  const std::vector<std::string> before = Dump();
+  testing::TempDir other;
+  s = Store::Open(other.File("registry.sqlite3"));
+  ImportCatalogue(ReadRegFile(bytes), *s);
+  EXPECT_EQ(Dump(), before);
+  TMyDiscMan names(nullptr, s);
+  names.OpenDisc("0012AB9F", 1);
+  EXPECT_EQ(names.NamesFrom(), "MusicBrainz release 0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+  EXPECT_TRUE(names.AutomaticNames(1));
+  names.OpenDisc("00ABCDEF", 1);
+  EXPECT_EQ(names.NamesFrom(), "typed");
+  EXPECT_FALSE(names.AutomaticNames(1));
+}
+
+// An import keeps the user's own spelling and spacing, but no name comes in
+// that could break a line, turn the text around it or run on for ever.
+// Values that are no disc's names are taken as they are.
+TEST_F(CatalogueTransfer, ImportedNamesKeepTheirSpacingWithinTheCapsOfEveryName) {
+  const std::string runaway(5000, 'x');
+  const struct {
+    const char* what;
+    std::string in;
+    std::string stored;
+  } cases[] = {
+      {"spacing kept", "  Two  Spaces ", "  Two  Spaces "},
+      {"a tab and a line break dropped", "a\tb\nc", "abc"},
+      {"a right-to-left override", "evil\u202Etxt.exe", "eviltxt.exe"},
+      {"isolates", "\u2066a\u2069\u2067b\u2068", "ab"},
+      {"an escape sequence's ESC", "\x1B[31mred", "[31mred"},
+      {"a runaway name", runaway, runaway.substr(0, 4096)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegFile file;
+    file.keys.push_back({kPlayer + "\\0012AB9F", {}, 1});
+    for (const char* name : {"Artist", "Title", "Track 7"})
+      file.keys[0].values.push_back({name, {ValueType::String, c.in}});
+    file.keys[0].values.push_back({"Comment", {ValueType::String, c.in}});
+    file.keys.push_back({kPlayer, {{"CDDB Email", {ValueType::String, c.in}}}, 2});
+    ImportCatalogue(file, *s);
+    store::TRegIniFile player(s, "Quorvane\\CD Player");
+    for (const char* name : {"Artist", "Title", "Track 7"})
+      EXPECT_EQ(player.ReadString("0012AB9F", name, ""), c.stored) << name;
+    EXPECT_EQ(player.ReadString("0012AB9F", "Comment", ""), c.in);
+    EXPECT_EQ(player.ReadString("", "CDDB Email", ""), c.in);
+  }
+}
+
 }  // namespace
 }  // namespace cattool
