@@ -34,6 +34,44 @@ bool IsDiscDataName(const fs::path& p) {
          ext == ".aif" || ext == ".aiff";
 }
 
+bool StartsWith(const std::string& s, const char* start) {
+  return s.rfind(start, 0) == 0;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = char(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// %XX escapes decoded; a broken one stays as it is, as browsers do.
+std::string Unescaped(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const int hi = s[i] == '%' && i + 2 < s.size() ? HexValue(s[i + 1]) : -1;
+    const int lo = hi >= 0 ? HexValue(s[i + 2]) : -1;
+    if (lo < 0) {
+      out += s[i];
+      continue;
+    }
+    out += char(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
+
+// The device node a cdda:// URI names: cdda://sr0 (GVfs's form, with or
+// without a track after it) or cdda:///dev/sr0; empty for anything else.
+std::string CddaNode(const std::string& uri) {
+  const std::string rest = Unescaped(uri.substr(7));
+  if (StartsWith(rest, "/dev/")) return rest;
+  const std::string host = rest.substr(0, rest.find('/'));
+  const bool plain = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+  });
+  return plain ? "/dev/" + host : std::string();
+}
+
 std::string FileNameOf(const std::string& path) {
   std::string name = fs::path(path).filename().string();
   if (name.empty()) name = fs::path(path).parent_path().filename().string();  // "dir/"
@@ -73,11 +111,16 @@ std::string SheetBeside(const fs::path& data) {
   return toc;
 }
 
-// The sheet `path` stands for, or empty with the reason.
-std::string SheetFor(const std::string& path, std::string* why) {
+// The sheet `path` stands for, or empty with the reason; a CD drive's node
+// in `drive` instead.
+std::string SheetFor(const std::string& path, std::string* drive, std::string* why) {
   const std::string name = FileNameOf(path);
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISBLK(st.st_mode)) {
+    *drive = path;  // whether it is a CD drive of ours, the drives know
+    return {};
+  }
   if (exists && S_ISDIR(st.st_mode)) {
     const std::vector<std::string> sheets = SheetsIn(path);
     if (sheets.size() == 1) return sheets.front();
@@ -104,16 +147,64 @@ std::string SheetFor(const std::string& path, std::string* why) {
 
 }  // namespace
 
-TDroppedDisc FindDroppedDisc(const std::vector<std::string>& paths) {
+std::string LocalPathOf(const std::string& item, std::string* why) {
+  if (!StartsWith(item, "file://")) return item;
+  // file:///path or file://localhost/path; another host is another computer.
+  const std::size_t slash = item.find('/', 7);
+  const std::string host = item.substr(7, slash == std::string::npos ? slash : slash - 7);
+  std::string path = slash == std::string::npos ? "" : Unescaped(item.substr(slash));
+  if ((!host.empty() && host != "localhost") || path.empty()) {
+    *why = item + " is not a file on this computer.";
+    return {};
+  }
+  if (path.find('\0') != std::string::npos) {
+    *why = "A path with a NUL in it names no file.";
+    return {};
+  }
+  return path;
+}
+
+namespace {
+
+// "http://...", "smb://...": a URI of a kind that names no file or drive here.
+bool IsOtherUri(const std::string& item) {
+  const std::size_t colon = item.find("://");
+  if (colon == std::string::npos || colon == 0 ||
+      !std::isalpha(static_cast<unsigned char>(item[0])))
+    return false;
+  return std::all_of(item.begin(), item.begin() + std::ptrdiff_t(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+}  // namespace
+
+TDroppedDisc FindDroppedDisc(const std::vector<std::string>& items) {
   TDroppedDisc found;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
     std::string why;
-    found.sheet = SheetFor(paths[i], &why);
-    if (!found.sheet.empty()) {
-      found.why.clear();
-      return found;
+    std::string sheet;
+    std::string drive;
+    if (IsOtherUri(items[i]) && !StartsWith(items[i], "cdda://") &&
+        !StartsWith(items[i], "file://")) {
+      why = items[i] + " is neither a file nor a CD drive.";
+    } else if (StartsWith(items[i], "cdda://")) {
+      drive = CddaNode(items[i]);
+      if (drive.empty()) why = items[i] + " names no CD drive.";
+    } else if (std::string path = LocalPathOf(items[i], &why); !path.empty()) {
+      sheet = SheetFor(path, &drive, &why);
     }
-    if (i == 0) found.why = why;
+    if (found.Found()) {
+      if (!sheet.empty()) found.others.push_back(sheet);
+      continue;
+    }
+    found.sheet = sheet;
+    found.drive = drive;
+    if (found.Found()) {
+      found.why.clear();
+    } else if (i == 0) {
+      found.why = why;
+    }
   }
   return found;
 }

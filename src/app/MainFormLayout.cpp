@@ -163,7 +163,12 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   };
   c.ShowAndHideMenu = item("ShowAndHideMenu", "Hide");
   c.HintOn1 = item("HintOn1", "H&int");
+  c.NWays = item("NWays", "-");
+  c.OpenImage1 = item("OpenImage1", "&Open Disc Image...");
+  c.RecentDiscs1 = item("RecentDiscs1", "Recent &Discs");
+  c.NOptions = item("NOptions", "-");
   c.LookUpNames1 = item("LookUpNames1", "&Look up names");
+  c.NDisc = item("NDisc", "-");
   c.N2 = item("N2", "-");
   c.About1 = item("About1", "&About");
   c.N1 = item("N1", "-");

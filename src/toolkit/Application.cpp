@@ -30,6 +30,8 @@ void TApplication::FormCreated(TForm& form) {
 
 void TApplication::Run() {
   if (terminated_) return;
+  // The launcher's token, for the first showing of the window.
+  if (main_form_ && show_main_form_) HandOverActivationToken();
   if (main_form_ && show_main_form_) main_form_->Show();
   if (terminated_) return;
   desktop_.RunLoop();
@@ -56,12 +58,20 @@ void TApplication::Minimize() {
   if (OnMinimize) OnMinimize(this);
 }
 
+void TApplication::HandOverActivationToken() {
+  if (activation_token_.empty() || !main_form_ || !main_form_->Host()) return;
+  main_form_->Host()->UseActivationToken(activation_token_);
+  activation_token_.clear();  // a token is good for one activation
+}
+
 void TApplication::Restore() {
+  HandOverActivationToken();
   if (main_form_ && main_form_->Host()) main_form_->Host()->Restore();
   if (OnRestore) OnRestore(this);
 }
 
 void TApplication::BringToFront() {
+  HandOverActivationToken();
   if (main_form_ && main_form_->Host()) main_form_->Host()->BringToFront();
 }
 

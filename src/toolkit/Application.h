@@ -56,6 +56,11 @@ class TDesktop {
   // Shows a pop-up menu at a screen point and returns once it has closed:
   // the index of the line chosen, or -1. Without a desktop menu, -1.
   virtual int TrackPopupMenu(const std::vector<TMenuLine>& lines, TPoint screen);
+  // The desktop's dialog for choosing one file to open, starting in
+  // `folder`, listing what `filter` takes ("Disc images (*.cue *.toc)"):
+  // the path chosen, or empty when cancelled or without a desktop dialog.
+  virtual std::string ChooseFileToOpen(TForm* owner, const std::string& caption,
+                                       const std::string& folder, const std::string& filter);
   // The notification area; null where the desktop has none to offer.
   virtual std::unique_ptr<TTrayHost> CreateTrayHost();
   // Runs the event loop until Quit.
@@ -129,8 +134,13 @@ class TApplication : public TComponent {
   // Handles what is waiting: window system events, posted messages, paints.
   void ProcessMessages();
   void Minimize();
+  // Both use, once, the activation token last set.
   void Restore();
   void BringToFront();
+  // The desktop's activation token (a launcher's XDG_ACTIVATION_TOKEN or
+  // DESKTOP_STARTUP_ID) for the next Restore or BringToFront.
+  void SetActivationToken(const std::string& token) { activation_token_ = token; }
+  const std::string& ActivationToken() const { return activation_token_; }
   bool Active() const { return desktop_.IsActive(); }
 
   // Runs `f`; an exception that escapes it is shown and swallowed, so the
@@ -160,6 +170,8 @@ class TApplication : public TComponent {
   std::string help_file_;
   TForm* main_form_ = nullptr;
   bool terminated_ = false;
+  std::string activation_token_;
+  void HandOverActivationToken();
 
   TControl* hint_control_ = nullptr;
   bool hint_shown_ = false;

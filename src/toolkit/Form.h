@@ -55,6 +55,10 @@ class TFormHost {
   // The picture the window system shows for the window (title bars, task
   // switchers); transparent pixels are 0x00 in their top byte.
   virtual void SetIcon(const TBitmap&) {}
+  // The desktop's activation token for the next raise or restore (a
+  // launcher's, handed over by a later start): with it the window may take
+  // focus where the desktop refuses a raise that nobody asked for.
+  virtual void UseActivationToken(const std::string&) {}
   // The window this one is a dialog of: kept above it, with a close box and
   // no minimise or maximise. Null: a window of its own.
   virtual void SetOwner(TFormHost*) {}

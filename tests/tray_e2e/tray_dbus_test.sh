@@ -64,8 +64,13 @@ expect_layout() {
   done
   fail "menu $what: got '$got', wanted '$want'"
 }
-# Access keys go as dbusmenu's underscores.
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|-|_About enabled -|-|_Exit enabled -" "at start"
+# Access keys go as dbusmenu's underscores. The menu as it shows with the
+# caption of its first item ($1) and H_int's mark ($2): the ways in (no recent
+# disc yet, the demo drive the one in use), the playing options, the rest.
+menu() {
+  echo "$1 enabled -|H_int enabled $2|-|_Open Disc Image... enabled -|Recent _Discs disabled -|D: Demo Disc enabled checkmark:1|-|_Look up names enabled -|-|_About enabled -|-|_Exit enabled -"
+}
+expect_layout "$(menu Hide -)" "at start"
 event() {
   dbus-send --session --print-reply --dest="$service" "$(prop Menu)" com.canonical.dbusmenu.Event \
     "int32:$1" string:clicked variant:int32:0 uint32:0 >/dev/null || fail "Event $1"
@@ -76,10 +81,10 @@ visible() { xdotool search --onlyvisible --name '^Quorvane CD Player$' >/dev/nul
 hint=$(id_of H_int)
 [ -n "$hint" ] || fail "no H_int item"
 event "$hint"
-expect_layout "Hide enabled -|H_int enabled checkmark:1|_Look up names enabled -|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "$(menu Hide checkmark:1)" \
   "after H_int"
 event "$hint"
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "$(menu Hide -)" \
   "after H_int twice"
 
 # Activate is the left click: the window hides to the icon and comes back,
@@ -89,18 +94,18 @@ activate() {
     org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null || fail "Activate"
 }
 activate
-expect_layout "Show enabled -|H_int enabled -|_Look up names enabled -|-|_About enabled -|-|_Exit enabled -" "after Activate"
+expect_layout "$(menu Show -)" "after Activate"
 for _ in $(seq 50); do visible || break; sleep 0.1; done
 visible && fail "the window stayed on screen after Activate"
 activate
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "$(menu Hide -)" \
   "after a second Activate"
 for _ in $(seq 50); do visible && break; sleep 0.1; done
 visible || fail "the window did not come back after a second Activate"
 
 # "Show"/"Hide" from the menu does the same.
 event "$(id_of Hide)"
-expect_layout "Show enabled -|H_int enabled -|_Look up names enabled -|-|_About enabled -|-|_Exit enabled -" "after Hide"
+expect_layout "$(menu Show -)" "after Hide"
 
 # "Exit" from the panel's menu ends the player cleanly.
 event "$(id_of _Exit)"

@@ -335,6 +335,14 @@ bool QtFormWindow::IsMinimized() const {
   return isMinimized();
 }
 
+void QtFormWindow::UseActivationToken(const std::string& token) {
+  // Wayland: Qt's xdg-activation hands the token to the compositor at the
+  // next activation. X11's startup ids are Qt's own business at start; a
+  // later one is not used here.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+}
+
 bool QtFormWindow::StartSystemMove() {
   // X11 lets a window place itself; elsewhere the compositor must move it.
   if (QGuiApplication::platformName() == QLatin1String("xcb")) return false;

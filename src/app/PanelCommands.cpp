@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/PanelCommands.h"
+
+#include "app/FMainForm.h"
+
+using namespace tk;
+
+namespace {
+
+void Press(TControl* b) {
+  if (b->Enabled() && b->Visible() && b->OnClick) b->OnClick(b);
+}
+
+}  // namespace
+
+bool RunPanelCommand(TMainForm& form, const std::string& verb) {
+  const bool known = verb == "play-pause" || verb == "play" || verb == "pause" || verb == "stop" ||
+                     verb == "next" || verb == "previous" || verb == "eject";
+  if (!known || !form.Enabled()) return known;
+  const TMyPlayButtonMode play = form.PlayButton->Mode();
+  if (verb == "play-pause") Press(form.PlayButton);
+  if (verb == "play" && play == TMyPlayButtonMode::Play) Press(form.PlayButton);
+  if (verb == "pause" && play == TMyPlayButtonMode::Pause) Press(form.PlayButton);
+  if ((verb == "stop" || verb == "eject") && form.StopButton->Mode() == TMyStopButtonMode::Stop)
+    Press(form.StopButton);
+  if (verb == "eject" && form.StopButton->Mode() == TMyStopButtonMode::Eject)
+    Press(form.StopButton);
+  if (verb == "next") Press(form.NextButton);
+  if (verb == "previous") Press(form.PrevButton);
+  return true;
+}
