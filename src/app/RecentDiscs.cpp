@@ -87,8 +87,9 @@ std::string TRecentDiscs::Caption(const Entry& entry) const {
   } catch (const store::EInvalidDataType&) {
     return file;
   }
-  const bool named =
-      (!artist.empty() && !TMyDiscMan::IsPlaceholder(TMyDiscMan::TNameKind::Artist, artist)) ||
-      (!title.empty() && !TMyDiscMan::IsPlaceholder(TMyDiscMan::TNameKind::Title, title));
-  return named ? artist + " - " + title : file;
+  const bool has_artist = !TMyDiscMan::IsPlaceholder(TMyDiscMan::TNameKind::Artist, artist);
+  const bool has_title = !TMyDiscMan::IsPlaceholder(TMyDiscMan::TNameKind::Title, title);
+  if (has_artist && has_title) return artist + " - " + title;
+  if (has_title) return title;  // "Unknown - " says nothing
+  return has_artist ? artist + " - " + file : file;
 }

@@ -31,8 +31,9 @@ class TRecentDiscs {
   // The disc read from `path` has `serial`; nothing when it is not listed.
   void SetSerial(const std::string& path, const std::string& serial);
 
-  // What the menu shows: "Artist - Title" from the catalogue when the disc
-  // has names there other than the defaults, else the file's name.
+  // What the menu shows: "Artist - Title" from the catalogue, the one of
+  // them that is no stand-in ("Unknown", "No Title") with the file's name in
+  // the title's place, or the file's name alone.
   std::string Caption(const Entry& entry) const;
 
  private:

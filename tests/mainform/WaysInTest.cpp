@@ -79,8 +79,9 @@ TEST_F(WaysIn, SeveralSheetsPlayTheFirstAndListTheRestNewestFirstNamedFromTheCat
   // Named from the catalogue once named there; the file's name before, and
   // for discs never read.
   EXPECT_EQ(RecentCaptions(), (std::vector<std::string>{"&1 a.cue", "&2 b.cue", "&3 c.cue"}));
-  form->MyDiscMan1->SetArtist("Night & Day");
   form->MyDiscMan1->SetTitle("Ferry");
+  EXPECT_EQ(RecentCaptions(), (std::vector<std::string>{"&1 Ferry", "&2 b.cue", "&3 c.cue"}));
+  form->MyDiscMan1->SetArtist("Night & Day");
   EXPECT_EQ(RecentCaptions(),
             (std::vector<std::string>{"&1 Night && Day - Ferry", "&2 b.cue", "&3 c.cue"}));
 
