@@ -173,6 +173,7 @@ class FakeHost final : public TFormHost {
   void SetOwner(TFormHost* owner) override { log_->owner = owner; }
   void SetEnabled(bool e) override { log_->enabled = e; }
   void BringToFront() override { ++log_->raises; }
+  void UseActivationToken(const std::string& token) override { log_->tokens.push_back(token); }
   void Minimize() override { log_->minimized = true; }
   void Restore() override { log_->minimized = false; }
   bool IsMinimized() const override { return log_->minimized; }

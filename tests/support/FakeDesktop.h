@@ -33,6 +33,8 @@ class FakeDesktop : public TDesktop {
     bool enabled = true;
     bool minimized = false;
     int raises = 0;
+    // The activation tokens handed over, in order.
+    std::vector<std::string> tokens;
     std::string caption;
     std::uint32_t style = 0;
     TRect bounds{};

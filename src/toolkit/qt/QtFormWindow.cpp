@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/x11/StartupNotice.h"
 #include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtDesktop.h"
 
@@ -336,9 +337,13 @@ bool QtFormWindow::IsMinimized() const {
 }
 
 void QtFormWindow::UseActivationToken(const std::string& token) {
+  // X11: the launcher's startup id; the raise ends its launch feedback.
+  if (xcb_connection_t* connection = XConnection()) {
+    x11::SendStartupRemove(connection, std::uint32_t(winId()), token);
+    return;
+  }
   // Wayland: Qt's xdg-activation hands the token to the compositor at the
-  // next activation. X11's startup ids are Qt's own business at start; a
-  // later one is not used here.
+  // next activation.
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
     qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
 }
