@@ -156,15 +156,9 @@ std::optional<TStartRequest> ParseCommandLine(int argc, char** argv, int* exit_c
   }
   for (const QString& arg : parser.positionalArguments()) {
     std::string item = arg.toLocal8Bit().toStdString();
-    std::string why;
-    if (item.rfind("cdda://", 0) != 0) item = LocalPathOf(item, &why);
-    if (item.empty()) {
-      Say(why);
-      *exit_code = 1;
-      return std::nullopt;
-    }
-    // The running player knows no working folder of ours.
-    if (item[0] != '/' && item.rfind("cdda://", 0) != 0) {
+    // The running player knows no working folder of ours; a URI says what
+    // it names by itself, and is the player's to judge.
+    if (!item.empty() && item[0] != '/' && !instance::IsUri(item)) {
       std::error_code ec;
       item = std::filesystem::absolute(item, ec).string();
     }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/instance/Request.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -145,8 +147,9 @@ std::string SheetFor(const std::string& path, std::string* drive, std::string* w
   return {};
 }
 
-}  // namespace
-
+// The local path a file:// URI names (percent escapes decoded), or the item
+// itself when it is no file:// URI; empty, with `why`, for a file URI of
+// another computer or one that decodes to a NUL.
 std::string LocalPathOf(const std::string& item, std::string* why) {
   if (!StartsWith(item, "file://")) return item;
   // file:///path or file://localhost/path; another host is another computer.
@@ -164,19 +167,6 @@ std::string LocalPathOf(const std::string& item, std::string* why) {
   return path;
 }
 
-namespace {
-
-// "http://...", "smb://...": a URI of a kind that names no file or drive here.
-bool IsOtherUri(const std::string& item) {
-  const std::size_t colon = item.find("://");
-  if (colon == std::string::npos || colon == 0 ||
-      !std::isalpha(static_cast<unsigned char>(item[0])))
-    return false;
-  return std::all_of(item.begin(), item.begin() + std::ptrdiff_t(colon), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-  });
-}
-
 }  // namespace
 
 TDroppedDisc FindDroppedDisc(const std::vector<std::string>& items) {
@@ -185,7 +175,7 @@ TDroppedDisc FindDroppedDisc(const std::vector<std::string>& items) {
     std::string why;
     std::string sheet;
     std::string drive;
-    if (IsOtherUri(items[i]) && !StartsWith(items[i], "cdda://") &&
+    if (instance::IsUri(items[i]) && !StartsWith(items[i], "cdda://") &&
         !StartsWith(items[i], "file://")) {
       why = items[i] + " is neither a file nor a CD drive.";
     } else if (StartsWith(items[i], "cdda://")) {

@@ -27,8 +27,3 @@ struct TDroppedDisc {
 };
 
 TDroppedDisc FindDroppedDisc(const std::vector<std::string>& items);
-
-// The local path a file:// URI names (percent escapes decoded), or the item
-// itself when it is no file:// URI; empty, with `why`, for a file URI of
-// another computer or one that decodes to a NUL.
-std::string LocalPathOf(const std::string& item, std::string* why);

@@ -1009,6 +1009,8 @@ std::string TMainForm::OpenDiscs(const std::vector<std::string>& Items) {
 }
 
 std::string TMainForm::AskToOpen(const std::vector<std::string>& Items) {
+  // While a dialog of ours is open the panel takes nothing, as for a drop.
+  if (!Enabled()) return "the player is waiting for one of its dialogs to close";
   FAsked.push_back(Items);
   MessageQueue::Instance().DeferIdle(&FAsked, [this] {
     while (!FAsked.empty()) {

@@ -195,5 +195,15 @@ code=0
 grep -qx 'quorvane-cdplayer: notes.txt is not a disc image (.cue or .toc).' "$E2E_TMP/err" ||
   fail "the refusal's line: $(cat "$E2E_TMP/err")"
 wait_line "$log" 'notes.txt is not a disc image' "the player did not say why either"
+# Odd arguments of a later start: the running player says why, and so does
+# the start, in one line, with exit code 1.
+long=/$(head -c 5000 /dev/zero | tr '\0' x).cue
+for arg in "$long" "$E2E_TMP/pipe.cue" "smb://server/share/a.cue"; do
+  code=0
+  "$PLAYER" "$arg" 2>"$E2E_TMP/err" || code=$?
+  [ "$code" = 1 ] || fail "a start with ${arg:0:40} exited with $code"
+  [ "$(wc -l <"$E2E_TMP/err")" = 1 ] || fail "a start with ${arg:0:40}: $(cut -c1-200 "$E2E_TMP/err")"
+done
+kill -0 "$PLAYER_PID" || fail "the player is gone after the odd arguments"
 kill -KILL "$PLAYER_PID"
 echo "open ok"

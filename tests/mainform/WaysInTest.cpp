@@ -235,6 +235,14 @@ TEST_F(WaysIn, ARequestFromOutsideIsAnsweredAtOnceAndOpenedAfter) {
   ASSERT_EQ(desktop.boxes.size(), 1u);
   EXPECT_EQ(desktop.boxes[0].type, MB_OK | MB_ICONWARNING);
 
+  // While a dialog of ours is open, nothing is taken.
+  form->SetEnabled(false);
+  EXPECT_EQ(form->AskToOpen({b}), "the player is waiting for one of its dialogs to close");
+  ProcessMessages();
+  Advance(3000);
+  EXPECT_EQ(InDrive('D'), a);
+  form->SetEnabled(true);
+
   // A CD drive that is none of ours.
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(form->OpenDiscs({"cdda://sr9"}), "/dev/sr9 is not a CD drive of this player.");

@@ -265,7 +265,6 @@ void TMprisModel::SetPosition(const std::string& track_id, std::int64_t position
 std::string TMprisModel::OpenUri(const std::string& uri) {
   if (uri.rfind("file://", 0) != 0 && uri.rfind("cdda://", 0) != 0)
     return "only file:// and cdda:// URIs open here";
-  if (!form_.Enabled()) return "the player is waiting for one of its dialogs";
   return form_.AskToOpen({uri});
 }
 

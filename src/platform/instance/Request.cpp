@@ -73,7 +73,7 @@ std::optional<std::string> Target(std::string_view escaped, std::string* why) {
     return std::nullopt;
   }
   // The running player resolves nothing against a folder it does not know.
-  if (!StartsWith(*target, "/") && !StartsWith(*target, "cdda://")) {
+  if (!StartsWith(*target, "/") && !IsUri(*target)) {
     *why = "not an absolute path";
     return std::nullopt;
   }
@@ -81,6 +81,16 @@ std::optional<std::string> Target(std::string_view escaped, std::string* why) {
 }
 
 }  // namespace
+
+bool IsUri(std::string_view text) {
+  const std::size_t colon = text.find("://");
+  if (colon == std::string_view::npos || colon == 0 ||
+      !std::isalpha(static_cast<unsigned char>(text[0])))
+    return false;
+  return std::all_of(text.begin(), text.begin() + std::ptrdiff_t(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
 
 bool IsCommand(std::string_view verb) {
   return std::any_of(std::begin(kCommands), std::end(kCommands),

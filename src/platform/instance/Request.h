@@ -24,7 +24,7 @@ struct Ask {
   enum class Kind { kComeForward, kOpen, kCommand };
   Kind kind = Kind::kComeForward;
   std::string command;               // kCommand: one of kCommands
-  std::vector<std::string> targets;  // kOpen: absolute paths and cdda:// URIs
+  std::vector<std::string> targets;  // kOpen: absolute paths and URIs
   std::string token;                 // may be empty
   friend bool operator==(const Ask&, const Ask&) = default;
 };
@@ -33,6 +33,9 @@ struct Ask {
 inline constexpr const char* kCommands[] = {"play-pause", "play",     "pause", "stop",
                                             "next",       "previous", "eject"};
 bool IsCommand(std::string_view verb);
+// "scheme://...": a URI, which names its place by itself; anything else is
+// a path, absolute or not.
+bool IsUri(std::string_view text);
 
 // Larger messages are refused unread; a start sends far less.
 inline constexpr std::size_t kMaxRequestBytes = 64 * 1024;

@@ -48,6 +48,8 @@ TEST(InstanceRequest, EveryRequestComesBackAsItWasSent) {
       Open({"/home/u/Music/Night Ferry.cue"}),
       // Any byte but NUL may be in a path: newlines, '%', UTF-8, spaces.
       Open({"/a\nb/c%20d.cue", "/m\xc3\xbcsic/x y.toc", "cdda://sr0"}, "T1"),
+      // URIs go as they are, for the player to judge what they name.
+      Open({"file:///home/u/a%20b.cue", "smb://host/share/x.cue"}),
       Command("play-pause"),
       Command("eject"),
   };
@@ -84,7 +86,9 @@ TEST(InstanceRequest, OddMessagesAreRefusedWithTheirReason) {
       {open, "nothing to open"},
       {open + "target b.cue\n", "not an absolute path"},
       {open + "target ../etc/passwd\n", "not an absolute path"},
-      {open + "target file:///a.cue\n", "not an absolute path"},
+      {open + "target file:a.cue\n", "not an absolute path"},
+      {open + "target ://a.cue\n", "not an absolute path"},
+      {open + "target 1x://a.cue\n", "not an absolute path"},
       {open + "target /a%00.cue\n", "a NUL in a path"},
       {open + "target /a" + std::string(1, '\0') + ".cue\n", "a NUL byte"},
       {open + "target /a%2\n", "a broken %-escape"},
