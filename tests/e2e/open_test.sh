@@ -19,15 +19,6 @@ fi
 source "$(dirname "$0")/lib.sh"
 
 pc() { playerctl --player=quorvane_cdplayer "$@" 2>&1; }
-expect() {
-  local what=$1 want=$2 got=""
-  shift 2
-  for _ in $(seq 50); do
-    got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "$what: wanted '$want', got '$got'"
-}
 
 # --- before any display or store --------------------------------------------
 untouched=$E2E_TMP/untouched
