@@ -1044,7 +1044,7 @@ void TMainForm::OpenImage1Click(TObject*) {
   OpenDiscs({chosen});
 }
 
-void TMainForm::RecentDiscClick(const std::string& Path) {
+void TMainForm::RecentDiscClick(std::string Path) {
   struct stat st {};
   if (::stat(Path.c_str(), &st) != 0) {
     Remember([&] { FRecent->Remove(Path); });

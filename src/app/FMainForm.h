@@ -116,7 +116,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // the folder last used (~/Music at first).
   void OpenImage1Click(tk::TObject* Sender);
   // One of "Recent &Discs"; one whose file has gone is taken off, with a box.
-  void RecentDiscClick(const std::string& Path);
+  // By value: the item that holds the path may be remade while its box is up.
+  void RecentDiscClick(std::string Path);
   // One of the drives in the tray menu: the player goes there for this run.
   void DriveMenuClick(char Letter);
   // The tray menu is about to show: the recent discs and the drives now.
