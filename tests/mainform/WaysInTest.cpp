@@ -16,6 +16,7 @@
 #include "RealPlayerFixture.h"
 #include "app/FMainForm.h"
 #include "app/RecentDiscs.h"
+#include "app/desktop/MprisModel.h"
 #include "platform/cdaudio/Mci.h"
 
 using namespace tk;
@@ -248,6 +249,25 @@ TEST_F(WaysIn, ARequestFromOutsideIsAnsweredAtOnceAndOpenedAfter) {
   EXPECT_EQ(form->OpenDiscs({"cdda://sr9"}), "/dev/sr9 is not a CD drive of this player.");
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(InDrive('D'), a);
+}
+
+TEST_F(WaysIn, TheMediaControlsOpenFileAndCddaUrisAsADropDoes) {
+  Start("demo");
+  TMprisModel model(*form, scheduler);
+  for (const std::string& odd :
+       std::vector<std::string>{"http://example.org/a.cue", a, "smb://h/s/a.cue"})
+    EXPECT_EQ(model.OpenUri(odd), "only file:// and cdda:// URIs open here") << odd;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(model.OpenUri("file://" + dir.File("notes.txt")),
+            "notes.txt is not a disc image (.cue or .toc).");
+  ProcessMessages();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_EQ(model.OpenUri("file://" + a), "");
+  ProcessMessages();
+  Advance(3000);
+  EXPECT_EQ(InDrive('D'), a);
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
 }
 
 // No two items of one menu share an access key, with the items still to come
