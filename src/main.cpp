@@ -261,7 +261,6 @@ int main(int argc, char** argv) {
   tk::qt::QtScheduler scheduler;
   tk::qt::QtDesktop desktop;
   tk::TApplication app(desktop, scheduler);
-  app.SetActivationToken(token);
   const bool unguarded = !guard.Problem().empty();
   if (unguarded)
     std::fprintf(stderr, "quorvane-cdplayer: %s; running without the single-instance check\n",
@@ -320,20 +319,7 @@ int main(int argc, char** argv) {
   // Only now, under its final title, does the player answer later starts.
   // What they ask comes from outside: the guard takes only well-formed
   // requests, and what they name is checked again here as a drop's is.
-  guard.OnRequest = [form, &app](const instance::Ask& ask) -> std::string {
-    if (!ask.token.empty()) app.SetActivationToken(ask.token);
-    switch (ask.kind) {
-      case instance::Ask::Kind::kComeForward:
-        form->ComeForward();
-        return {};
-      case instance::Ask::Kind::kCommand:
-        app.Guard([&] { RunPanelCommand(*form, ask.command); });
-        return {};
-      case instance::Ask::Kind::kOpen:
-        return form->AskToOpen(ask.targets);
-    }
-    return {};
-  };
+  guard.OnRequest = [form](const instance::Ask& ask) { return AnswerLaterStart(*form, ask); };
   guard.OnRefused = [](const std::string& why) {
     Say("a later start's request was refused: " + why);
   };

@@ -3,6 +3,8 @@
 
 #include "app/FMainForm.h"
 
+#include "toolkit/Application.h"
+
 using namespace tk;
 
 namespace {
@@ -28,4 +30,24 @@ bool RunPanelCommand(TMainForm& form, const std::string& verb) {
   if (verb == "next") Press(form.NextButton);
   if (verb == "previous") Press(form.PrevButton);
   return true;
+}
+
+std::string AnswerLaterStart(TMainForm& form, const instance::Ask& ask) {
+  // Only a raise uses the token; it waits for the next one otherwise.
+  if (!ask.token.empty() && Application != nullptr) Application->SetActivationToken(ask.token);
+  switch (ask.kind) {
+    case instance::Ask::Kind::kComeForward:
+      form.ComeForward();
+      return {};
+    case instance::Ask::Kind::kCommand:
+      if (Application != nullptr) {
+        Application->Guard([&] { RunPanelCommand(form, ask.command); });
+      } else {
+        RunPanelCommand(form, ask.command);
+      }
+      return {};
+    case instance::Ask::Kind::kOpen:
+      return form.AskToOpen(ask.targets);
+  }
+  return {};
 }

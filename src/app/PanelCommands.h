@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/instance/Request.h"
+
 class TMainForm;
 
 // The commands that reach the panel from outside (a later start's
@@ -15,3 +17,9 @@ class TMainForm;
 //   "next", "previous", "eject" (stops first; nothing with the tray out).
 // False for a verb that is none of these.
 bool RunPanelCommand(TMainForm& form, const std::string& verb);
+
+// A later start's request, checked by the instance guard for its form: the
+// panel comes forward (with the launcher's activation token, if one came),
+// a command is pressed, discs are opened as a drop (TMainForm::AskToOpen).
+// Returns the refusal sent back, "" when the request is taken.
+std::string AnswerLaterStart(TMainForm& form, const instance::Ask& ask);

@@ -30,10 +30,10 @@ void TApplication::FormCreated(TForm& form) {
 
 void TApplication::Run() {
   if (terminated_) return;
-  // The launcher's token, for the first showing of the window.
-  if (main_form_ && show_main_form_) HandOverActivationToken();
   if (main_form_ && show_main_form_) main_form_->Show();
   if (terminated_) return;
+  // A launcher's token (set before the run) activates the first window.
+  if (main_form_ && main_form_->IsShown() && !activation_token_.empty()) BringToFront();
   desktop_.RunLoop();
 }
 
@@ -58,20 +58,24 @@ void TApplication::Minimize() {
   if (OnMinimize) OnMinimize(this);
 }
 
-void TApplication::HandOverActivationToken() {
+void TApplication::SetActivationToken(const std::string& token) {
+  activation_token_ = token;
+}
+
+void TApplication::PassActivationToken() {
   if (activation_token_.empty() || !main_form_ || !main_form_->Host()) return;
-  main_form_->Host()->UseActivationToken(activation_token_);
-  activation_token_.clear();  // a token is good for one activation
+  main_form_->Host()->SetActivationToken(activation_token_);
+  activation_token_.clear();
 }
 
 void TApplication::Restore() {
-  HandOverActivationToken();
+  PassActivationToken();
   if (main_form_ && main_form_->Host()) main_form_->Host()->Restore();
   if (OnRestore) OnRestore(this);
 }
 
 void TApplication::BringToFront() {
-  HandOverActivationToken();
+  PassActivationToken();
   if (main_form_ && main_form_->Host()) main_form_->Host()->BringToFront();
 }
 

@@ -134,12 +134,12 @@ class TApplication : public TComponent {
   // Handles what is waiting: window system events, posted messages, paints.
   void ProcessMessages();
   void Minimize();
-  // Both use, once, the activation token last set.
   void Restore();
   void BringToFront();
-  // The desktop's activation token (a launcher's XDG_ACTIVATION_TOKEN or
-  // DESKTOP_STARTUP_ID) for the next Restore or BringToFront.
-  void SetActivationToken(const std::string& token) { activation_token_ = token; }
+  // The desktop's token for bringing a window forward (from a launcher, or
+  // from a later start): kept until the next Restore or BringToFront, which
+  // hands it to the main form's window. An empty token forgets it.
+  void SetActivationToken(const std::string& token);
   const std::string& ActivationToken() const { return activation_token_; }
   bool Active() const { return desktop_.IsActive(); }
 
@@ -155,6 +155,8 @@ class TApplication : public TComponent {
  private:
   void FormCreated(TForm& form);
   void HintTimerFired();
+  // Gives a pending activation token to the main form's window, once.
+  void PassActivationToken();
 
   TDesktop& desktop_;
   timing::Scheduler& scheduler_;
@@ -171,7 +173,6 @@ class TApplication : public TComponent {
   TForm* main_form_ = nullptr;
   bool terminated_ = false;
   std::string activation_token_;
-  void HandOverActivationToken();
 
   TControl* hint_control_ = nullptr;
   bool hint_shown_ = false;

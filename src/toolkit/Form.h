@@ -46,6 +46,10 @@ class TFormHost {
   virtual void SetWindowStyle(std::uint32_t style) = 0;
   virtual void SetEnabled(bool enabled) = 0;
   virtual void BringToFront() = 0;
+  // The token the desktop gave for the next activation (xdg-activation on
+  // Wayland, a startup notification's id on X11); the next Restore or
+  // BringToFront uses it, once.
+  virtual void SetActivationToken(const std::string&) {}
   virtual void Minimize() = 0;
   virtual void Restore() = 0;
   virtual bool IsMinimized() const = 0;
@@ -55,10 +59,6 @@ class TFormHost {
   // The picture the window system shows for the window (title bars, task
   // switchers); transparent pixels are 0x00 in their top byte.
   virtual void SetIcon(const TBitmap&) {}
-  // The desktop's activation token for the next raise or restore (a
-  // launcher's, handed over by a later start): with it the window may take
-  // focus where the desktop refuses a raise that nobody asked for.
-  virtual void UseActivationToken(const std::string&) {}
   // The window this one is a dialog of: kept above it, with a close box and
   // no minimise or maximise. Null: a window of its own.
   virtual void SetOwner(TFormHost*) {}

@@ -15,6 +15,7 @@
 #include "../platform/cdaudio/DiscImages.h"
 #include "RealPlayerFixture.h"
 #include "app/FMainForm.h"
+#include "app/PanelCommands.h"
 #include "app/RecentDiscs.h"
 #include "app/desktop/MprisModel.h"
 #include "platform/cdaudio/Mci.h"
@@ -268,6 +269,36 @@ TEST_F(WaysIn, TheMediaControlsOpenFileAndCddaUrisAsADropDoes) {
   Advance(3000);
   EXPECT_EQ(InDrive('D'), a);
   EXPECT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+}
+
+// What a later start asks, as the instance guard hands it on: the token
+// that came with it goes to the window's next activation, once.
+TEST_F(WaysIn, ALaterStartsRequestsReachThePanelWithTheLaunchersToken) {
+  Start("demo");
+  Advance(3000);
+  auto& host = *desktop.hosts.at(0);
+  const std::size_t tokens = host.tokens.size();
+  instance::Ask forward;
+  forward.token = "launch-7";
+  EXPECT_EQ(AnswerLaterStart(*form, forward), "");
+  ASSERT_EQ(host.tokens.size(), tokens + 1);
+  EXPECT_EQ(host.tokens.back(), "launch-7");
+  EXPECT_EQ(host.activations.back(), "launch-7");
+
+  instance::Ask pause;
+  pause.kind = instance::Ask::Kind::kCommand;
+  pause.command = "pause";
+  EXPECT_EQ(AnswerLaterStart(*form, pause), "");
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_PAUSE);
+
+  instance::Ask open;
+  open.kind = instance::Ask::Kind::kOpen;
+  open.targets = {b};
+  EXPECT_EQ(AnswerLaterStart(*form, open), "");
+  ProcessMessages();
+  Advance(3000);
+  EXPECT_EQ(InDrive('D'), b);
+  EXPECT_EQ(host.tokens.size(), tokens + 1);  // none came with these
 }
 
 // No two items of one menu share an access key, with the items still to come

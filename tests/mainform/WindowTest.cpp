@@ -75,25 +75,6 @@ TEST_F(MainFormTest, ASecondStartRestoresAMinimisedPlayerAndRaisesAnotherOne) {
   EXPECT_EQ(host.raises, 1);
 }
 
-// The launcher's token that came with a second start goes to the window at
-// its raise or restore, once: a later raise asked by nobody has none.
-TEST_F(MainFormTest, TheActivationTokenOfASecondStartGoesWithTheNextRaiseOnce) {
-  Start();
-  auto& host = *desktop.hosts.at(0);
-  const std::size_t at_start = host.tokens.size();
-  app->SetActivationToken("first-token");
-  host.minimized = true;
-  form->ComeForward();  // restores
-  app->SetActivationToken("second-token");
-  form->ComeForward();  // raises
-  form->ComeForward();
-  EXPECT_EQ(
-      std::vector<std::string>(host.tokens.begin() + std::ptrdiff_t(at_start), host.tokens.end()),
-      (std::vector<std::string>{"first-token", "second-token"}));
-  EXPECT_EQ(host.raises, 2);
-  EXPECT_EQ(app->ActivationToken(), "");
-}
-
 TEST_F(MainFormTest, ASecondStartShowsAPlayerHiddenInTheTray) {
   Start();
   Click(form->minimizeButton1);

@@ -6,6 +6,8 @@
 #include "toolkit/Messages.h"
 #include "toolkit/StdCtrls.h"
 
+#include <utility>
+
 namespace tk::testing {
 
 namespace {
@@ -172,10 +174,19 @@ class FakeHost final : public TFormHost {
   void SetWindowStyle(std::uint32_t s) override { log_->style = s; }
   void SetOwner(TFormHost* owner) override { log_->owner = owner; }
   void SetEnabled(bool e) override { log_->enabled = e; }
-  void BringToFront() override { ++log_->raises; }
-  void UseActivationToken(const std::string& token) override { log_->tokens.push_back(token); }
+  void BringToFront() override {
+    ++log_->raises;
+    Activated();
+  }
+  void SetActivationToken(const std::string& token) override {
+    log_->tokens.push_back(token);
+    token_ = token;
+  }
   void Minimize() override { log_->minimized = true; }
-  void Restore() override { log_->minimized = false; }
+  void Restore() override {
+    log_->minimized = false;
+    Activated();
+  }
   bool IsMinimized() const override { return log_->minimized; }
   bool AccessibilityActive() const override { return desktop_.reader; }
   void AccessibleChanged(TControl& control, TAccessibleChange change) override {
@@ -194,9 +205,12 @@ class FakeHost final : public TFormHost {
   }
 
  private:
+  void Activated() { log_->activations.push_back(std::exchange(token_, {})); }
+
   FakeDesktop& desktop_;
   TForm& form_;
   std::shared_ptr<FakeDesktop::HostLog> log_;
+  std::string token_;
 };
 
 class FakeTray final : public TTrayHost {

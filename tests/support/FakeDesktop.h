@@ -33,8 +33,10 @@ class FakeDesktop : public TDesktop {
     bool enabled = true;
     bool minimized = false;
     int raises = 0;
-    // The activation tokens handed over, in order.
+    // The activation tokens the window was given, in order, and what each
+    // activation (Restore, BringToFront) used: the token or "".
     std::vector<std::string> tokens;
+    std::vector<std::string> activations;
     std::string caption;
     std::uint32_t style = 0;
     TRect bounds{};

@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/x11/StartupNotice.h"
 #include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtDesktop.h"
 
@@ -334,18 +333,6 @@ void QtFormWindow::Restore() {
 
 bool QtFormWindow::IsMinimized() const {
   return isMinimized();
-}
-
-void QtFormWindow::UseActivationToken(const std::string& token) {
-  // X11: the launcher's startup id; the raise ends its launch feedback.
-  if (xcb_connection_t* connection = XConnection()) {
-    x11::SendStartupRemove(connection, std::uint32_t(winId()), token);
-    return;
-  }
-  // Wayland: Qt's xdg-activation hands the token to the compositor at the
-  // next activation.
-  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-    qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
 }
 
 bool QtFormWindow::StartSystemMove() {

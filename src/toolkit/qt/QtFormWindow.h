@@ -61,7 +61,6 @@ class QtFormWindow final : public QWidget, public TFormHost {
   bool IsMinimized() const override;
   bool StartSystemMove() override;
   void SetIcon(const TBitmap& icon) override;
-  void UseActivationToken(const std::string& token) override;
   void SetOwner(TFormHost* owner) override;
   // Native controls become child widgets (QtNative.h).
   std::unique_ptr<TNativeHost> CreateNative(TNativeControl& control) override;
