@@ -329,10 +329,14 @@ TEST_F(WaysIn, NoTwoItemsOfOneMenuShareAnAccessKey) {
     EXPECT_TRUE(seen.emplace(k, caption).second)
         << "'" << caption << "' and '" << seen[k] << "' share " << k;
   };
-  for (TMenuItem* item : form->PopupMenu1->Items())
-    if (!item->IsLine()) add(top, item->Caption());
+  std::set<std::string> there;
+  for (TMenuItem* item : form->PopupMenu1->Items()) {
+    if (item->IsLine()) continue;
+    add(top, item->Caption());
+    there.insert(item->Caption());
+  }
   for (const std::string& caption : coming)
-    add(top, caption);
+    if (there.count(caption) == 0) add(top, caption);  // not in the menu yet
   std::map<char, std::string> recent;
   ASSERT_EQ(form->RecentDiscs1->Items().size(), 10u);
   for (TMenuItem* item : form->RecentDiscs1->Items())
