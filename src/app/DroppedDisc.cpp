@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/instance/Request.h"
@@ -40,32 +41,12 @@ bool StartsWith(const std::string& s, const char* start) {
   return s.rfind(start, 0) == 0;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = char(std::tolower(static_cast<unsigned char>(c)));
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// %XX escapes decoded; a broken one stays as it is, as browsers do.
-std::string Unescaped(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const int hi = s[i] == '%' && i + 2 < s.size() ? HexValue(s[i + 1]) : -1;
-    const int lo = hi >= 0 ? HexValue(s[i + 2]) : -1;
-    if (lo < 0) {
-      out += s[i];
-      continue;
-    }
-    out += char(hi * 16 + lo);
-    i += 2;
-  }
-  return out;
-}
-
 // The device node a cdda:// URI names: cdda://sr0 (GVfs's form, with or
 // without a track after it) or cdda:///dev/sr0; empty for anything else.
 std::string CddaNode(const std::string& uri) {
-  const std::string rest = Unescaped(uri.substr(7));
+  const std::optional<std::string> decoded = instance::PercentDecoded(uri.substr(7));
+  if (!decoded) return {};
+  const std::string& rest = *decoded;
   if (StartsWith(rest, "/dev/")) return rest;
   const std::string host = rest.substr(0, rest.find('/'));
   const bool plain = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
@@ -155,16 +136,21 @@ std::string LocalPathOf(const std::string& item, std::string* why) {
   // file:///path or file://localhost/path; another host is another computer.
   const std::size_t slash = item.find('/', 7);
   const std::string host = item.substr(7, slash == std::string::npos ? slash : slash - 7);
-  std::string path = slash == std::string::npos ? "" : Unescaped(item.substr(slash));
-  if ((!host.empty() && host != "localhost") || path.empty()) {
+  const std::optional<std::string> path =
+      slash == std::string::npos ? std::string() : instance::PercentDecoded(item.substr(slash));
+  if (!path) {
+    *why = item + " is not a well-formed file:// URI.";
+    return {};
+  }
+  if ((!host.empty() && host != "localhost") || path->empty()) {
     *why = item + " is not a file on this computer.";
     return {};
   }
-  if (path.find('\0') != std::string::npos) {
+  if (path->find('\0') != std::string::npos) {
     *why = "A path with a NUL in it names no file.";
     return {};
   }
-  return path;
+  return *path;
 }
 
 }  // namespace

@@ -35,22 +35,12 @@ int HexValue(char c) {
 }
 
 std::optional<std::string> Unescape(std::string_view text, std::string* why) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    const int hi = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-    const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
-    if (hi < 0 || lo < 0) {
-      *why = "a broken %-escape";
-      return std::nullopt;
-    }
-    out += char(hi * 16 + lo);
-    i += 2;
+  std::optional<std::string> out = PercentDecoded(text);
+  if (!out) {
+    *why = "a broken %-escape";
+    return out;
   }
-  if (out.find('\0') != std::string::npos) {
+  if (out->find('\0') != std::string::npos) {
     *why = "a NUL in a path";
     return std::nullopt;
   }
@@ -81,6 +71,22 @@ std::optional<std::string> Target(std::string_view escaped, std::string* why) {
 }
 
 }  // namespace
+
+std::optional<std::string> PercentDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    const int hi = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+    const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += char(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
 
 bool IsUri(std::string_view text) {
   const std::size_t colon = text.find("://");

@@ -33,6 +33,8 @@ struct Ask {
 inline constexpr const char* kCommands[] = {"play-pause", "play",     "pause", "stop",
                                             "next",       "previous", "eject"};
 bool IsCommand(std::string_view verb);
+// %XX escapes decoded (to any byte, NUL included); nothing for a broken one.
+std::optional<std::string> PercentDecoded(std::string_view text);
 // "scheme://...": a URI, which names its place by itself; anything else is
 // a path, absolute or not.
 bool IsUri(std::string_view text);
