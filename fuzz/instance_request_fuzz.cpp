@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance channel: connections of this user send whatever the
-// input holds; the running instance counts exactly the messages that are the
-// "come forward" request and nothing else, and stays ready for the next.
+// input holds; the running instance takes exactly the messages that decode
+// as requests (each of which encodes back to itself), comes forward for
+// exactly the "come forward" ones, and stays ready for the next.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -50,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(cut + 1);
   }
 
-  const std::string request = instance::Guard::Request(instance::kInstanceName);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, socket_path.c_str(), socket_path.size() + 1);
   int expected = 0;
+  int forward = 0;
   for (std::string_view m : messages) {
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     FUZZ_CHECK(fd >= 0);
@@ -62,14 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An empty message is a start that connects and says nothing.
     if (!m.empty()) {
       const ssize_t sent = ::send(fd, m.data(), m.size(), MSG_NOSIGNAL);
-      if (sent == ssize_t(m.size()) && m == request) ++expected;
+      std::string why;
+      const auto ask = instance::DecodeRequest(m, instance::kInstanceName, &why);
+      if (ask) {
+        const std::string again = instance::EncodeRequest(instance::kInstanceName, *ask);
+        FUZZ_CHECK(instance::DecodeRequest(again, instance::kInstanceName, &why) == ask);
+      }
+      if (sent == ssize_t(m.size()) && ask) {
+        ++expected;
+        forward += ask->kind == instance::Ask::Kind::kComeForward;
+      }
     }
     ::close(fd);
   }
   const int before = heard;
   const int got = guard->Poll();
   FUZZ_CHECK(got == expected);
-  FUZZ_CHECK(heard - before == expected);
+  FUZZ_CHECK(heard - before == forward);
   FUZZ_CHECK(guard->Answering());
   return 0;
 }

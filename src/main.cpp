@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start: one player per user, then the front panel.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDesktopServices>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Identity.h"
 #include "app/DriveWatch.h"
+#include "app/DroppedDisc.h"
 #include "app/FMainForm.h"
+#include "app/PanelCommands.h"
 #include "app/Settings.h"
 #include "app/desktop/DesktopNotifications.h"
 #include "app/desktop/ModuleFetcher.h"
@@ -32,7 +40,203 @@
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
 
+namespace {
+
+// Qt's own options, taken by its application object from any command line:
+// not honoured here (they would change what runs, or abort the start), and
+// passed over as before, with the value each takes.
+constexpr const char* kQtOptionsWithValue[] = {"platform",
+                                               "platformpluginpath",
+                                               "platformtheme",
+                                               "plugin",
+                                               "qwindowgeometry",
+                                               "qwindowicon",
+                                               "qwindowtitle",
+                                               "display",
+                                               "geometry",
+                                               "style",
+                                               "stylesheet",
+                                               "session",
+                                               "name",
+                                               "title",
+                                               "visual",
+                                               "ncols",
+                                               "cmap",
+                                               "qmljsdebugger"};
+constexpr const char* kQtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
+
+bool Named(const char* const* begin, const char* const* end, const std::string& name) {
+  for (auto it = begin; it != end; ++it)
+    if (name == *it) return true;
+  return false;
+}
+
+// The arguments less Qt's own options.
+QStringList OurArguments(int argc, char** argv) {
+  QStringList args{QStringLiteral("quorvane-cdplayer")};
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const std::size_t dashes = a.rfind("--", 0) == 0 ? 2 : a.rfind('-', 0) == 0 ? 1 : 0;
+    const std::string name = a.substr(dashes);
+    if (dashes > 0 && Named(std::begin(kQtOptionsWithValue), std::end(kQtOptionsWithValue), name)) {
+      ++i;  // and its value
+      continue;
+    }
+    if (dashes > 0 && Named(std::begin(kQtFlags), std::end(kQtFlags), name)) continue;
+    args << QString::fromLocal8Bit(argv[i]);
+  }
+  return args;
+}
+
+void Say(const std::string& line) {
+  std::fprintf(stderr, "quorvane-cdplayer: %s\n", line.c_str());
+}
+
+// What the command line asks; nothing when the start ends here, with
+// `exit_code` set.
+struct TStartRequest {
+  std::string command;             // a remote command, "" for none
+  std::vector<std::string> discs;  // absolute paths and cdda:// URIs
+};
+
+std::optional<TStartRequest> ParseCommandLine(int argc, char** argv, int* exit_code) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("A small player for audio CDs, disc images and a built-in demo disc.\n"
+                     "A second start hands its discs or its command to the player that runs."));
+  // Not Qt's help option: that one offers --help-all, Qt's own options,
+  // which are not honoured here.
+  parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                      QStringLiteral("Show this help and exit.")));
+  parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                                      QStringLiteral("Show the version and exit.")));
+  struct Command {
+    const char* name;
+    const char* help;
+  };
+  // The remote commands: each acts on the running player as its button does.
+  const Command commands[] = {
+      {"play-pause", "Play or pause, as the play button does."},
+      {"play", "Play (starts a player when none runs)."},
+      {"pause", "Pause a playing disc."},
+      {"stop", "Stop the disc."},
+      {"next", "Go to the next track."},
+      {"previous", "Go to the previous track."},
+      {"eject", "Stop the disc and open the drive's tray."},
+  };
+  for (const Command& c : commands)
+    parser.addOption(QCommandLineOption(QString::fromLatin1(c.name), QString::fromLatin1(c.help)));
+  parser.addPositionalArgument(
+      QStringLiteral("disc"),
+      QStringLiteral("A cue sheet or cdrdao .toc, an audio file with its sheet beside it, a "
+                     "folder with one sheet, a file:// URI of one, a CD drive (/dev/sr0, "
+                     "cdda://sr0). The first plays; further sheets go to Recent Discs."),
+      QStringLiteral("[disc...]"));
+  *exit_code = 0;
+  if (!parser.parse(OurArguments(argc, argv))) {
+    Say(parser.errorText().toStdString() + " (--help lists the options)");
+    *exit_code = 1;
+    return std::nullopt;
+  }
+  if (parser.isSet(QStringLiteral("help"))) {
+    // Without an application object Qt cannot know the program's name.
+    QString help = parser.helpText();
+    help.replace(QStringLiteral("<executable_name>"), QStringLiteral("quorvane-cdplayer"));
+    std::fputs(help.toLocal8Bit().constData(), stdout);
+    return std::nullopt;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    std::printf("quorvane-cdplayer %s\n", kAppVersion);
+    return std::nullopt;
+  }
+  TStartRequest request;
+  for (const Command& c : commands) {
+    if (!parser.isSet(QString::fromLatin1(c.name))) continue;
+    if (!request.command.empty()) {
+      Say("one command at a time (--" + request.command + ", --" + c.name + ")");
+      *exit_code = 1;
+      return std::nullopt;
+    }
+    request.command = c.name;
+  }
+  for (const QString& arg : parser.positionalArguments()) {
+    std::string item = arg.toLocal8Bit().toStdString();
+    // The running player knows no working folder of ours; a URI says what
+    // it names by itself, and is the player's to judge.
+    if (!item.empty() && item[0] != '/' && !instance::IsUri(item)) {
+      std::error_code ec;
+      item = std::filesystem::absolute(item, ec).string();
+    }
+    request.discs.push_back(item);
+  }
+  if (!request.discs.empty() && !request.command.empty() && request.command != "play") {
+    Say("--" + request.command + " takes no discs");
+    *exit_code = 1;
+    return std::nullopt;
+  }
+  return request;
+}
+
+// The desktop's activation token for the window a launch raises: Wayland's
+// or X11's startup id. Only a plain one travels.
+std::string ActivationToken() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* v = std::getenv(name);
+    if (v == nullptr || *v == '\0' || std::strlen(v) > instance::kMaxTokenBytes) continue;
+    bool plain = true;
+    for (const char* c = v; *c != '\0'; ++c)
+      plain = plain && *c > 0x20 && *c < 0x7F;
+    if (plain) return v;
+  }
+  return {};
+}
+
+instance::Ask AskOf(const TStartRequest& request, const std::string& token) {
+  instance::Ask ask;
+  ask.token = token;
+  if (!request.discs.empty()) {
+    ask.kind = instance::Ask::Kind::kOpen;
+    ask.targets = request.discs;
+  } else if (!request.command.empty()) {
+    ask.kind = instance::Ask::Kind::kCommand;
+    ask.command = request.command;
+  }
+  return ask;
+}
+
+// How long a later start waits for the running player's answer.
+constexpr int kAnswerWaitMs = 2000;
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // --help and --version, and a remote command to a running player, touch
+  // neither the display nor the store.
+  int exit_code = 0;
+  const std::optional<TStartRequest> request = ParseCommandLine(argc, argv, &exit_code);
+  if (!request) return exit_code;
+  const std::string token = ActivationToken();
+  instance::Guard guard(instance::kInstanceName, AskOf(*request, token));
+  if (!guard.Warning().empty())
+    std::fprintf(stderr, "quorvane-cdplayer: %s\n", guard.Warning().c_str());
+  if (guard.IsDuplicate()) {
+    // Not an exit as if it had come forward: the user would see nothing.
+    if (!guard.RequestDelivered() || !guard.AwaitAnswer(kAnswerWaitMs)) {
+      std::fprintf(stderr, "quorvane-cdplayer: %s\n", guard.Problem().c_str());
+      return 1;
+    }
+    if (!guard.Refusal().empty()) {
+      Say(guard.Refusal());
+      return 1;
+    }
+    return 0;  // the running one took it
+  }
+  // A command for a player that does not run; only --play starts one.
+  if (!request->command.empty() && request->command != "play") {
+    Say("no player is running");
+    return 1;
+  }
+
   // The panel repaints small areas many times a second (the meter, the title).
   // Through X shared memory each repaint first waits for the server to let go
   // of the segment, a round trip that wakes a second thread; the few
@@ -48,9 +252,8 @@ int main(int argc, char** argv) {
   // both are the desktop entry's id, so that docks and task bars match the
   // window to the launcher (StartupWMClass). A user's own setting wins.
   if (!qEnvironmentVariableIsSet("RESOURCE_NAME")) qputenv("RESOURCE_NAME", kAppId);
-  // The program takes no arguments, and Qt is given none either: its own
-  // options (-platform, -display, -style ...) would change what runs, or
-  // abort the start.
+  // Qt is given no arguments: its own options (-platform, -display, -style
+  // ...) would change what runs, or abort the start.
   int qt_argc = argc > 0 ? 1 : 0;
   char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   QApplication qapp(qt_argc, qt_argv);
@@ -63,18 +266,6 @@ int main(int argc, char** argv) {
   tk::qt::QtScheduler scheduler;
   tk::qt::QtDesktop desktop;
   tk::TApplication app(desktop, scheduler);
-  // While it looks for a running player it goes by another name, so that it
-  // cannot find itself.
-  app.SetTitle("Quorvane Cdplayer Pre");
-  instance::Guard guard;
-  if (!guard.Warning().empty())
-    std::fprintf(stderr, "quorvane-cdplayer: %s\n", guard.Warning().c_str());
-  if (guard.IsDuplicate()) {
-    if (guard.RequestDelivered()) return 0;  // the running one comes forward instead
-    // Not an exit as if it had come forward: the user would see nothing.
-    std::fprintf(stderr, "quorvane-cdplayer: %s\n", guard.Problem().c_str());
-    return 1;
-  }
   const bool unguarded = !guard.Problem().empty();
   if (unguarded)
     std::fprintf(stderr, "quorvane-cdplayer: %s; running without the single-instance check\n",
@@ -173,7 +364,12 @@ int main(int argc, char** argv) {
   scheduler.SingleShot(timing::Millis(1000), timing::Millis(0), open_sound);
 
   // Only now, under its final title, does the player answer later starts.
-  guard.OnComeForward = [form] { form->ComeForward(); };
+  // What they ask comes from outside: the guard takes only well-formed
+  // requests, and what they name is checked again here as a drop's is.
+  guard.OnRequest = [form](const instance::Ask& ask) { return AnswerLaterStart(*form, ask); };
+  guard.OnRefused = [](const std::string& why) {
+    Say("a later start's request was refused: " + why);
+  };
   if (guard.StartAnswering()) {
     auto* notifier = new QSocketNotifier(guard.NotifyFd(), QSocketNotifier::Read, &qapp);
     QObject::connect(notifier, &QSocketNotifier::activated, [&guard] { guard.Poll(); });
@@ -193,6 +389,10 @@ int main(int argc, char** argv) {
   }
   // Media keys and the desktop's media controls; the player runs without them.
   auto mpris = std::make_unique<TMprisService>(*form, scheduler);
+  // The discs named on the command line, once the loop runs, as a drop.
+  if (!request->discs.empty())
+    QTimer::singleShot(
+        0, &qapp, [form, &app, &request] { app.Guard([&] { form->OpenDiscs(request->discs); }); });
   app.Run();
 
   // QUORVANE_REPORT names a file for an account of the run's playing, for

@@ -11,16 +11,24 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 case $kind in
 desktop)
-  # The program takes no arguments: the disc's address a desktop hands over
-  # with an inserted audio CD (%U, which the MimeType wants) is ignored.
+  # The desktop hands over what it opens with the player as URIs (%U).
   grep -q '^Exec=quorvane-cdplayer %U$' "$file" || fail "Exec must be the program and %U"
+  # GLib takes TryExec as one program name and hides the entry otherwise;
+  # desktop-file-validate lets anything pass there.
+  grep -qx 'TryExec=quorvane-cdplayer' "$file" || fail "TryExec must name the program alone"
   grep -q '^Categories=AudioVideo;Audio;Player;$' "$file" || fail "Categories"
   # The dock matches the window to this entry by its class, which is the id.
   id=$3
   grep -qx "StartupWMClass=$id" "$file" || fail "StartupWMClass is not $id"
   grep -qx "Icon=$id" "$file" || fail "Icon is not $id"
-  # The desktop offers the player when an audio CD goes in.
-  grep -qx 'MimeType=x-content/audio-cdda;' "$file" || fail "MimeType lacks x-content/audio-cdda"
+  # The desktop offers the player when an audio CD goes in, and for rips.
+  grep -qx 'MimeType=x-content/audio-cdda;application/x-cue;application/x-cdrdao-toc;' "$file" ||
+    fail "MimeType is not the audio CD, the cue sheet and the cdrdao table of contents"
+  # Each action runs a remote command of the player's.
+  for action in PlayPause:--play-pause Next:--next Previous:--previous Stop:--stop; do
+    sed -n "/^\[Desktop Action ${action%%:*}\]/,/^\[/p" "$file" |
+      grep -qx "Exec=quorvane-cdplayer ${action#*:}" || fail "action ${action%%:*}"
+  done
   if ! command -v desktop-file-validate >/dev/null; then
     echo "desktop-file-validate is not installed (Debian: desktop-file-utils)"
     exit 77

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FMainForm.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "platform/cdaudio/Mci.h"
 #include "platform/discid/DiscId.h"
 #include "toolkit/Application.h"
+#include "toolkit/Messages.h"
 
 using namespace tk;
 using namespace cdaudio;
@@ -48,6 +51,7 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   CDROM1->SetDrives(drives_);
   SetIcon(TrayIcon1->Icon());
   FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
+  FRecent = std::make_unique<TRecentDiscs>(*FRegIni);
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
   FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
   FResume = std::make_unique<TDiscResume>(*MyDiscMan1);
@@ -62,7 +66,9 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   BindEvents();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  MessageQueue::Instance().CancelIdle(&FAsked);
+}
 
 void TMainForm::BindEvents() {
   using std::placeholders::_1;
@@ -128,6 +134,8 @@ void TMainForm::BindEvents() {
   LookUpAgain1->OnClick = [this](TObject* s) { LookUpAgain1Click(s); };
   SubmitDisc1->OnClick = [this](TObject* s) { SubmitDisc1Click(s); };
   About1->OnClick = [this](TObject* s) { About1Click(s); };
+  OpenImage1->OnClick = [this](TObject* s) { OpenImage1Click(s); };
+  PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
   Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
 
   OnDropFiles = [this](TObject* s, const std::vector<std::string>& p) { FormDropFiles(s, p); };
@@ -219,6 +227,7 @@ void TMainForm::FormCreate(TObject*) {
   } else {
     CDROM1->SetDrive(drive->empty() ? 'D' : (*drive)[0]);
   }
+  PutBackLastImage();
 
   MciOpen();
   if (FMciError != 0) {
@@ -252,6 +261,8 @@ void TMainForm::FormCreate(TObject*) {
     UpdateDisplay();
   }
   FVolume->SetUp();
+  // A tray that shows the menu by itself has its items from the start.
+  PopupMenu1Popup(this);
 }
 
 std::string TMainForm::StartFailureText() const {
@@ -396,6 +407,10 @@ void TMainForm::ReadDisc() {
   // delays the first frame.
   MyDiscMan1->OpenDiscHeld(CDROM1->SerialID(), FTrackCount, CDROM1->DiscNames());
   if (MyDiscMan1->Holding()) AfterFirstFrame([this] { MyDiscMan1->WriteHeld(); });
+  // An image's serial beside its place in the recent discs, for the menu.
+  if (const cdaudio::Drive* d = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
+      d != nullptr && d->TakesImages())
+    Remember([&] { FRecent->SetSerial(d->Name(), CDROM1->SerialID()); });
   // Then, if every name is still a default, the online databases.
   LookUpDiscNames();
 }
@@ -1174,15 +1189,74 @@ std::string FileNameOf(const std::string& path) {
 }
 
 constexpr char kBoxCaption[] = "Quorvane CD Player";
+// The player's memory for the ways in, plain values in its key.
+constexpr char kLastImage[] = "Last Image";
+constexpr char kOpenFolder[] = "Open Folder";
 
 }  // namespace
 
 void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
   if (Paths.empty()) return;
-  const TDroppedDisc dropped = FindDroppedDisc(Paths);
-  if (dropped.sheet.empty()) {
-    MessageBox(this, dropped.why, kBoxCaption, MB_OK | MB_ICONWARNING);
-    return;
+  OpenDiscs(Paths);
+}
+
+std::string TMainForm::Refuse(const std::string& text, unsigned type) {
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::fprintf(stderr, "quorvane-cdplayer: %s\n", line.c_str());
+  MessageBox(this, text, kBoxCaption, MB_OK | type);
+  return line;
+}
+
+void TMainForm::Remember(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quorvane-cdplayer: %s\n", e.what());
+  }
+}
+
+void TMainForm::RememberImage(const std::string& sheet) {
+  Remember([&] {
+    FRecent->Add(sheet);
+    FRegIni->WriteString("", kLastImage, sheet);
+  });
+}
+
+void TMainForm::PutBackLastImage() {
+  const auto last = ReadStartSetting(*FRegIni, kLastImage);
+  if (!last || last->empty() || drives_ == nullptr) return;
+  cdaudio::Drive* drive = drives_->Find(drives_->ImageLetter());
+  if (drive == nullptr) return;
+  std::string why;
+  // As a disc left in a drive: it is there at the start, and plays if the
+  // player starts on that drive.
+  if (!drive->ChangeImage(*last, &why))
+    std::fprintf(stderr, "quorvane-cdplayer: the disc image last opened cannot be put back (%s)\n",
+                 why.c_str());
+}
+
+std::string TMainForm::OpenDiscs(const std::vector<std::string>& Items) {
+  const TDroppedDisc found = FindDroppedDisc(Items);
+  if (!found.Found()) return Refuse(found.why, MB_ICONWARNING);
+  if (!found.others.empty()) {
+    for (auto it = found.others.rbegin(); it != found.others.rend(); ++it)
+      Remember([&] { FRecent->Add(*it); });
+    std::fprintf(stderr,
+                 "quorvane-cdplayer: one disc plays at a time; %zu more went to Recent Discs\n",
+                 found.others.size());
+  }
+  if (!found.drive.empty()) {
+    const char letter = drives_ != nullptr ? drives_->LetterOf(found.drive, 0) : 0;
+    if (letter == 0)
+      return Refuse(found.drive + " is not a CD drive of this player.", MB_ICONWARNING);
+    if (letter != CDROM1->Drive()) {
+      if (!MoveToDrive(letter)) return "Drive " + std::string(1, letter) + ": cannot be opened.";
+      WaitForDisc();
+    } else if (ShowsNoDisc()) {
+      WaitForDisc();
+    }
+    return {};
   }
   // The image goes into the drive the player is on when that takes images,
   // else into the image drive, which every machine has.
@@ -1192,22 +1266,132 @@ void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
     letter = drives_->ImageLetter();
     drive = drives_->Find(letter);
   }
-  if (drive == nullptr) {
-    MessageBox(this, "There is no drive for disc images.", kBoxCaption, MB_OK | MB_ICONWARNING);
-    return;
-  }
+  if (drive == nullptr) return Refuse("There is no drive for disc images.", MB_ICONWARNING);
   std::string why;
-  if (!drive->ChangeImage(dropped.sheet, &why)) {
-    MessageBox(this, FileNameOf(dropped.sheet) + " cannot be played:\r" + why, kBoxCaption,
-               MB_OK | MB_ICONERROR);
-    return;
-  }
-  if (letter != CDROM1->Drive() && !MoveToDrive(letter)) return;
+  if (!drive->ChangeImage(found.sheet, &why))
+    return Refuse(FileNameOf(found.sheet) + " cannot be played:\r" + why, MB_ICONERROR);
+  RememberImage(found.sheet);
+  if (letter != CDROM1->Drive() && !MoveToDrive(letter))
+    return "Drive " + std::string(1, letter) + ": cannot be opened.";
   // As if the tray had been opened and closed with the new disc in it: the
   // stop button's own steps from what it shows now to the wait for a disc.
   if (StopButton->Mode() == TMyStopButtonMode::Stop) StopButtonClick(StopButton);
   if (StopButton->Mode() == TMyStopButtonMode::Eject) StopButtonClick(StopButton);
   StopButtonClick(StopButton);
+  return {};
+}
+
+std::string TMainForm::AskToOpen(const std::vector<std::string>& Items) {
+  // While a dialog of ours is open the panel takes nothing, as for a drop.
+  if (!Enabled()) return "the player is waiting for one of its dialogs to close";
+  FAsked.push_back(Items);
+  MessageQueue::Instance().DeferIdle(&FAsked, [this] {
+    while (!FAsked.empty()) {
+      const std::vector<std::string> items = std::move(FAsked.front());
+      FAsked.pop_front();
+      Application->Guard([&] { OpenDiscs(items); });
+    }
+  });
+  PostMessage(Handle(), WM_NULL, 0, 0);  // wakes the loop for it
+  const TDroppedDisc found = FindDroppedDisc(Items);
+  std::string line = found.Found() ? "" : found.why;
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  return line;
+}
+
+void TMainForm::OpenImage1Click(TObject*) {
+  std::string folder;
+  Remember([&] { folder = FRegIni->ReadString("", kOpenFolder, ""); });
+  struct stat st {};
+  if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const char* home = std::getenv("HOME");
+    folder = home != nullptr && *home == '/' ? std::string(home) + "/Music" : "";
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      folder = home != nullptr ? home : "";
+  }
+  const std::string chosen = Application->Desktop().ChooseFileToOpen(
+      this, "Open Disc Image", folder, "Disc images (*.cue *.toc *.CUE *.TOC);;All files (*)");
+  if (chosen.empty()) return;
+  Remember(
+      [&] { FRegIni->WriteString("", kOpenFolder, chosen.substr(0, chosen.find_last_of('/'))); });
+  OpenDiscs({chosen});
+}
+
+void TMainForm::RecentDiscClick(std::string Path) {
+  struct stat st {};
+  if (::stat(Path.c_str(), &st) != 0) {
+    Remember([&] { FRecent->Remove(Path); });
+    Refuse(FileNameOf(Path) + " is no longer there; it is taken off the recent discs.",
+           MB_ICONWARNING);
+    return;
+  }
+  OpenDiscs({Path});
+}
+
+void TMainForm::DriveMenuClick(char Letter) {
+  if (Letter == CDROM1->Drive() || drives_ == nullptr || drives_->Find(Letter) == nullptr) return;
+  if (MoveToDrive(Letter)) WaitForDisc();
+}
+
+namespace {
+
+// A caption shows '&' as it is written.
+std::string Plain(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+}  // namespace
+
+void TMainForm::MakeRecentItems() {
+  for (TMenuItem* item : FRecentItems)
+    delete item;
+  FRecentItems.clear();
+  const std::vector<TRecentDiscs::Entry> entries = FRecent->Entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto* item = new TMenuItem(this);
+    // "&1" to "&9", then "1&0": the digits never clash with the letters of
+    // the items around.
+    const std::string key = i < 9 ? "&" + std::to_string(i + 1) : "1&0";
+    item->SetCaption(key + " " + Plain(FRecent->Caption(entries[i])));
+    item->OnClick = [this, path = entries[i].path](TObject*) { RecentDiscClick(path); };
+    RecentDiscs1->Add(item);
+    FRecentItems.push_back(item);
+  }
+  RecentDiscs1->SetEnabled(!entries.empty());
+}
+
+void TMainForm::MakeDriveItems() {
+  for (TMenuItem* item : FDriveItems)
+    delete item;
+  FDriveItems.clear();
+  if (drives_ == nullptr) return;
+  int at = PopupMenu1->IndexOf(RecentDiscs1) + 1;
+  for (const char letter : drives_->Letters()) {
+    const cdaudio::Drive* d = drives_->Find(letter);
+    if (d == nullptr) continue;
+    std::string name = d->Name();
+    if (name == "demo") {
+      name = "Demo Disc";
+    } else if (d->TakesImages()) {
+      name = "Disc Image" + (name.empty() ? "" : " (" + FileNameOf(name) + ")");
+    }
+    auto* item = new TMenuItem(this);
+    item->SetCaption(std::string(1, letter) + ": " + Plain(name));
+    item->SetChecked(letter == CDROM1->Drive());
+    item->OnClick = [this, letter](TObject*) { DriveMenuClick(letter); };
+    PopupMenu1->Insert(at++, item);
+    FDriveItems.push_back(item);
+  }
+}
+
+void TMainForm::PopupMenu1Popup(TObject*) {
+  MakeRecentItems();
+  MakeDriveItems();
 }
 
 void TMainForm::SayCannotOpen(char letter) {

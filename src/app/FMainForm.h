@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/DiscResume.h"
 #include "app/MainFormLayout.h"
 #include "app/OnlineNames.h"
+#include "app/RecentDiscs.h"
 #include "app/ShuffleOrder.h"
 #include "app/TrackNotices.h"
 #include "audio/VolumeLink.h"
@@ -115,10 +117,31 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
 
   // A second start asked this one to come forward.
   void ComeForward();
-  // A disc image dropped on the panel (DroppedDisc.h) goes into an image
-  // drive as if the tray had been opened and closed with it; a player on a
-  // CD drive moves to the image drive for the rest of the run.
+  // A disc image dropped on the panel goes in as OpenDiscs says.
   void FormDropFiles(tk::TObject* Sender, const std::vector<std::string>& Paths);
+  // What a drop, an argument, a later start or the desktop's media controls
+  // name (DroppedDisc.h) goes in: a disc image into an image drive as if the
+  // tray had been opened and closed with it (a player on a CD drive moves
+  // to the image drive for the rest of the run), a CD drive's node or
+  // cdda:// URI moves the player to that drive. Further sheets go to the
+  // recent discs, with one line. A refusal is one line on stderr and a box,
+  // and is returned; "" when the disc went in.
+  std::string OpenDiscs(const std::vector<std::string>& Items);
+  // The same asked from outside (a later start, the desktop's media
+  // controls): checked now, opened once the caller has had its answer, so
+  // that a box never holds the answer up. Returns the refusal's line now,
+  // "" when the items name a disc.
+  std::string AskToOpen(const std::vector<std::string>& Items);
+  // "&Open Disc Image..." and Ctrl+O: the desktop's file dialog, starting in
+  // the folder last used (~/Music at first).
+  void OpenImage1Click(tk::TObject* Sender);
+  // One of "Recent &Discs"; one whose file has gone is taken off, with a box.
+  // By value: the item that holds the path may be remade while its box is up.
+  void RecentDiscClick(std::string Path);
+  // One of the drives in the tray menu: the player goes there for this run.
+  void DriveMenuClick(char Letter);
+  // The tray menu is about to show: the recent discs and the drives now.
+  void PopupMenu1Popup(tk::TObject* Sender);
 
   // Drives that come and go (DriveWatch.h). A drive that appears, or a disc
   // put into another drive, while the panel shows no disc (or the demo disc,
@@ -253,6 +276,23 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // Names a lookup found for `serial` were stored.
   void NamesFilled(const std::string& serial);
 
+  // The refusal's line on stderr and its box; returns the line.
+  std::string Refuse(const std::string& text, unsigned type);
+  // The image went in: first of the recent discs, and in the drive again at
+  // the next start.
+  void RememberImage(const std::string& sheet);
+  // At start: the image last opened back into the image drive.
+  void PutBackLastImage();
+  // Store writes of the menu's memory that fail say so on stderr only: the
+  // disc plays all the same.
+  void Remember(const std::function<void()>& write);
+  void MakeRecentItems();
+  void MakeDriveItems();
+
+  std::deque<std::vector<std::string>> FAsked;  // AskToOpen's, not opened yet
+  std::unique_ptr<TRecentDiscs> FRecent;
+  std::vector<tk::TMenuItem*> FRecentItems;
+  std::vector<tk::TMenuItem*> FDriveItems;
   std::unique_ptr<TVolumeLink> FVolume;
   std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;

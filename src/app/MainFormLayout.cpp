@@ -166,12 +166,16 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   };
   c.ShowAndHideMenu = item("ShowAndHideMenu", "Hide");
   c.HintOn1 = item("HintOn1", "H&int");
+  c.NWays = item("NWays", "-");
+  c.OpenImage1 = item("OpenImage1", "&Open Disc Image...");
+  c.RecentDiscs1 = item("RecentDiscs1", "Recent &Discs");
+  c.NOptions = item("NOptions", "-");
   c.LookUpNames1 = item("LookUpNames1", "&Look up names");
   c.Shuffle1 = item("Shuffle1", "S&huffle");
   c.ResumeDiscs1 = item("ResumeDiscs1", "&Resume Discs");
   c.Notify1 = item("Notify1", "&Notify");
   // The disc in the drive.
-  c.N3 = item("N3", "-");
+  c.NDisc = item("NDisc", "-");
   c.LookUpAgain1 = item("LookUpAgain1", "Look Up &This Disc Again");
   c.SubmitDisc1 = item("SubmitDisc1", "&Submit Disc to MusicBrainz...");
   c.N2 = item("N2", "-");

@@ -76,11 +76,20 @@ struct TMainFormLayout {
   tk::TPopupMenu* PopupMenu1 = nullptr;
   tk::TMenuItem* ShowAndHideMenu = nullptr;
   tk::TMenuItem* HintOn1 = nullptr;
+  // The menu's groups, each opened by its separator: the ways a disc comes
+  // in (NWays), playing options (NOptions), what concerns the disc in the
+  // drive (NDisc). An item joins a group with one line in the layout, after
+  // the group's last item; a group with nothing in it shows no separator.
+  tk::TMenuItem* NWays = nullptr;
+  tk::TMenuItem* OpenImage1 = nullptr;    // "&Open Disc Image..."
+  tk::TMenuItem* RecentDiscs1 = nullptr;  // "Recent &Discs", a submenu
+  // (the drives follow here, made while the menu opens)
+  tk::TMenuItem* NOptions = nullptr;
   tk::TMenuItem* LookUpNames1 = nullptr;  // names from the online databases
   tk::TMenuItem* Shuffle1 = nullptr;      // the disc in a random order
   tk::TMenuItem* ResumeDiscs1 = nullptr;  // a disc plays on where it was left
   tk::TMenuItem* Notify1 = nullptr;       // a word to the desktop on a new track
-  tk::TMenuItem* N3 = nullptr;
+  tk::TMenuItem* NDisc = nullptr;
   tk::TMenuItem* LookUpAgain1 = nullptr;  // the disc in the drive asked about now
   tk::TMenuItem* SubmitDisc1 = nullptr;   // MusicBrainz's page for adding it
   tk::TMenuItem* N2 = nullptr;

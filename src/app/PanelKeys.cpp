@@ -15,6 +15,12 @@ class TPanelKeys {
   explicit TPanelKeys(TMainForm& form) : form_(form) {}
 
   void KeyDown(std::uint16_t& key, TShiftState shift) {
+    // Ctrl+O: the tray's "&Open Disc Image...", as desktop programs have it.
+    if ((shift & (ssCtrl | ssAlt | ssShift)) == ssCtrl && key == 'O') {
+      key = 0;
+      if (form_.Enabled() && form_.OpenImage1->OnClick) form_.OpenImage1->OnClick(form_.OpenImage1);
+      return;
+    }
     if (shift & (ssCtrl | ssAlt)) return;
     if (key == 'S' && (shift & ssShift) != 0) {
       // Shift+S is the tray's "Shuffle", once however long it is held.

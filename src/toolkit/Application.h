@@ -56,6 +56,11 @@ class TDesktop {
   // Shows a pop-up menu at a screen point and returns once it has closed:
   // the index of the line chosen, or -1. Without a desktop menu, -1.
   virtual int TrackPopupMenu(const std::vector<TMenuLine>& lines, TPoint screen);
+  // The desktop's dialog for choosing one file to open, starting in
+  // `folder`, listing what `filter` takes ("Disc images (*.cue *.toc)"):
+  // the path chosen, or empty when cancelled or without a desktop dialog.
+  virtual std::string ChooseFileToOpen(TForm* owner, const std::string& caption,
+                                       const std::string& folder, const std::string& filter);
   // The notification area; null where the desktop has none to offer.
   virtual std::unique_ptr<TTrayHost> CreateTrayHost();
   // Runs the event loop until Quit.

@@ -11,12 +11,40 @@ int TDesktop::TrackPopupMenu(const std::vector<TMenuLine>&, TPoint) {
   return -1;
 }
 
+std::string TDesktop::ChooseFileToOpen(TForm*, const std::string&, const std::string&,
+                                       const std::string&) {
+  return {};
+}
+
 // --- item --------------------------------------------------------------------
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
 TMenuItem::~TMenuItem() {
+  for (TMenuItem* child : items_)
+    child->parent_ = nullptr;
+  Detach();
+}
+
+void TMenuItem::Detach() {
   if (menu_) menu_->Remove(this);
+  if (parent_) parent_->Remove(this);
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+  if (!item || item == this) return;
+  item->Detach();
+  items_.push_back(item);
+  item->parent_ = this;
+  Changed();
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  if (it == items_.end()) return;
+  items_.erase(it);
+  item->parent_ = nullptr;
+  Changed();
 }
 
 void TMenuItem::Click() {
@@ -24,6 +52,7 @@ void TMenuItem::Click() {
 }
 
 void TMenuItem::Changed() {
+  if (parent_) parent_->Changed();
   if (menu_) menu_->Changed();
 }
 
@@ -66,11 +95,21 @@ void TPopupMenu::Changed() {
 }
 
 void TPopupMenu::Add(TMenuItem* item) {
+  Insert(Count(), item);
+}
+
+void TPopupMenu::Insert(int index, TMenuItem* item) {
   if (!item) return;
-  if (item->menu_) item->menu_->Remove(item);
-  items_.push_back(item);
+  item->Detach();
+  index = std::clamp(index, 0, Count());
+  items_.insert(items_.begin() + index, item);
   item->menu_ = this;
   Changed();
+}
+
+int TPopupMenu::IndexOf(const TMenuItem* item) const {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  return it == items_.end() ? -1 : int(it - items_.begin());
 }
 
 void TPopupMenu::Remove(TMenuItem* item) {
@@ -83,18 +122,36 @@ void TPopupMenu::Remove(TMenuItem* item) {
 
 std::vector<TMenuLine> TPopupMenu::VisibleLines(std::vector<TMenuItem*>* shown) const {
   std::vector<TMenuLine> lines;
-  if (shown) shown->clear();
+  std::vector<TMenuItem*> items;
+  auto add = [&](TMenuItem* item, int level) {
+    lines.push_back({item->Caption(), item->Checked(), item->Enabled(), item->IsLine(), level});
+    items.push_back(item);
+  };
   for (TMenuItem* item : items_) {
     if (!item->Visible()) continue;
-    if (shown) shown->push_back(item);
-    lines.push_back({item->Caption(), item->Checked(), item->Enabled(), item->IsLine()});
+    if (item->IsLine() && (lines.empty() || lines.back().Separator)) continue;
+    const std::size_t heading = lines.size();
+    add(item, 0);
+    if (item->IsLine()) continue;
+    for (TMenuItem* child : item->Items()) {
+      if (!child->Visible() || child->IsLine()) continue;
+      lines[heading].Submenu = true;
+      add(child, 1);
+    }
   }
+  if (!lines.empty() && lines.back().Separator) {
+    lines.pop_back();
+    items.pop_back();
+  }
+  if (shown) *shown = std::move(items);
   return lines;
 }
 
 void TPopupMenu::Choose(TMenuItem* item) {
-  if (std::find(items_.begin(), items_.end(), item) == items_.end()) return;
-  if (item->IsLine() || !item->Enabled()) return;
+  const bool ours = std::any_of(items_.begin(), items_.end(), [item](const TMenuItem* i) {
+    return i == item || std::find(i->Items().begin(), i->Items().end(), item) != i->Items().end();
+  });
+  if (!ours || item->IsLine() || !item->Enabled() || !item->Items().empty()) return;
   item->Click();
 }
 

@@ -19,6 +19,10 @@ struct TMenuLine {
   bool Checked = false;
   bool Enabled = true;
   bool Separator = false;
+  // 0 for the menu's own lines; 1 for those of the submenu that the nearest
+  // line before at level 0 opens (Submenu set on it).
+  int Level = 0;
+  bool Submenu = false;
   friend bool operator==(const TMenuLine&, const TMenuLine&) = default;
 };
 
@@ -44,6 +48,14 @@ class TMenuItem : public TComponent {
 
   TPopupMenu* Menu() const { return menu_; }
 
+  // The items of this item's submenu (one level deep): appended, taken out
+  // of any menu first; an item with visible ones opens a submenu and is
+  // itself never chosen.
+  void Add(TMenuItem* item);
+  void Remove(TMenuItem* item);
+  const std::vector<TMenuItem*>& Items() const { return items_; }
+  TMenuItem* Parent() const { return parent_; }
+
   // Runs OnClick, as a choice of this item does.
   virtual void Click();
 
@@ -52,11 +64,14 @@ class TMenuItem : public TComponent {
  private:
   friend class TPopupMenu;
   void Changed();
+  void Detach();
   std::string caption_;
   bool checked_ = false;
   bool enabled_ = true;
   bool visible_ = true;
   TPopupMenu* menu_ = nullptr;
+  TMenuItem* parent_ = nullptr;
+  std::vector<TMenuItem*> items_;
 };
 
 // A menu that opens at a point of the screen.
@@ -67,6 +82,9 @@ class TPopupMenu : public TComponent {
 
   // Appends `item`, taking it out of any other menu first.
   void Add(TMenuItem* item);
+  // The same, before the item at `index` (at the end past the last).
+  void Insert(int index, TMenuItem* item);
+  int IndexOf(const TMenuItem* item) const;
   void Remove(TMenuItem* item);
   const std::vector<TMenuItem*>& Items() const { return items_; }
   int Count() const { return int(items_.size()); }
@@ -76,7 +94,9 @@ class TPopupMenu : public TComponent {
   // runs first, so captions and checks can be brought up to date.
   void Popup(int x, int y);
 
-  // The visible items as the desktop shows them, and which item each line is.
+  // The visible items as the desktop shows them, and which item each line
+  // is; a separator that would start or end the menu, or follow another,
+  // is left out, so that a group with nothing in it shows no empty space.
   std::vector<TMenuLine> VisibleLines(std::vector<TMenuItem*>* shown) const;
   // Runs the item's OnClick as a choice of it in the menu does: only while it
   // is still in this menu, enabled and no separator.

@@ -20,16 +20,6 @@ mkdir -p "$ARTEFACTS"
 
 pc() { playerctl --player=quorvane_cdplayer "$@" 2>&1; }
 
-# expect WHAT WANTED COMMAND...: runs the command until it prints WANTED.
-expect() {
-  local what=$1 want=$2 got=""
-  shift 2
-  for _ in $(seq 50); do
-    got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "$what: wanted '$want', got '$got'"
-}
 
 # position_between LOW HIGH: playerctl's position in seconds lies in [LOW, HIGH].
 position_between() {

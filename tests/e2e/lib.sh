@@ -65,6 +65,18 @@ wait_line() {
   fail "$3"
 }
 
+# expect WHAT WANTED COMMAND...: runs the command until it prints WANTED,
+# for up to 5 s.
+expect() {
+  local what=$1 want=$2 got=""
+  shift 2
+  for _ in $(seq 50); do
+    got=$("$@" 2>&1) && [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "$what: wanted '$want', got '$got'"
+}
+
 # shot FILE: the player's window as a PNG.
 shot() { import -window "$PLAYER_WID" "$1"; }
 

@@ -269,13 +269,45 @@ TEST(DroppedDisc, TheFirstPathThatNamesADiscWinsElseTheFirstSaysWhy) {
     std::vector<std::string> dropped;
     std::string sheet;
     std::string why;
+    std::string drive = {};
+    std::vector<std::string> others = {};
   };
+  std::string escaped;  // the folder as a file:// URI spells it
+  for (const char ch : dir.File(""))
+    escaped += ch == ' ' ? std::string("%20") : std::string(1, ch);
   const std::vector<Case> cases = {
       {{cue}, cue, ""},
+      // URIs a file manager or the desktop hands over.
+      {{"file://" + escaped + "a.cue"}, cue, ""},
+      {{"file://localhost" + escaped + "%61.bin"}, cue, ""},
+      {{"file://elsewhere" + escaped + "a.cue"},
+       "",
+       "file://elsewhere" + escaped + "a.cue is not a file on this computer."},
+      {{"file://" + escaped + "a%00.cue"}, "", "A path with a NUL in it names no file."},
+      {{"file://" + escaped + "a%zz.cue"},
+       "",
+       "file://" + escaped + "a%zz.cue is not a well-formed file:// URI."},
+      {{"cdda://sr%"}, "", "cdda://sr% names no CD drive."},
+      {{"http://example.org/a.cue"},
+       "",
+       "http://example.org/a.cue is neither a file nor a CD drive."},
+      // A CD drive, by its node or its cdda:// URI; whether it is one of
+      // ours is the drives' to say.
+      {{"cdda://sr0"}, "", "", "/dev/sr0"},
+      {{"cdda://sr1/Track%201.wav"}, "", "", "/dev/sr1"},
+      {{"cdda:///dev/sr2"}, "", "", "/dev/sr2"},
+      {{"cdda://..%2F..%2Fetc"}, "", "cdda://..%2F..%2Fetc names no CD drive."},
+      {{"/dev/null"}, "", "null is not a file."},
+      // Several: the first plays, the other sheets are listed.
+      {{dir.File("notes.txt"), cue, toc, dir.File("lonely.flac"), dir.File("upper")},
+       cue,
+       "",
+       "",
+       {toc, dir.File("upper/DISC.CUE")}},
       {{dir.File("a.bin")}, cue, ""},
       {{dir.File("t.wav")}, toc, ""},
       {{dir.File("upper")}, dir.File("upper/DISC.CUE"), ""},
-      {{dir.File("cover.jpg"), dir.File("a.bin"), toc}, cue, ""},
+      {{dir.File("cover.jpg"), dir.File("a.bin"), toc}, cue, "", "", {toc}},
       // A sheet that is not there goes on, for the drive to say why.
       {{dir.File("gone.cue")}, dir.File("gone.cue"), ""},
       {{dir.File("lonely.flac")},
@@ -294,6 +326,8 @@ TEST(DroppedDisc, TheFirstPathThatNamesADiscWinsElseTheFirstSaysWhy) {
     const TDroppedDisc found = FindDroppedDisc(c.dropped);
     EXPECT_EQ(found.sheet, c.sheet);
     EXPECT_EQ(found.why, c.why);
+    EXPECT_EQ(found.drive, c.drive);
+    EXPECT_EQ(found.others, c.others);
   }
 }
 

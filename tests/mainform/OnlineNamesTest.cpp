@@ -469,15 +469,16 @@ TEST_F(NamingMeanwhile, AnAnswerWaitsForTheOpenDialogAndIsCheckedAgainWhenItClos
   }
 }
 
-TEST_F(OnlineNames, TheSwitchIsBelowHintOnByDefaultAndOffAsksNothing) {
+TEST_F(OnlineNames, TheSwitchOpensThePlayingOptionsOnByDefaultAndOffAsksNothing) {
   Insert({200, 180, 240});
   WriteSetting("Look Up Names", "0");
   Start();
   const auto& items = form->PopupMenu1->Items();
-  const auto hint = std::find(items.begin(), items.end(), form->HintOn1);
-  ASSERT_NE(hint, items.end());
-  ASSERT_NE(hint + 1, items.end());
-  EXPECT_EQ(*(hint + 1), form->LookUpNames1);
+  const auto options = std::find(items.begin(), items.end(), form->NOptions);
+  ASSERT_NE(options, items.end());
+  ASSERT_NE(options + 1, items.end());
+  EXPECT_EQ(*(options + 1), form->LookUpNames1);
+  EXPECT_LT(form->PopupMenu1->IndexOf(form->HintOn1), form->PopupMenu1->IndexOf(form->NOptions));
   EXPECT_EQ(form->LookUpNames1->Caption(), "&Look up names");
   EXPECT_FALSE(form->LookUpNames1->Checked());
   Advance(3000);

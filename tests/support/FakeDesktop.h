@@ -71,6 +71,18 @@ class FakeDesktop : public TDesktop {
   TPoint CursorPos() const override { return cursor; }
   int TrackPopupMenu(const std::vector<TMenuLine>& lines, TPoint screen) override;
   std::unique_ptr<TTrayHost> CreateTrayHost() override;
+  // The file dialog: what it was asked to show, and the path the user picks
+  // ("" cancels).
+  struct FileDialog {
+    std::string caption, folder, filter;
+  };
+  std::vector<FileDialog> file_dialogs;
+  std::string file_to_open;
+  std::string ChooseFileToOpen(TForm*, const std::string& caption, const std::string& folder,
+                               const std::string& filter) override {
+    file_dialogs.push_back({caption, folder, filter});
+    return file_to_open;
+  }
 
   std::vector<Box> boxes;
   int box_answer = IDOK;

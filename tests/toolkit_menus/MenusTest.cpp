@@ -62,6 +62,63 @@ TEST_F(PopupMenu, ShowsItsVisibleItemsInOrderAtThePoint) {
   }
 }
 
+// Groups of items between separators: an empty group shows no line of its
+// own, and nothing starts or ends with one.
+TEST_F(PopupMenu, ASeparatorNeverStartsOrEndsTheMenuOrFollowsAnother) {
+  Item("-");
+  Item("Hide");
+  Item("-");
+  Item("-");
+  Item("Gone")->SetVisible(false);
+  Item("-");
+  Item("&Exit");
+  Item("-");
+  std::vector<std::string> captions;
+  for (const TMenuLine& line : menu->VisibleLines(nullptr))
+    captions.push_back(line.Caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Hide", "-", "&Exit"}));
+}
+
+TEST_F(PopupMenu, AnItemWithItemsOpensASubmenuWhoseLinesCanBeChosen) {
+  Item("Hide");
+  TMenuItem* recent = Item("Recent &Discs");
+  Item("&Exit");
+  std::vector<TMenuItem*> children;
+  for (const char* caption : {"&1 a.cue", "&2 b.cue", "Hidden"}) {
+    children.push_back(new TMenuItem(fx.app));
+    children.back()->SetCaption(caption);
+    children.back()->OnClick = [this, caption](TObject*) { clicked.push_back(caption); };
+    recent->Add(children.back());
+  }
+  children[2]->SetVisible(false);
+  recent->OnClick = [this](TObject*) { clicked.push_back("the heading"); };
+  std::vector<TMenuItem*> shown;
+  const std::vector<TMenuLine> lines = menu->VisibleLines(&shown);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_TRUE(lines[1].Submenu);
+  EXPECT_EQ(lines[1].Level, 0);
+  EXPECT_EQ(lines[2].Caption, "&1 a.cue");
+  EXPECT_EQ(lines[2].Level, 1);
+  EXPECT_EQ(lines[3].Level, 1);
+  EXPECT_EQ(lines[4].Caption, "&Exit");
+  EXPECT_EQ(lines[4].Level, 0);
+  EXPECT_FALSE(lines[4].Submenu);
+  EXPECT_EQ(shown[3], children[1]);
+
+  Choose(3);
+  menu->Popup(0, 0);
+  Choose(1);  // the heading only opens its submenu
+  menu->Popup(0, 0);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"&2 b.cue"}));
+
+  // Without visible items the heading is a plain line again; an item that
+  // goes leaves its submenu.
+  delete children[0];
+  children[1]->SetVisible(false);
+  EXPECT_FALSE(menu->VisibleLines(nullptr)[1].Submenu);
+  EXPECT_EQ(recent->Items().size(), 2u);
+}
+
 TEST_F(PopupMenu, TheChosenLineRunsItsItemBeforePopupReturns) {
   Item("Hide");
   Item("Secret")->SetVisible(false);

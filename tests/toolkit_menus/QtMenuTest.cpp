@@ -79,6 +79,25 @@ TEST_F(QtMenu, ShowsEveryLineAtThePoint) {
   });
 }
 
+TEST_F(QtMenu, ASubmenuHoldsTheLinesBelowItsHeading) {
+  const std::vector<TMenuLine> nested = {
+      {"Hide", false, true, false},        {"Recent &Discs", false, true, false, 0, true},
+      {"&1 a.cue", false, true, false, 1}, {"&2 b.cue", true, true, false, 1},
+      {"&Exit", false, true, false},
+  };
+  Run(nested, {10, 10}, {Qt::Key_Escape}, [](QMenu& menu) {
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 3);
+    ASSERT_NE(actions[1]->menu(), nullptr);
+    EXPECT_EQ(actions[1]->text(), "Recent &Discs");
+    const QList<QAction*> inner = actions[1]->menu()->actions();
+    ASSERT_EQ(inner.size(), 2);
+    EXPECT_EQ(inner[0]->text(), "&1 a.cue");
+    EXPECT_TRUE(inner[1]->isChecked());
+    EXPECT_EQ(actions[2]->text(), "&Exit");
+  });
+}
+
 TEST_F(QtMenu, AnswersWithTheLineTheUserChose) {
   const struct {
     const char* name;

@@ -18,7 +18,7 @@ if [ -z "${QV_PRIVATE_BUS:-}" ]; then
   QV_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/../e2e/lib.sh"
-export QUORVANE_CDROM=demo
+export QUORVANE_CDROM=demo QUORVANE_TRACE=title
 
 start_x
 # The panel is there before the player: Qt looks for it once, at start.
@@ -64,8 +64,13 @@ expect_layout() {
   done
   fail "menu $what: got '$got', wanted '$want'"
 }
-# Access keys go as dbusmenu's underscores.
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" "at start"
+# Access keys go as dbusmenu's underscores. The menu as it shows with the
+# caption of its first item ($1) and H_int's mark ($2): the ways in (no recent
+# disc yet, the demo drive the one in use), the playing options, the rest.
+menu() {
+  echo "$1 enabled -|H_int enabled $2|-|_Open Disc Image... enabled -|Recent _Discs disabled -|D: Demo Disc enabled checkmark:1|-|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -"
+}
+expect_layout "$(menu Hide -)" "at start"
 event() {
   dbus-send --session --print-reply --dest="$service" "$(prop Menu)" com.canonical.dbusmenu.Event \
     "int32:$1" string:clicked variant:int32:0 uint32:0 >/dev/null || fail "Event $1"
@@ -76,10 +81,10 @@ visible() { xdotool search --onlyvisible --name '^Quorvane CD Player$' >/dev/nul
 hint=$(id_of H_int)
 [ -n "$hint" ] || fail "no H_int item"
 event "$hint"
-expect_layout "Hide enabled -|H_int enabled checkmark:1|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "$(menu Hide checkmark:1)" \
   "after H_int"
 event "$hint"
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "$(menu Hide -)" \
   "after H_int twice"
 
 # Activate is the left click: the window hides to the icon and comes back,
@@ -89,18 +94,58 @@ activate() {
     org.kde.StatusNotifierItem.Activate int32:0 int32:0 >/dev/null || fail "Activate"
 }
 activate
-expect_layout "Show enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" "after Activate"
+expect_layout "$(menu Show -)" "after Activate"
 for _ in $(seq 50); do visible || break; sleep 0.1; done
 visible && fail "the window stayed on screen after Activate"
 activate
-expect_layout "Hide enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" \
+expect_layout "$(menu Hide -)" \
   "after a second Activate"
 for _ in $(seq 50); do visible && break; sleep 0.1; done
 visible || fail "the window did not come back after a second Activate"
 
 # "Show"/"Hide" from the menu does the same.
 event "$(id_of Hide)"
-expect_layout "Show enabled -|H_int enabled -|_Look up names enabled -|S_huffle enabled -|_Resume Discs enabled -|_Notify enabled checkmark:1|-|Look Up _This Disc Again disabled -|_Submit Disc to MusicBrainz... disabled -|-|_About enabled -|-|_Exit enabled -" "after Hide"
+expect_layout "$(menu Show -)" "after Hide"
+
+# --- the ways in, through the menu ----------------------------------------------
+event "$(id_of Show)"
+for _ in $(seq 50); do visible && break; sleep 0.1; done
+# sheet NAME SECONDS: NAME.cue, one silent track, its CD-Text title NAME.
+sheet() {
+  head -c $(($2 * 176400)) /dev/zero >"$E2E_TMP/$1.bin"
+  printf 'TITLE "%s"\nFILE "%s.bin" BINARY\n  TRACK 01 AUDIO\n    TITLE "%s track"\n    INDEX 01 00:00:00\n' \
+    "$1" "$1" "$1" >"$E2E_TMP/$1.cue"
+}
+sheet first 20
+sheet second 21
+# "Open Disc Image...": the desktop's file dialog; a path typed into it plays.
+event "$(id_of "_Open Disc Image...")"
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Open Disc Image$' | head -1) ||
+  fail "no Open dialog"
+# The dialog has the focus, in its file name field.
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool type --delay 5 "$E2E_TMP/first.cue" || fail "cannot type into the Open dialog"
+xdotool key Return || fail "cannot press Return in the Open dialog"
+wait_line "$E2E_TMP/player.log" '^title: first track$' "the sheet chosen in the Open dialog did not play"
+# Another through a second start; then both are in "Recent Discs", newest
+# first, and the older one chosen there plays again.
+"$PLAYER" "$E2E_TMP/second.cue" || fail "a second start with a sheet"
+wait_line "$E2E_TMP/player.log" '^title: second track$' "the second start's sheet did not play"
+# Each is named by its title from the catalogue (the CD-Text's, here).
+recent='Recent _Discs enabled -|_1 second enabled -|_2 first enabled -|D: Disc Image (second.cue) enabled checkmark:1'
+for _ in $(seq 50); do
+  layout | paste -sd'|' | grep -qF "$recent" && break
+  sleep 0.1
+done
+layout | paste -sd'|' | grep -qF "$recent" || fail "the recent discs in the menu: $(layout | paste -sd'|')"
+lines_before=$(grep -c '^title: first track$' "$E2E_TMP/player.log")
+event "$(id_of "_2 first")"
+for _ in $(seq 100); do
+  [ "$(grep -c '^title: first track$' "$E2E_TMP/player.log")" -gt "$lines_before" ] && break
+  sleep 0.1
+done
+[ "$(grep -c '^title: first track$' "$E2E_TMP/player.log")" -gt "$lines_before" ] ||
+  fail "the disc chosen in Recent Discs did not play"
 
 # "Exit" from the panel's menu ends the player cleanly.
 event "$(id_of _Exit)"

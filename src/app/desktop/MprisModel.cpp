@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "app/FMainForm.h"
+#include "app/PanelCommands.h"
 #include "platform/cdaudio/Mci.h"
 #include "platform/store/Store.h"
 #include "toolkit/Application.h"
@@ -22,10 +23,6 @@ constexpr std::int64_t kLongestSeekSeconds = 100 * 60;
 
 bool Usable(const TControl* b) {
   return b->Enabled() && b->Visible();
-}
-
-void Press(TControl* b) {
-  if (Usable(b) && b->OnClick) b->OnClick(b);
 }
 
 // Minutes, seconds and frames of a packed position or length.
@@ -215,34 +212,27 @@ void TMprisModel::Quit() {
 }
 
 void TMprisModel::Play() {
-  Command([this] {
-    if (form_.PlayButton->Mode() == TMyPlayButtonMode::Play) Press(form_.PlayButton);
-  });
+  Command([this] { RunPanelCommand(form_, "play"); });
 }
 
 void TMprisModel::Pause() {
-  Command([this] {
-    if (form_.PlayButton->Mode() == TMyPlayButtonMode::Pause) Press(form_.PlayButton);
-  });
+  Command([this] { RunPanelCommand(form_, "pause"); });
 }
 
 void TMprisModel::PlayPause() {
-  Command([this] { Press(form_.PlayButton); });
+  Command([this] { RunPanelCommand(form_, "play-pause"); });
 }
 
 void TMprisModel::Stop() {
-  // Only a stop: the same button ejects a stopped disc.
-  Command([this] {
-    if (form_.StopButton->Mode() == TMyStopButtonMode::Stop) Press(form_.StopButton);
-  });
+  Command([this] { RunPanelCommand(form_, "stop"); });
 }
 
 void TMprisModel::Next() {
-  Command([this] { Press(form_.NextButton); });
+  Command([this] { RunPanelCommand(form_, "next"); });
 }
 
 void TMprisModel::Previous() {
-  Command([this] { Press(form_.PrevButton); });
+  Command([this] { RunPanelCommand(form_, "previous"); });
 }
 
 void TMprisModel::SeekSteps(std::int64_t seconds) {
@@ -276,6 +266,12 @@ void TMprisModel::SetPosition(const std::string& track_id, std::int64_t position
   });
 }
 
+std::string TMprisModel::OpenUri(const std::string& uri) {
+  if (uri.rfind("file://", 0) != 0 && uri.rfind("cdda://", 0) != 0)
+    return "only file:// and cdda:// URIs open here";
+  return form_.AskToOpen({uri});
+}
+
 bool TMprisModel::SetVolume(double volume) {
   if (!State().can_set_volume) return false;
   Command([this, volume] {
@@ -297,7 +293,7 @@ void TMprisModel::SetShuffle(bool on) {
 bool TMprisModel::SetLoopStatus(const std::string& status) {
   if (status != "Playlist" && status != "None") return false;
   Command([this, on = status == "Playlist"] {
-    if (form_.RepeatButton1->Continue() != on) Press(form_.RepeatButton1);
+    if (form_.RepeatButton1->Continue() != on) PressPanelButton(form_.RepeatButton1);
   });
   return true;
 }

@@ -92,6 +92,9 @@ class TMprisModel {
   void Seek(std::int64_t offset_us);
   // Ignored for another track or a position outside this one.
   void SetPosition(const std::string& track_id, std::int64_t position_us);
+  // A file:// or cdda:// URI, opened as a drop is once the call has its
+  // answer; the refusal's one line, or "" when it names a disc.
+  std::string OpenUri(const std::string& uri);
   // Through the volume bar; false where there is no master volume to set.
   bool SetVolume(double volume);
   // Through the tray's "Shuffle".

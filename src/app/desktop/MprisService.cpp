@@ -47,15 +47,20 @@ QVariantMap MetadataOf(const TMprisTrack& t) {
 }
 
 QVariantMap RootProperties() {
-  return {{QStringLiteral("CanQuit"), true},
-          {QStringLiteral("CanRaise"), true},
-          {QStringLiteral("HasTrackList"), false},
-          {QStringLiteral("Identity"), QStringLiteral("Quorvane CD Player")},
-          // The launcher entry's id, without ".desktop": the desktop's media
-          // controls take the player's icon and name from it.
-          {QStringLiteral("DesktopEntry"), QString::fromLatin1(kAppId)},
-          {QStringLiteral("SupportedUriSchemes"), QStringList{}},
-          {QStringLiteral("SupportedMimeTypes"), QStringList{}}};
+  return {
+      {QStringLiteral("CanQuit"), true},
+      {QStringLiteral("CanRaise"), true},
+      {QStringLiteral("HasTrackList"), false},
+      {QStringLiteral("Identity"), QStringLiteral("Quorvane CD Player")},
+      // The launcher entry's id, without ".desktop": the desktop's media
+      // controls take the player's icon and name from it.
+      {QStringLiteral("DesktopEntry"), QString::fromLatin1(kAppId)},
+      // What OpenUri takes: the files and CD drives a drop takes.
+      {QStringLiteral("SupportedUriSchemes"),
+       QStringList{QStringLiteral("file"), QStringLiteral("cdda")}},
+      {QStringLiteral("SupportedMimeTypes"),
+       QStringList{QStringLiteral("application/x-cue"), QStringLiteral("application/x-cdrdao-toc"),
+                   QStringLiteral("x-content/audio-cdda")}}};
 }
 
 QVariantMap PlayerProperties(const TMprisState& s) {
@@ -260,7 +265,11 @@ class TMprisService::Object final : public QDBusVirtualObject {
         return reply();
       }
       if (member == QLatin1String("OpenUri")) {
-        return fail(kNotSupported, QStringLiteral("The player plays discs; it opens no URIs"));
+        if (signature != QLatin1String("s"))
+          return fail(kInvalidArgs, QStringLiteral("OpenUri(s)"));
+        const std::string refusal = model_.OpenUri(args[0].toString().toStdString());
+        if (!refusal.empty()) return fail(kInvalidArgs, Q(refusal));
+        return reply();
       }
     }
     fail(kUnknownMethod, member);

@@ -2,6 +2,7 @@
 #include "platform/instance/Guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -23,7 +24,7 @@ namespace {
 // connects and stays silent holds one place until newer ones push it out.
 constexpr std::size_t kMaxPending = 8;
 // Longer than any request; a longer message is not ours.
-constexpr std::size_t kReadLimit = 128;
+constexpr std::size_t kReadLimit = kMaxRequestBytes;
 
 std::string FileStem(const std::string& name) {
   std::string stem;
@@ -143,16 +144,18 @@ std::string Guard::Request(const std::string& name) {
   return name + ": come forward\n";
 }
 
-Guard::Guard(std::string name) : name_(std::move(name)) {
+Guard::Guard(std::string name, Ask ask) : name_(std::move(name)), ask_(std::move(ask)) {
   dir_ = InstanceDirectory(name_, "/tmp", &problem_, &warning_);
   Acquire();
 }
 
-Guard::Guard(std::string dir, std::string name) : dir_(std::move(dir)), name_(std::move(name)) {
+Guard::Guard(std::string dir, std::string name, Ask ask)
+    : dir_(std::move(dir)), name_(std::move(name)), ask_(std::move(ask)) {
   Acquire();
 }
 
 Guard::~Guard() {
+  if (ask_fd_ >= 0) ::close(ask_fd_);
   while (!pending_.empty())
     Drop(pending_.front());
   if (listen_fd_ >= 0) {
@@ -203,12 +206,37 @@ void Guard::SendRequest() {
   // Non-blocking: a running instance that does not accept (its queue full,
   // or not answering yet) must not hold this start up.
   if (::connect(fd, Generic(addr), sizeof addr) == 0) {
-    const std::string request = Request(name_);
+    const std::string request = EncodeRequest(name_, ask_);
     delivered_ = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
                  ssize_t(request.size());
   }
-  if (!delivered_) problem_ = Errno(unreached);
-  ::close(fd);
+  if (!delivered_) {
+    problem_ = Errno(unreached);
+    ::close(fd);
+    return;
+  }
+  ask_fd_ = fd;  // kept for the answer
+}
+
+bool Guard::AwaitAnswer(int timeout_ms) {
+  if (ask_fd_ < 0) return false;
+  pollfd p{ask_fd_, POLLIN, 0};
+  int rc;
+  do
+    rc = ::poll(&p, 1, timeout_ms);
+  while (rc < 0 && errno == EINTR);
+  char buf[kMaxPathBytes * 2 + 16];
+  const ssize_t n = rc == 1 ? ::recv(ask_fd_, buf, sizeof buf, MSG_DONTWAIT) : -1;
+  ::close(ask_fd_);
+  ask_fd_ = -1;
+  if (n == 0) return true;  // a player that hangs up without answering took it
+  if (n < 0) {
+    problem_ = "the running player did not answer";
+    return false;
+  }
+  const std::optional<std::string> refusal = DecodeAnswer(std::string_view(buf, std::size_t(n)));
+  refusal_ = refusal ? *refusal : "the running player's answer is unreadable";
+  return true;
 }
 
 bool Guard::StartAnswering() {
@@ -253,8 +281,6 @@ int Guard::Poll() {
   int requests = 0;
   ReadPending(requests);
   AcceptPending(requests);
-  for (int i = 0; i < requests; ++i)
-    if (OnComeForward) OnComeForward();
   return requests;
 }
 
@@ -301,17 +327,32 @@ void Guard::ReadPending(int& requests) {
   }
 }
 
-Guard::Read Guard::ReadOne(int fd) const {
-  const std::string request = Request(name_);
-  char buf[kReadLimit];
-  // MSG_TRUNC gives the size of the whole message, so an overlong one that
-  // starts like the request is still told apart.
-  const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC);
+Guard::Read Guard::ReadOne(int fd) {
+  std::string buf(kReadLimit, '\0');
+  // MSG_TRUNC gives the size of the whole message, so an overlong one is
+  // told apart from one that fits.
+  const ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_DONTWAIT | MSG_TRUNC);
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::Silent;
-  if (n == ssize_t(request.size()) && request.size() <= sizeof buf &&
-      std::memcmp(buf, request.data(), request.size()) == 0)
-    return Read::Request;
-  return Read::Other;  // garbage, an empty message, or the peer hung up
+  if (n <= 0) return Read::Other;  // the peer hung up, or an empty message
+  std::string why;
+  std::optional<Ask> ask;
+  if (std::size_t(n) > buf.size()) {
+    why = "longer than " + std::to_string(kMaxRequestBytes) + " bytes";
+  } else {
+    ask = DecodeRequest(std::string_view(buf.data(), std::size_t(n)), name_, &why);
+  }
+  const std::string answer = EncodeAnswer(ask ? Answer(*ask) : why);
+  // The peer may be gone or not reading; the answer is never waited for.
+  ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (!ask && OnRefused) OnRefused(why);
+  return ask ? Read::Request : Read::Other;
+}
+
+std::string Guard::Answer(const Ask& ask) {
+  if (OnRequest) return OnRequest(ask);
+  if (ask.kind != Ask::Kind::kComeForward) return "this player takes no such request";
+  if (OnComeForward) OnComeForward();
+  return {};
 }
 
 void Guard::Drop(int fd) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/instance/Request.h"
+
 namespace instance {
 
 // The name a running player is known by.
@@ -16,8 +18,9 @@ inline constexpr char kInstanceName[] = "Quorvane Cdplayer";
 // `<dir>/quorvane-cdplayer.lock` (the name in lower case, '-' for the rest)
 // for its whole life; the kernel drops it when the process ends, however it
 // ends, so a crash never blocks the next start. A later start finds the lock
-// taken, sends the one "come forward" request over the Unix socket beside it
-// (`.sock`), and should exit with code 0. The lock file stays on disk:
+// taken, sends its request (Request.h: come forward, open discs, a remote
+// command) over the Unix socket beside it (`.sock`), may wait for the answer
+// (AwaitAnswer), and should then exit. The lock file stays on disk:
 // removing it would let two starts lock two different files.
 //
 // The first start answers only once the program calls StartAnswering (when
@@ -26,14 +29,16 @@ inline constexpr char kInstanceName[] = "Quorvane Cdplayer";
 // all on the main thread:
 // watch NotifyFd() for reading (a QSocketNotifier does) and call Poll() when
 // it is readable, or call Poll() from a timer. Poll never blocks; it calls
-// OnComeForward once for each valid request from a process of this user.
+// OnRequest once for each valid request from a process of this user and
+// sends back what that returns; a malformed one is answered with its reason
+// and told to OnRefused.
 class Guard {
  public:
   // Takes the lock in InstanceDirectory(name, "/tmp"), or, when another
-  // instance holds it, asks that one to come forward.
-  explicit Guard(std::string name = kInstanceName);
+  // instance holds it, sends `ask` to that one.
+  explicit Guard(std::string name = kInstanceName, Ask ask = {});
   // The same in exactly `dir`.
-  Guard(std::string dir, std::string name);
+  Guard(std::string dir, std::string name, Ask ask = {});
   ~Guard();
   Guard(const Guard&) = delete;
   Guard& operator=(const Guard&) = delete;
@@ -51,6 +56,14 @@ class Guard {
   // folder instead of the runtime folder; empty otherwise.
   const std::string& Warning() const { return warning_; }
 
+  // For a delivered request: waits at most `timeout_ms` for the running
+  // instance's answer. True when it answered (Refusal then says whether it
+  // took the request) or hung up without a word, as players before answers
+  // did; false, with Problem, when no answer came in time.
+  bool AwaitAnswer(int timeout_ms);
+  // The running instance's one line on why it refused; empty when it took it.
+  const std::string& Refusal() const { return refusal_; }
+
   // First instance only: begin accepting requests. False when the socket
   // cannot be made (see Problem).
   bool StartAnswering();
@@ -60,9 +73,14 @@ class Guard {
   // Handles what is waiting and returns the number of valid requests.
   int Poll();
 
+  // A valid request; returns the refusal sent back, empty to accept. Unset,
+  // a "come forward" calls OnComeForward and anything else is refused.
+  std::function<std::string(const Ask&)> OnRequest;
   std::function<void()> OnComeForward;
+  // A message that is no request, with why (one short phrase).
+  std::function<void(const std::string&)> OnRefused;
 
-  // The request's exact bytes for this instance name.
+  // The "come forward" request's exact bytes for this instance name.
   static std::string Request(const std::string& name);
 
  private:
@@ -71,7 +89,9 @@ class Guard {
   enum class Read { Request, Other, Silent };
   void AcceptPending(int& requests);
   void ReadPending(int& requests);
-  Read ReadOne(int fd) const;
+  // Reads and answers the one message of `fd`.
+  Read ReadOne(int fd);
+  std::string Answer(const Ask& ask);
   void Drop(int fd);
 
   std::string dir_;
@@ -82,6 +102,9 @@ class Guard {
   int listen_fd_ = -1;
   int epoll_fd_ = -1;
   std::deque<int> pending_;  // accepted, same user, request not read yet
+  Ask ask_;                  // what a duplicate sends
+  int ask_fd_ = -1;          // a duplicate's connection, for the answer
+  std::string refusal_;
   bool duplicate_ = false;
   bool delivered_ = false;
   std::string problem_;

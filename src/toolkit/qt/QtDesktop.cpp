@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPalette>
@@ -211,6 +212,16 @@ bool QtDesktop::LoadSystemPalette() {
 
 std::unique_ptr<TFormHost> QtDesktop::CreateFormHost(TForm& form) {
   return std::make_unique<QtFormWindow>(form);
+}
+
+std::string QtDesktop::ChooseFileToOpen(TForm* owner, const std::string& caption,
+                                        const std::string& folder, const std::string& filter) {
+  QWidget* parent = owner ? dynamic_cast<QtFormWindow*>(owner->Host()) : nullptr;
+  // The platform's own dialog (the desktop portal's where the platform theme
+  // asks for it), modal, with its event loop running meanwhile.
+  const QString chosen =
+      QFileDialog::getOpenFileName(parent, TextOf(caption), TextOf(folder), TextOf(filter));
+  return chosen.toStdString();
 }
 
 int QtDesktop::MessageBox(TForm* owner, const std::string& text, const std::string& caption,

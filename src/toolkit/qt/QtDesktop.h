@@ -43,6 +43,8 @@ class QtDesktop final : public TDesktop {
   std::unique_ptr<TFormHost> CreateFormHost(TForm& form) override;
   int MessageBox(TForm* owner, const std::string& text, const std::string& caption,
                  unsigned type) override;
+  std::string ChooseFileToOpen(TForm* owner, const std::string& caption, const std::string& folder,
+                               const std::string& filter) override;
   void ShowHint(const std::string& text, TPoint screen, TColor color) override;
   void HideHint() override;
   TRect WorkArea() const override;

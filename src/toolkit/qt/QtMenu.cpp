@@ -16,14 +16,22 @@ TPoint QtDesktop::CursorPos() const {
 
 int QtDesktop::TrackPopupMenu(const std::vector<TMenuLine>& lines, TPoint screen) {
   QMenu menu;
+  QMenu* sub = nullptr;  // the submenu the level-1 lines go into
   std::vector<QAction*> actions;
   for (const TMenuLine& line : lines) {
+    QMenu& into = line.Level > 0 && sub != nullptr ? *sub : menu;
     if (line.Separator) {
-      actions.push_back(menu.addSeparator());
+      actions.push_back(into.addSeparator());
       continue;
     }
-    QAction* action =
-        menu.addAction(QString::fromUtf8(line.Caption.data(), qsizetype(line.Caption.size())));
+    const QString text = QString::fromUtf8(line.Caption.data(), qsizetype(line.Caption.size()));
+    if (line.Submenu && line.Level == 0) {
+      sub = menu.addMenu(text);
+      sub->setEnabled(line.Enabled);
+      actions.push_back(sub->menuAction());
+      continue;
+    }
+    QAction* action = into.addAction(text);
     // Only a checked item shows a mark, as check items in menus always have.
     action->setCheckable(line.Checked);
     action->setChecked(line.Checked);

@@ -57,24 +57,35 @@ QtTrayHost::~QtTrayHost() {
 bool QtTrayHost::SetMenu(const std::vector<TMenuLine>& lines) {
   // The same shape is changed in place, so that a menu that is open (or a
   // panel holding its layout) keeps its items; another one is built afresh.
-  QList<QAction*> actions = menu_.actions();
-  bool same_shape = actions.size() == qsizetype(lines.size());
-  for (qsizetype i = 0; same_shape && i < actions.size(); ++i)
-    same_shape = actions[i]->isSeparator() == lines[std::size_t(i)].Separator;
+  // The actions in line order, a submenu's own action at its heading.
+  std::vector<QAction*> actions = actions_;
+  bool same_shape = actions.size() == lines.size() && shape_.size() == lines.size();
+  for (std::size_t i = 0; same_shape && i < lines.size(); ++i)
+    same_shape = shape_[i] == std::make_tuple(lines[i].Separator, lines[i].Level, lines[i].Submenu);
   if (!same_shape) {
-    menu_.clear();
+    menu_.clear();  // deletes the submenus it made, too
     actions.clear();
+    shape_.clear();
+    QMenu* sub = nullptr;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      QAction* action = lines[i].Separator ? menu_.addSeparator() : menu_.addAction(QString());
+      QMenu& into = lines[i].Level > 0 && sub != nullptr ? *sub : menu_;
+      shape_.emplace_back(lines[i].Separator, lines[i].Level, lines[i].Submenu);
+      if (lines[i].Submenu && lines[i].Level == 0) {
+        sub = menu_.addMenu(QString());
+        actions.push_back(sub->menuAction());
+        continue;
+      }
+      QAction* action = lines[i].Separator ? into.addSeparator() : into.addAction(QString());
       QObject::connect(action, &QAction::triggered, this, [this, i] {
         if (wnd_ != 0) PostMessage(wnd_, message_, i, std::intptr_t(WM_COMMAND));
       });
       actions.push_back(action);
     }
+    actions_ = actions;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TMenuLine& line = lines[i];
-    QAction* action = actions[qsizetype(i)];
+    QAction* action = actions[i];
     if (line.Separator) continue;
     action->setText(QString::fromUtf8(line.Caption.data(), qsizetype(line.Caption.size())));
     // Only a checked item shows a mark, as check items in menus always have.

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <tuple>
+#include <vector>
 
 #include "toolkit/Tray.h"
 
@@ -48,6 +50,8 @@ class QtTrayHost final : public QObject, public TTrayHost {
 
   QSystemTrayIcon icon_;
   QMenu menu_;
+  std::vector<QAction*> actions_;                   // one a line, as last built
+  std::vector<std::tuple<bool, int, bool>> shape_;  // each line's separator, level, submenu
   bool has_menu_ = false;
   HWND wnd_ = 0;
   std::uint32_t message_ = 0;
