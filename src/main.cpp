@@ -24,10 +24,12 @@
 #include "platform/recorder/RecorderTap.h"
 #include "platform/sound/NullSink.h"
 #include "platform/sound/Output.h"
+#include "platform/time/StartTrace.h"
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
 
 int main(int argc, char** argv) {
+  timing::TraceStartStep("main");
   // The panel repaints small areas many times a second (the meter, the title).
   // Through X shared memory each repaint first waits for the server to let go
   // of the segment, a round trip that wakes a second thread; the few
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
   int qt_argc = argc > 0 ? 1 : 0;
   char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   QApplication qapp(qt_argc, qt_argv);
+  timing::TraceStartStep("qt");
   QCoreApplication::setApplicationName(QString::fromLatin1(kAppId));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
   // Wayland's app_id, and the entry the session's portals look up.
@@ -75,9 +78,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quorvane-cdplayer: %s; running without the single-instance check\n",
                  guard.Problem().c_str());
   app.SetTitle("Quorvane Cdplayer");
+  timing::TraceStartStep("instance");
 
   auto settings = OpenSettings();
   if (!settings) return 1;
+  timing::TraceStartStep("store");
 
   // In the desktop's sound settings the stream is the player's, with its
   // icon, in the music role, named after the track that plays.
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
   sound::RecorderTap heard;  // the level meter records what the output plays
   output.SetTap(&heard);
   auto mixer = sound::CreateMixer(output.SoftwareGain());
+  timing::TraceStartStep("sound");
   // Watching before the drives are listed: a drive plugged in between is
   // not missed, only told twice.
   std::string no_watch;
@@ -97,6 +103,7 @@ int main(int argc, char** argv) {
                  no_watch.c_str());
   auto drives = cdaudio::Drives::FromSystem(scheduler);
   auto device = std::make_unique<cdaudio::DigitalDevice>(*drives, scheduler, output);
+  timing::TraceStartStep("drives");
 
   // Names for new discs from the online databases, on the event loop; the
   // HTTP module is loaded at the first request.
@@ -120,6 +127,7 @@ int main(int argc, char** argv) {
   services.track_shown = [&output](const std::string& title) { output.SetMediaName(title); };
   services.lookup = &lookup;
   auto* form = app.CreateForm<TMainForm>(services);
+  timing::TraceStartStep("form");
   if (form->StartFailed()) {
     delete form;  // before the device and the mixer it holds
     return 1;
@@ -144,8 +152,17 @@ int main(int argc, char** argv) {
     QObject::connect(drive_news.get(), &QSocketNotifier::activated,
                      [&watch, &monitor] { watch.HandleWaiting(*monitor); });
   }
-  // Media keys and the desktop's media controls; the player runs without them.
-  auto mpris = std::make_unique<TMprisService>(*form, scheduler);
+  // Media keys and the desktop's media controls; the player runs without
+  // them. The session bus is reached once the panel has shown itself (or a
+  // second after the start, where no frame comes).
+  std::unique_ptr<TMprisService> mpris;
+  auto start_mpris = [&mpris, form, &scheduler] {
+    if (mpris) return;
+    mpris = std::make_unique<TMprisService>(*form, scheduler);
+    timing::TraceStartStep("mpris");
+  };
+  form->AfterFirstFrame(start_mpris);
+  scheduler.SingleShot(timing::Millis(1000), start_mpris);
   app.Run();
 
   // QUORVANE_REPORT names a file for an account of the run's playing, for

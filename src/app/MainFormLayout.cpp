@@ -174,7 +174,7 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
 
   // The icon is shown from here on; as stored, Active comes before the icon
   // and the tooltip.
-  c.TrayIcon1 = new TTrayIcon(&form);
+  c.TrayIcon1 = new TTrayIcon(&form, TTrayIcon::kAfterFirstFrame);
   c.TrayIcon1->SetName("TrayIcon1");
   c.TrayIcon1->SetActive(true);
   TBitmap icon;

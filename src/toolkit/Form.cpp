@@ -49,6 +49,7 @@ TForm::~TForm() {
   accessible_.reset();
   MessageQueue::Instance().CancelIdle(this);
   MessageQueue::Instance().CancelIdle(&dirty_);
+  MessageQueue::Instance().CancelIdle(&after_first_frame_);
   if (Application && Application->MainForm() == this) Application->MainFormGone();
 }
 
@@ -173,6 +174,23 @@ void TForm::HostExposed(bool exposed) {
   ScreenChanged(was);
 }
 
+void TForm::HostFramePresented() {
+  if (presented_) return;
+  presented_ = true;
+  if (!after_first_frame_.empty()) AfterFirstFrame(nullptr);
+}
+
+void TForm::AfterFirstFrame(std::function<void()> work) {
+  if (work) after_first_frame_.push_back(std::move(work));
+  if (!presented_ || after_first_frame_.empty()) return;
+  MessageQueue::Instance().DeferIdle(&after_first_frame_, [this] {
+    std::vector<std::function<void()>> due;
+    due.swap(after_first_frame_);
+    for (auto& job : due)
+      job();
+  });
+}
+
 void TForm::ScreenChanged(bool was) {
   if (OnScreen() == was) return;
   auto run = [&] { Perform(CM_SHOWINGCHANGED, OnScreen() ? 1 : 0); };
@@ -270,7 +288,7 @@ void TForm::PaintPending() {
   // Out of sight nothing is painted; coming back paints everything.
   if (shown_ && !exposed_) {
     dirty_.clear();
-    presented_.clear();
+    frame_rects_.clear();
     return;
   }
   // Painting may schedule more (a control that invalidates while painting).
@@ -283,7 +301,7 @@ void TForm::PaintPending() {
     }
   }
   if (host_ && shown_) host_->EndFrame();
-  presented_.clear();
+  frame_rects_.clear();
 }
 
 void TForm::PresentRect(const TRect& r) {
@@ -291,9 +309,9 @@ void TForm::PresentRect(const TRect& r) {
   // The host reads the picture when the frame ends, so a rectangle inside
   // one this frame already presented goes out with it: a control that
   // blacks its box and then draws into it puts the box once.
-  for (const TRect& p : presented_)
+  for (const TRect& p : frame_rects_)
     if (p.Union(r) == p) return;
-  presented_.push_back(r);
+  frame_rects_.push_back(r);
   host_->Present(r);
 }
 

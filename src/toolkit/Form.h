@@ -146,6 +146,13 @@ class TForm : public TWinControl {
   // The window system shows the window, or no longer does (minimised,
   // unmapped, covered wholly).
   void HostExposed(bool exposed);
+  // A frame of the form reached the screen.
+  void HostFramePresented();
+  // Runs `work` from the idle loop once the form's first frame is on screen
+  // (what may wait for it, such as writes that sync the disk), or at once
+  // from there when it already was.
+  void AfterFirstFrame(std::function<void()> work);
+  bool FirstFrameShown() const { return presented_; }
   // The desktop's colours changed: every control hears of it, then all is
   // repainted with the new colours.
   void HostSystemColorsChanged();
@@ -201,6 +208,8 @@ class TForm : public TWinControl {
   std::uint32_t window_style_;
   bool shown_ = false;
   bool exposed_ = true;  // until the window system says otherwise
+  bool presented_ = false;
+  std::vector<std::function<void()>> after_first_frame_;
   bool placed_ = false;
   TForm* popup_parent_ = nullptr;
   TBitmap picture_;
@@ -210,7 +219,7 @@ class TForm : public TWinControl {
   std::unique_ptr<TAccessibleNotifier> accessible_;
   std::vector<Dirty> dirty_;
   // What the host was given in the frame under way.
-  std::vector<TRect> presented_;
+  std::vector<TRect> frame_rects_;
   bool composing_ = false;
   TControl* capture_ = nullptr;
   TControl* hot_ = nullptr;

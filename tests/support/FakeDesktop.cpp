@@ -164,6 +164,7 @@ class FakeHost final : public TFormHost {
   }
   void EndFrame() override {
     ++log_->frames;
+    form_.HostFramePresented();
     if (log_->on_frame) log_->on_frame();
   }
   void SetVisible(bool v) override { log_->visible = v; }

@@ -225,6 +225,7 @@ void QtFormWindow::TellExposed() {
 void QtFormWindow::CountFrame() {
   ++frames_;
   TraceFirstFrame();
+  form_.HostFramePresented();
   TraceFrame();
 }
 
