@@ -232,6 +232,7 @@ row() { table+=("$(printf '| %s | %s | %s | %s |' "$@")"); }
 
 # wants PART: whether PEERS_ONLY leaves PART in the run.
 wants() { [ -z "${PEERS_ONLY:-}" ] || [[ " $PEERS_ONLY " == *" $1 "* ]]; }
+than_before() { [ -n "$before" ] && echo " (before: $1)" || true; }
 declare -A cpu wake hwm xcpu
 
 # --- 1. CPU and memory while playing ----------------------------------------
@@ -313,7 +314,6 @@ for name in "${programs[@]}"; do
   echo "  $name CPU s/s: $(awk '{printf "%s ", $1}' "$work/$name.cpu")" >&2
 done
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
-than_before() { [ -n "$before" ] && echo " (before: $1)" || true; }
 
 row "CPU s per s of playback, panel shown (median)" \
   "${cpu[player]}$(than_before "${cpu[before]:-}")" \
@@ -359,6 +359,7 @@ if wants start; then
 echo "== start to first frame (median of $starts starts each)" >&2
 : >"$work/bare.delays"
 : >"$work/ours.delays"
+: >"$work/before.delays"
 for i in $(seq "$starts"); do
   env QUORVANE_TRACE=first-frame,startup "$tool" exec "$bare" >"$work/bare.$i.log" 2>&1 &
   pid=$!
@@ -370,6 +371,12 @@ for i in $(seq "$starts"); do
   PLAYER_TRACE=first-frame,startup start_player "$work/start.$i.log"
   finish "$PLAYER"
   first_frame_delay "$work/start.$i.log" >>"$work/ours.delays"
+
+  if [ -n "$before" ]; then
+    PLAYER_BIN=$before start_player "$work/start-before.$i.log"
+    finish "$PLAYER"
+    first_frame_delay "$work/start-before.$i.log" >>"$work/before.delays"
+  fi
 done
 [ "$(wc -l <"$work/ours.delays")" -eq "$starts" ] || fail "a start-up was not timed"
 [ "$(wc -l <"$work/bare.delays")" -eq "$starts" ] || fail "a bare window was not timed"
@@ -378,7 +385,11 @@ bare_start=$(median <"$work/bare.delays")
 echo "  player: $(tr '\n' ' ' <"$work/ours.delays")" >&2
 echo "  bare:   $(tr '\n' ' ' <"$work/bare.delays")" >&2
 ms() { awk -v s="$1" 'BEGIN {printf "%.1f", s * 1000}'; }
-row "start to first frame, known disc, ms (median)" "$(ms "$our_start")" "bare Qt window $(ms "$bare_start")" \
+before_start=
+[ -z "$before" ] || before_start=$(median <"$work/before.delays")
+row "start to first frame, known disc, ms (median)" \
+  "$(ms "$our_start")$(than_before "$([ -n "$before" ] && ms "$before_start")")" \
+  "bare Qt window $(ms "$bare_start")" \
   "$(ratio "$our_start" "$bare_start") x (target <= 1.2 x)"
 ours_logs=() bare_logs=()
 for i in $(seq "$starts"); do
