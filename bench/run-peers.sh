@@ -24,7 +24,9 @@
 #
 #   bench/run-peers.sh [BUILD_DIR]      (default: build-bench, RelWithDebInfo)
 #
-# Environment: PEERS_SECONDS (each measured stretch, default 15),
+# Environment: PEERS_ONLY (some of the parts above, by name: cpu start
+# states load pulse; default all of them), PEERS_SECONDS (each measured
+# stretch, default 15),
 # PEERS_ROUNDS (turns of the programs, default 3), PEERS_STARTS
 # (start-ups timed for each program, default 15),
 # PEERS_BEFORE=PLAYER another build of the player (an earlier commit), measured
@@ -228,7 +230,14 @@ median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v
 table=()
 row() { table+=("$(printf '| %s | %s | %s | %s |' "$@")"); }
 
+# wants PART: whether PEERS_ONLY leaves PART in the run.
+wants() { [ -z "${PEERS_ONLY:-}" ] || [[ " $PEERS_ONLY " == *" $1 "* ]]; }
+than_before() { [ -n "$before" ] && echo " (before: $1)" || true; }
+declare -A cpu wake hwm xcpu
+
 # --- 1. CPU and memory while playing ----------------------------------------
+
+if wants cpu; then
 
 # Audacious in a home of its own: its first start writes the plugin list, in
 # which every output but SDL's is then switched off; SDL plays to its dummy
@@ -297,7 +306,6 @@ for i in $(seq "$rounds"); do
 done
 column_median() { awk -v c="$1" '{print $c}' "$2" | median; }
 column_max() { awk -v c="$1" '$c > m {m = $c} END {print m + 0}' "$2"; }
-declare -A cpu wake hwm xcpu
 for name in "${programs[@]}"; do
   cpu[$name]=$(column_median 1 "$work/$name.cpu")
   wake[$name]=$(column_median 2 "$work/$name.cpu")
@@ -306,7 +314,6 @@ for name in "${programs[@]}"; do
   echo "  $name CPU s/s: $(awk '{printf "%s ", $1}' "$work/$name.cpu")" >&2
 done
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
-than_before() { [ -n "$before" ] && echo " (before: $1)" || true; }
 
 row "CPU s per s of playback, panel shown (median)" \
   "${cpu[player]}$(than_before "${cpu[before]:-}")" \
@@ -328,23 +335,48 @@ split_cell() {
 }
 row "of that peak: own memory (anonymous) / pages of the program and its libraries, MiB" \
   "$(split_cell player)$([ -n "$before" ] && echo " (before: $(split_cell before))")" "" ""
+fi
 
 # --- 2. start to the first painted frame ------------------------------------
 
+# step_delays LOG: "STEP SECONDS" for each step a start stamped
+# (QUORVANE_TRACE=startup), from the exec to the first frame.
+step_delays() {
+  awk '/^start / {p = $2} /^startup / && !done {print $2, $3 - p; p = $3}
+       /^first-frame / && !done {print "frame", $2 - p; done = 1}' "$1"
+}
+# step_medians LOG...: each step's median over the logs, in ms, in order.
+step_medians() {
+  local f s
+  for f; do step_delays "$f"; done >"$work/steps"
+  for s in $(awk '!seen[$1]++ {print $1}' "$work/steps"); do
+    printf '%s %s, ' "$s" "$(awk -v s="$s" '$1 == s {print $2}' "$work/steps" | median |
+      awk '{printf "%.1f", $1 * 1000}')"
+  done | sed 's/, $//'
+}
+
+if wants start; then
 echo "== start to first frame (median of $starts starts each)" >&2
 : >"$work/bare.delays"
 : >"$work/ours.delays"
+: >"$work/before.delays"
 for i in $(seq "$starts"); do
-  env QUORVANE_TRACE=first-frame "$tool" exec "$bare" >"$work/bare.$i.log" 2>&1 &
+  env QUORVANE_TRACE=first-frame,startup "$tool" exec "$bare" >"$work/bare.$i.log" 2>&1 &
   pid=$!
   pids+=("$pid")
   timeout 20 tail --pid="$pid" -f /dev/null || true
   finish "$pid"
   first_frame_delay "$work/bare.$i.log" >>"$work/bare.delays"
 
-  start_player "$work/start.$i.log"
+  PLAYER_TRACE=first-frame,startup start_player "$work/start.$i.log"
   finish "$PLAYER"
   first_frame_delay "$work/start.$i.log" >>"$work/ours.delays"
+
+  if [ -n "$before" ]; then
+    PLAYER_BIN=$before start_player "$work/start-before.$i.log"
+    finish "$PLAYER"
+    first_frame_delay "$work/start-before.$i.log" >>"$work/before.delays"
+  fi
 done
 [ "$(wc -l <"$work/ours.delays")" -eq "$starts" ] || fail "a start-up was not timed"
 [ "$(wc -l <"$work/bare.delays")" -eq "$starts" ] || fail "a bare window was not timed"
@@ -353,8 +385,20 @@ bare_start=$(median <"$work/bare.delays")
 echo "  player: $(tr '\n' ' ' <"$work/ours.delays")" >&2
 echo "  bare:   $(tr '\n' ' ' <"$work/bare.delays")" >&2
 ms() { awk -v s="$1" 'BEGIN {printf "%.1f", s * 1000}'; }
-row "start to first frame, ms (median)" "$(ms "$our_start")" "bare Qt window $(ms "$bare_start")" \
-  "$(ratio "$our_start" "$bare_start") x (target <= 100 ms)"
+before_start=
+[ -z "$before" ] || before_start=$(median <"$work/before.delays")
+row "start to first frame, known disc, ms (median)" \
+  "$(ms "$our_start")$(than_before "$([ -n "$before" ] && ms "$before_start")")" \
+  "bare Qt window $(ms "$bare_start")" \
+  "$(ratio "$our_start" "$bare_start") x (target <= 1.2 x)"
+ours_logs=() bare_logs=()
+for i in $(seq "$starts"); do
+  ours_logs+=("$work/start.$i.log")
+  bare_logs+=("$work/bare.$i.log")
+done
+row "the start step by step, ms (medians; each step from the one before)" \
+  "$(step_medians "${ours_logs[@]}")" "bare Qt window: $(step_medians "${bare_logs[@]}")" ""
+fi
 
 # --- 3. wake-ups while playing, paused and stopped, shown and hidden -------
 
@@ -493,6 +537,7 @@ states() {
   finish "$PLAYER"
 }
 
+if wants states; then
 echo "== wake-ups per second (${seconds} s each)" >&2
 xdotool mousemove 1000 700
 states player || fail "the player's states could not be measured; see $work/wake.player.log"
@@ -507,20 +552,21 @@ state_cell() {
   fi
 }
 tray_cpu=$(awk '{print $1}' <<<"${STATE[player.tray-playing]}")
-row "wake-ups per s, playing, panel shown" "$(state_cell playing)" "mpv ${wake[mpv]}" ""
+row "wake-ups per s, playing, panel shown" "$(state_cell playing)" "mpv ${wake[mpv]:-}" ""
 row "wake-ups per s, paused, panel shown" "$(state_cell paused)" "" ""
 row "wake-ups per s, stopped, panel shown" "$(state_cell stopped)" "" "target <= 5"
 row "wake-ups per s, playing, hidden in the tray" "$(state_cell tray-playing)" \
-  "audacious -H CPU ${cpu[audacious]} s/s" \
-  "$(ratio "$tray_cpu" "${cpu[audacious]}") x audacious -H CPU (target <= 0.5 x); target <= 5 wake-ups"
+  "audacious -H CPU ${cpu[audacious]:-} s/s" \
+  "$(ratio "$tray_cpu" "${cpu[audacious]:-0}") x audacious -H CPU (target <= 0.5 x); target <= 5 wake-ups"
 row "wake-ups per s, stopped, hidden in the tray" "$(state_cell tray-stopped)" "" "target <= 3"
 covered_cpu=$(awk '{print $1}' <<<"${STATE[player.covered]}")
 row "wake-ups per s, playing, panel wholly covered by another window" "$(state_cell covered)" \
   "in the tray $(awk '{print $2}' <<<"${STATE[player.tray-playing]}") (CPU $tray_cpu s/s)" \
-  "$(ratio "$covered_cpu" "$tray_cpu") x the tray's CPU, $(ratio "$covered_cpu" "${cpu[audacious]}") x audacious -H CPU (as in the tray: target <= 0.5 x, <= 5 wake-ups)"
+  "$(ratio "$covered_cpu" "$tray_cpu") x the tray's CPU, $(ratio "$covered_cpu" "${cpu[audacious]:-0}") x audacious -H CPU (as in the tray: target <= 0.5 x, <= 5 wake-ups)"
 row "frames painted per s, playing: shown / in the tray" "${FRAMES[playing]} / ${FRAMES[tray]}" \
   "a meter buffer every 45.9 ms: 21.8" ""
 row "frames painted per s, playing, wholly covered" "${FRAMES[covered]}" "in the tray ${FRAMES[tray]}" ""
+fi
 
 # --- 4. under load ----------------------------------------------------------
 
@@ -561,7 +607,7 @@ under_load() {
     "$([ "$behind" = 0 ] && echo "within the bounds" || echo "outside the bounds by $behind s"); underruns $underruns (target 0)"
 }
 
-under_load load "under load" 0.1
+wants load && under_load load "under load" 0.1
 
 # --- 5. under load, through a sound server ---------------------------------
 
@@ -572,7 +618,7 @@ under_load load "under load" 0.1
 # sleeps out the block it was rendering, up to 2 s, before it takes a new
 # stream's latency, so the first frames may wait that long: the position
 # can start late by as much, a trait of the stand-in sink, not of a card's.)
-if command -v pulseaudio >/dev/null; then
+if wants pulse && command -v pulseaudio >/dev/null; then
   mkdir -p "$work/pulse"
   HOME=$work/pulse pulseaudio --daemonize=no -n --exit-idle-time=-1 --use-pid-file=no \
     --disable-shm=yes -L "module-null-sink sink_name=qv_null" \

@@ -37,6 +37,7 @@
 #include "platform/sound/NullSink.h"
 #include "platform/sound/Output.h"
 #include "platform/sound/PulseModule.h"
+#include "platform/time/StartTrace.h"
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
 
@@ -210,6 +211,7 @@ constexpr int kAnswerWaitMs = 2000;
 }  // namespace
 
 int main(int argc, char** argv) {
+  timing::TraceStartStep("main");
   // --help and --version, and a remote command to a running player, touch
   // neither the display nor the store.
   int exit_code = 0;
@@ -217,6 +219,7 @@ int main(int argc, char** argv) {
   if (!request) return exit_code;
   const std::string token = ActivationToken();
   instance::Guard guard(instance::kInstanceName, AskOf(*request, token));
+  timing::TraceStartStep("instance");
   if (!guard.Warning().empty())
     std::fprintf(stderr, "quorvane-cdplayer: %s\n", guard.Warning().c_str());
   if (guard.IsDuplicate()) {
@@ -257,6 +260,7 @@ int main(int argc, char** argv) {
   int qt_argc = argc > 0 ? 1 : 0;
   char* qt_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
   QApplication qapp(qt_argc, qt_argv);
+  timing::TraceStartStep("qt");
   QCoreApplication::setApplicationName(QString::fromLatin1(kAppId));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kAppVersion));
   // Wayland's app_id, and the entry the session's portals look up.
@@ -280,6 +284,7 @@ int main(int argc, char** argv) {
 
   auto settings = OpenSettings();
   if (!settings) return 1;
+  timing::TraceStartStep("store");
 
   // In the desktop's sound settings the stream is the player's, with its
   // icon, in the music role, named after the track that plays.
@@ -307,6 +312,7 @@ int main(int argc, char** argv) {
     if (server.Check()) list_volumes();
     return playing != nullptr && !playing->Served() && server.Current() != nullptr;
   });
+  timing::TraceStartStep("sound");
   // Watching before the drives are listed: a drive plugged in between is
   // not missed, only told twice.
   std::string no_watch;
@@ -316,6 +322,7 @@ int main(int argc, char** argv) {
                  no_watch.c_str());
   auto drives = cdaudio::Drives::FromSystem(scheduler);
   auto device = std::make_unique<cdaudio::DigitalDevice>(*drives, scheduler, output);
+  timing::TraceStartStep("drives");
 
   // Names for new discs from the online databases, on the event loop; the
   // HTTP module is loaded at the first request.
@@ -346,6 +353,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quorvane-cdplayer: no browser opened %s\n", url.c_str());
   };
   auto* form = app.CreateForm<TMainForm>(services);
+  timing::TraceStartStep("form");
   if (form->StartFailed()) {
     delete form;  // before the device and the mixer it holds
     return 1;
@@ -387,8 +395,17 @@ int main(int argc, char** argv) {
     QObject::connect(drive_news.get(), &QSocketNotifier::activated,
                      [&watch, &monitor] { watch.HandleWaiting(*monitor); });
   }
-  // Media keys and the desktop's media controls; the player runs without them.
-  auto mpris = std::make_unique<TMprisService>(*form, scheduler);
+  // Media keys and the desktop's media controls; the player runs without
+  // them. The session bus is reached once the panel has shown itself (or a
+  // second after the start, where no frame comes).
+  std::unique_ptr<TMprisService> mpris;
+  auto start_mpris = [&mpris, form, &scheduler] {
+    if (mpris) return;
+    mpris = std::make_unique<TMprisService>(*form, scheduler);
+    timing::TraceStartStep("mpris");
+  };
+  form->AfterFirstFrame(start_mpris);
+  scheduler.SingleShot(timing::Millis(1000), start_mpris);
   // The discs named on the command line, once the loop runs, as a drop.
   if (!request->discs.empty())
     QTimer::singleShot(

@@ -18,6 +18,7 @@
 #include "catalogue/FSetName.h"
 #include "platform/cdaudio/Mci.h"
 #include "platform/discid/DiscId.h"
+#include "platform/time/StartTrace.h"
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
 
@@ -46,7 +47,9 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
       drives_(services.drives),
       track_shown_(services.track_shown),
       device_(*services.device) {
+  timing::TraceStartStep("lookups");
   CreateMainFormLayout(*this, *this, services);
+  timing::TraceStartStep("layout");
   FVolume = std::make_unique<TVolumeLink>(*CDAux1, *MasterAux1, *Mychecker, *Volumebar);
   CDROM1->SetDrives(drives_);
   SetIcon(TrayIcon1->Icon());

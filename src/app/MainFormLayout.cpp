@@ -151,7 +151,8 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   // The bar shows another program's change within half a second: a poll
   // every quarter of a second that may wait another quarter for a wake that
   // is coming anyway (the title strip steps every 200 ms), so it never wakes
-  // the program on its own while the panel is seen, and sleeps while not.
+  // the program on its own while the panel is seen; off screen it slows
+  // down (TVolumeLink::PanelShowing).
   c.Mychecker = Timer(form, "Mychecker", TVolumeLink::kCheckerMs, true);
   c.Mychecker->SetSlack(TVolumeLink::kCheckerSlackMs);
 
@@ -185,7 +186,7 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
 
   // The icon is shown from here on; as stored, Active comes before the icon
   // and the tooltip.
-  c.TrayIcon1 = new TTrayIcon(&form);
+  c.TrayIcon1 = new TTrayIcon(&form, TTrayIcon::kAfterFirstFrame);
   c.TrayIcon1->SetName("TrayIcon1");
   c.TrayIcon1->SetActive(true);
   TBitmap icon;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TrayIcon.h"
 
+#include "platform/time/StartTrace.h"
 #include "toolkit/Application.h"
+#include "toolkit/Form.h"
 
 using namespace tk;
 
@@ -19,13 +21,40 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
 
 }  // namespace
 
-TTrayIcon::TTrayIcon(TComponent* owner) : TComponent(owner) {
+TTrayIcon::TTrayIcon(TComponent* owner, TWhen when) : TComponent(owner) {
   FHandle = AllocateHWnd([this](TMessage& m) { WndProc(m); });
+  auto* form = when == kAfterFirstFrame ? dynamic_cast<TForm*>(owner) : nullptr;
+  if (form == nullptr || !Application) {
+    MakeHost();
+    return;
+  }
+  const std::weak_ptr<bool> alive = FAlive;
+  form->AfterFirstFrame([this, alive] {
+    if (!alive.expired()) MakeHost();
+  });
+  FHostTimer = Application->Scheduler().SingleShot(timing::Millis(kLatestHostMs), [this] {
+    FHostTimer = timing::Scheduler::kNoTimer;
+    MakeHost();
+  });
+}
+
+void TTrayIcon::MakeHost() {
+  if (FHostMade) return;
+  FHostMade = true;
+  if (FHostTimer != timing::Scheduler::kNoTimer && Application)
+    Application->Scheduler().StopTimer(FHostTimer);
+  FHostTimer = timing::Scheduler::kNoTimer;
   if (Application) FTrayHost = Application->Desktop().CreateTrayHost();
-  if (FTrayHost) FTrayHost->OnMenuOpening = [this] { MenuOpening(); };
+  if (!FTrayHost) return;
+  FTrayHost->OnMenuOpening = [this] { MenuOpening(); };
+  if (IsDesigning() ? FShowDesigning : FActive) AddIcon();
+  if (FPopupMenu) SendMenu();
+  timing::TraceStartStep("tray");
 }
 
 TTrayIcon::~TTrayIcon() {
+  if (FHostTimer != timing::Scheduler::kNoTimer && Application)
+    Application->Scheduler().StopTimer(FHostTimer);
   const bool shown = IsDesigning() ? FShowDesigning : FActive;
   if (shown) DeleteIcon();
   if (FPopupMenu) FPopupMenu->SetWatcher(nullptr);
@@ -78,6 +107,8 @@ void TTrayIcon::MenuChosen(std::size_t line) {
 }
 
 bool TTrayIcon::Available() const {
+  // Asked before the first frame: the desktop is asked now.
+  if (!FHostMade) const_cast<TTrayIcon*>(this)->MakeHost();
   return FTrayHost && FTrayHost->Available();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/time/Scheduler.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Component.h"
 #include "toolkit/Menus.h"
@@ -24,12 +25,19 @@ constexpr std::uint32_t WM_TRAYMENU = tk::WM_USER + 3;     // send the menu once
 // StatusNotifierItem tray) and is sent again whenever an item changes; its
 // OnPopup runs just before the desktop shows it. Where the desktop takes no
 // menu, a right release opens it at the pointer, then reports OnRightClick.
+//
+// Made with kAfterFirstFrame on a form, it reaches the notification area
+// once the form's first frame is on screen (asking the desktop for it takes
+// a session bus and a round trip the first look need not wait for), or a
+// second after the start where no frame comes; at once when something asks
+// whether it is there.
 class TTrayIcon : public tk::TComponent {
  public:
   // Longest tooltip the notification area is given, in characters.
   static constexpr std::size_t kMaxToolTip = 62;
 
-  explicit TTrayIcon(tk::TComponent* owner);
+  enum TWhen { kAtOnce, kAfterFirstFrame };
+  explicit TTrayIcon(tk::TComponent* owner, TWhen when = kAtOnce);
   ~TTrayIcon() override;
 
   // In a running program the icon is shown while Active; in a designer it
@@ -52,11 +60,16 @@ class TTrayIcon : public tk::TComponent {
   // window must not hide "to the tray": there would be no way back to it.
   bool Available() const;
 
+  // A second after the start at the latest.
+  static constexpr int kLatestHostMs = 1000;
+
   tk::TNotifyEvent OnClick;
   tk::TNotifyEvent OnDblClick;
   tk::TMouseEvent OnRightClick;
 
  private:
+  // Reaches the notification area and tells it what was set meanwhile.
+  void MakeHost();
   void FillIconData();
   bool AddIcon();
   bool ModifyIcon();
@@ -81,6 +94,8 @@ class TTrayIcon : public tk::TComponent {
   bool FMenuTaken = false;
   bool FMenuPending = false;
   std::unique_ptr<tk::TTrayHost> FTrayHost;
+  bool FHostMade = false;
+  timing::Scheduler::TimerId FHostTimer = timing::Scheduler::kNoTimer;
   // Shared with a running handler, which must not touch the icon once a
   // menu command has freed it.
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);

@@ -34,10 +34,6 @@ void TVolumeLink::BarMouseDown() {
 }
 
 void TVolumeLink::BarMouseUp() {
-  if (FOffScreen) {
-    FCheckOnShow = true;
-    return;
-  }
   // The first tick comes a whole period after the release.
   if (!FChecker.Enabled()) FChecker.SetEnabled(true);
 }
@@ -45,16 +41,10 @@ void TVolumeLink::BarMouseUp() {
 void TVolumeLink::PanelShowing(bool seen) {
   if (seen == !FOffScreen) return;
   FOffScreen = !seen;
-  if (!seen) {
-    // A checker stopped by a button held on the bar stays stopped.
-    FCheckOnShow = FChecker.Enabled();
-    FChecker.SetEnabled(false);
-    return;
-  }
-  if (!FCheckOnShow) return;
-  FCheckOnShow = false;
-  CheckerTimer();
-  FChecker.SetEnabled(true);
+  // A checker stopped by a button held on the bar stays stopped.
+  if (seen && FChecker.Enabled()) CheckerTimer();
+  FChecker.SetInterval(seen ? kCheckerMs : kCheckerOffScreenMs);
+  FChecker.SetSlack(seen ? kCheckerSlackMs : kCheckerOffScreenMs);
 }
 
 void TVolumeLink::CheckerTimer() {

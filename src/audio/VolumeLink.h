@@ -45,6 +45,9 @@ class TVolumeLink {
   // strip's steps, so the poll always shares one of their wakes.
   static constexpr int kCheckerMs = 250;
   static constexpr int kCheckerSlackMs = 250;
+  // Off screen nobody sees the bar: half a second, with as much slack, so
+  // that the poll shares the wakes of the other slow polls.
+  static constexpr int kCheckerOffScreenMs = 500;
 
   // Start-up: the CD line no lower than 3, a silent master at 2, and the
   // bar on the master volume, or dark and disabled without one. While the
@@ -57,7 +60,7 @@ class TVolumeLink {
   // Also chooses the devices again when the mixer listed them anew (the
   // way out changed), and shows what was chosen.
   void CheckerTimer();
-  // Off screen nobody sees the bar: the checker sleeps, and the bar is
+  // Off screen nobody sees the bar: the checker slows down, and the bar is
   // brought up to date the moment the panel is seen again.
   void PanelShowing(bool seen);
 
@@ -85,6 +88,6 @@ class TVolumeLink {
   tk::TTimer& FChecker;
   std::unique_ptr<Bar> FBar;
   bool FOffScreen = false;
-  bool FCheckOnShow = false;  // the checker ran when the panel went
+  bool FCheckOnShow = false;    // the checker ran when the panel went
   bool FMasterPending = false;  // start-up waits for the mixer's list
 };

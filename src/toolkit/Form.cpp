@@ -288,7 +288,7 @@ void TForm::PaintPending() {
   // Out of sight nothing is painted; coming back paints everything.
   if (shown_ && !exposed_) {
     dirty_.clear();
-    presented_.clear();
+    frame_rects_.clear();
     return;
   }
   // Painting may schedule more (a control that invalidates while painting).
@@ -301,7 +301,7 @@ void TForm::PaintPending() {
     }
   }
   if (host_ && shown_) host_->EndFrame();
-  presented_.clear();
+  frame_rects_.clear();
 }
 
 void TForm::PresentRect(const TRect& r) {
@@ -309,9 +309,9 @@ void TForm::PresentRect(const TRect& r) {
   // The host reads the picture when the frame ends, so a rectangle inside
   // one this frame already presented goes out with it: a control that
   // blacks its box and then draws into it puts the box once.
-  for (const TRect& p : presented_)
+  for (const TRect& p : frame_rects_)
     if (p.Union(r) == p) return;
-  presented_.push_back(r);
+  frame_rects_.push_back(r);
   host_->Present(r);
 }
 

@@ -229,7 +229,7 @@ class TForm : public TWinControl {
   std::unique_ptr<TAccessibleNotifier> accessible_;
   std::vector<Dirty> dirty_;
   // What the host was given in the frame under way.
-  std::vector<TRect> presented_;
+  std::vector<TRect> frame_rects_;
   bool composing_ = false;
   TControl* capture_ = nullptr;
   TControl* hot_ = nullptr;

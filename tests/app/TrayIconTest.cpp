@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "app/TrayIcon.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Form.h"
+#include "toolkit/Menus.h"
 
 using namespace tk;
 using tk::testing::FakeDesktop;
@@ -539,6 +541,67 @@ TEST(TrayIconWithoutTray, IsNotAvailableAndStillKeepsItsState) {
     EXPECT_EQ(tray->ToolTip(), "Quorvane CD Player");
   }
   MessageQueue::Instance().Reset();
+}
+
+// Made to wait for the form's first frame, the icon reaches the desktop only
+// then, with everything set meanwhile in one add and one menu; asked whether
+// a notification area is there, it asks at once; where no frame comes, it
+// goes a second after its making.
+TEST(TrayIconAfterTheFirstFrame, ReachesTheDesktopOnceTheFormHasShownItself) {
+  struct Case {
+    const char* name;
+    std::function<void(tk::testing::ToolkitFixture&, TForm&, TTrayIcon&)> then;
+  };
+  const Case cases[] = {
+      {"first frame",
+       [](tk::testing::ToolkitFixture& fx, TForm& form, TTrayIcon&) {
+         form.Show();
+         fx.ProcessMessages();
+       }},
+      {"asked first", [](tk::testing::ToolkitFixture&, TForm&,
+                         TTrayIcon& tray) { EXPECT_TRUE(tray.Available()); }},
+      {"no frame comes",
+       [](tk::testing::ToolkitFixture& fx, TForm&, TTrayIcon&) {
+         fx.Advance(TTrayIcon::kLatestHostMs - 1);
+         EXPECT_TRUE(fx.desktop.trays.empty()) << "not yet";
+         fx.Advance(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::testing::ToolkitFixture fx;
+    auto* form = new TForm(fx.app);
+    form->SetBounds(0, 0, 100, 60);
+    auto* menu = new TPopupMenu(form);
+    auto* item = new TMenuItem(form);
+    item->SetCaption("&Exit");
+    menu->Add(item);
+    auto* tray = new TTrayIcon(form, TTrayIcon::kAfterFirstFrame);
+    tray->SetActive(true);
+    TBitmap icon;
+    icon.SetSize(4, 4);
+    tray->SetIcon(icon);
+    tray->SetToolTip("Quorvane CD Player");
+    tray->SetPopupMenu(menu);
+    fx.ProcessMessages();
+    EXPECT_TRUE(fx.desktop.trays.empty()) << "nothing asked of the desktop before the frame";
+    c.then(fx, *form, *tray);
+    ASSERT_EQ(fx.desktop.trays.size(), 1u);
+    fx.ProcessMessages();
+    const FakeDesktop::TrayLog& log = *fx.desktop.trays.front();
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.front().kind, Call::Add);
+    EXPECT_EQ(log.calls.front().tip, "Quorvane CD Player");
+    EXPECT_EQ(log.calls.front().icon_width, 4);
+    EXPECT_EQ(log.Count(Call::Add), 1);
+    ASSERT_EQ(log.menus.size(), 1u);
+    ASSERT_EQ(log.menus.front().size(), 1u);
+    EXPECT_EQ(log.menus.front().front().Caption, "&Exit");
+    form->Show();
+    fx.Advance(2 * TTrayIcon::kLatestHostMs);
+    EXPECT_EQ(fx.desktop.trays.size(), 1u) << "made once";
+    delete form;
+  }
 }
 
 }  // namespace

@@ -145,21 +145,24 @@ TEST_F(MeterAndVolume, WithoutAMasterVolumeTheBarIsDarkAndSaysSo) {
   EXPECT_EQ(form->Volumebar->Hint(), "No Volume Control");
 }
 
-// Off screen nobody sees the bar: the poll sleeps, and the bar shows the
-// mixer's level the moment the panel is seen again. A poll that a button
-// held on the bar had stopped stays stopped until the release.
-TEST_F(MeterAndVolume, ThePollSleepsOffScreenAndTheBarIsRightWhenSeenAgain) {
+// Off screen nobody sees the bar: the poll slows down to every half
+// second, and the bar shows the mixer's level the moment the panel is seen
+// again. A poll that a button held on the bar had stopped stays stopped
+// until the release.
+TEST_F(MeterAndVolume, ThePollSlowsOffScreenAndTheBarIsRightWhenSeenAgain) {
   master_start = 0x88888888;  // level 4
   Insert({300});
   Start();
   form->Hide();
-  EXPECT_FALSE(form->Mychecker->Enabled());
-  master_volume->volume = 0xCCCCCCCC;  // another program sets 6
-  Advance(3000);
-  EXPECT_EQ(form->Volumebar->Volume(), 4) << "nobody read the mixer meanwhile";
-  form->Show();
-  EXPECT_EQ(form->Volumebar->Volume(), 6);
   EXPECT_TRUE(form->Mychecker->Enabled());
+  EXPECT_EQ(form->Mychecker->Interval(), TVolumeLink::kCheckerOffScreenMs);
+  Advance(TVolumeLink::kCheckerOffScreenMs - 100);
+  master_volume->volume = 0xCCCCCCCC;  // another program sets 6
+  Advance(99);
+  EXPECT_EQ(form->Volumebar->Volume(), 4) << "not read again yet";
+  form->Show();
+  EXPECT_EQ(form->Volumebar->Volume(), 6) << "read as the panel is seen";
+  EXPECT_EQ(form->Mychecker->Interval(), TVolumeLink::kCheckerMs);
   master_volume->volume = 0x44444444;  // 2
   Advance(TVolumeLink::kCheckerMs);
   EXPECT_EQ(form->Volumebar->Volume(), 2);

@@ -34,6 +34,30 @@ TEST_F(MainFormTest, MinimiseHidesToTheTrayAndShowBringsItBack) {
   EXPECT_GE(desktop.hosts.at(0)->raises, 1);
 }
 
+// Hidden in the tray while the disc plays on: the strip wakes nobody, the
+// next track's name arrives meanwhile, and brought back the strip stands
+// where that name's cycle, begun when it came, has taken it by then.
+TEST_F(MainFormTest, BackFromTheTrayTheStripIsWhereItsCycleHasTakenIt) {
+  Insert({3, 40});
+  Start();
+  timing::Duration set_at{-1};
+  form->PaintBox1->OnTitleText = [&](const std::string&) { set_at = scheduler.Now(); };
+  Click(form->minimizeButton1);
+  ASSERT_FALSE(form->IsShown());
+  EXPECT_FALSE(form->PaintBox1->MFTimer->Enabled());
+  Advance(4000);  // into track 2, whose name came while hidden
+  ASSERT_EQ(form->FTrack, 2);
+  ASSERT_GT(set_at, timing::Millis(2900));
+  Advance(2345);
+  form->ShowAndHideMenu->Click();
+  ASSERT_TRUE(form->IsShown());
+  const auto steps = (scheduler.Now() - set_at) / timing::Millis(TTitleStrip::kScrollMs);
+  const int length = form->PaintBox1->TitleLength();
+  const int start = 9 * length + 145;
+  EXPECT_EQ(form->PaintBox1->TitlePos(), start - 9 * int(steps % (2 * length + 17)));
+  EXPECT_TRUE(form->PaintBox1->MFTimer->Enabled());
+}
+
 TEST_F(MainFormTest, HintsAreOffAtStartAndTheMenuSwitchesThem) {
   Start();
   EXPECT_FALSE(app->ShowHint());

@@ -230,6 +230,11 @@ void QtFormWindow::TellExposed() {
 void QtFormWindow::CountFrame() {
   ++frames_;
   TraceFirstFrame();
+  form_.HostFramePresented();
+  if (watch_cover_) {
+    watch_cover_ = false;
+    WatchCover();
+  }
   TraceFrame();
   form_.HostFramePresented();
 }
@@ -271,8 +276,12 @@ bool QtFormWindow::event(QEvent* e) {
       watched_window_ = handle;
     }
     // Qt sets its window's events anew when it changes the window's flags,
-    // which it does while the window is hidden: each show asks again.
-    WatchCover();
+    // which it does while the window is hidden: each show asks again, once
+    // its first frame is out (the question takes two round trips to the
+    // server, which the first frame need not wait for; a window covered
+    // wholly from the start gets no frame until it is seen).
+    cover_.reset();
+    watch_cover_ = true;
   }
   return QWidget::event(e);
 }

@@ -121,6 +121,7 @@ class QtFormWindow final : public QWidget, public TFormHost {
   QPointer<QObject> watched_window_;
   std::vector<x11::Area> pending_;
   std::unique_ptr<x11::CoverWatch> cover_;
+  bool watch_cover_ = false;  // asked for at the next frame
   // Hands Qt's X events to TakeXEvent, from the first cover watch on.
   class XEvents;
   std::unique_ptr<XEvents> x_events_;
