@@ -4,9 +4,11 @@
 # with its X11 back end inside Xvfb (the pointer is xdotool's on weston's
 # window), the player's protocol traffic in WAYLAND_DEBUG's log. The panel
 # shows the same pixels as under X11; a drag by the body hands the move to
-# the compositor and the next click plays; a right click on the body opens
-# the tray's menu; the naming dialog's maximise and minimise leave the player
-# running with the dialog back in its normal state.
+# the compositor and the next click plays; the frames go straight to the
+# compositor, damaged rectangles only; a right click on the body opens the
+# tray's menu; minimised without a tray, a second start brings the panel
+# back; the naming dialog's maximise and minimise leave the player running
+# with the dialog back in its normal state.
 # Exit code 77: weston or Qt's Wayland platform is missing.
 PLAYER=$1 PROBE=$2 ARTEFACTS=$3
 source "$(dirname "$0")/lib.sh"
@@ -107,7 +109,8 @@ wait_panel() {
 count() { grep -c -E "$1" "$E2E_TMP/player.log" || true; }
 
 unset QT_QPA_PLATFORM
-WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$PLAYER" >"$E2E_TMP/player.log" 2>&1 &
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 QUORVANE_TRACE=present \
+  "$PLAYER" >"$E2E_TMP/player.log" 2>&1 &
 PLAYER_PID=$!
 E2E_PIDS+=("$PLAYER_PID")
 wait_line "$E2E_TMP/player.log" 'set_title("Quorvane CD Player")' "the panel never mapped under weston"
@@ -140,6 +143,25 @@ wait_panel "261,56=#ffffff 263,56=#000000"
 [ "$(count 'xdg_toplevel@[0-9]+\.move\(')" -eq $((moves + 1)) ] ||
   fail "the click after the drag started another move"
 
+# --- how the frames reach the compositor --------------------------------------
+# Straight from the panel's picture: one buffer, attached again for every
+# frame, only the changed rectangles damaged, no frame callbacks asked.
+grep -q '^present: direct, scale 1$' "$E2E_TMP/player.log" ||
+  fail "the frames do not go the direct way: $(grep '^present:' "$E2E_TMP/player.log")"
+from=$(wc -l <"$E2E_TMP/player.log")
+recent=
+for _ in $(seq 100); do  # ten frames of playing to look at
+  recent=$(tail -n +$((from + 1)) "$E2E_TMP/player.log" |
+    grep -E 'wl_surface@[0-9]+\.(attach|damage_buffer|frame)\(' || true)
+  [ "$(grep -c 'attach(' <<<"$recent")" -ge 10 ] && break
+  sleep 0.1
+done
+[ "$(grep -c 'attach(' <<<"$recent")" -ge 10 ] || fail "too few frames while playing: $recent"
+buffers=$(grep -o 'attach(wl_buffer@[0-9]*' <<<"$recent" | sort -u | wc -l)
+[ "$buffers" -eq 1 ] || fail "the frames used $buffers buffers"
+! grep -q 'damage_buffer(0, 0, 350, 69)' <<<"$recent" || fail "a frame damaged all of the panel"
+! grep -q '\.frame(' <<<"$recent" || fail "the frames asked for frame callbacks"
+
 # --- a right click on the body: the tray's menu, its "&About" -----------------
 popups=$(count 'xdg_surface@[0-9]+\.get_popup\(')
 aim $((PX + 5)) $((PY + 60))
@@ -154,6 +176,28 @@ xdotool key a
 wait_line "$E2E_TMP/player.log" 'set_title("Quorvane CD-Player")' "the menu's About did not open the box"
 screen "$ARTEFACTS/wayland-about.png"
 xdotool key Return
+
+# --- minimised without a tray, a second start brings it back ------------------
+# weston cannot bring a window forward on request (no xdg-activation): the
+# panel comes back as a new window, where weston puts it.
+toplevels=$(count 'get_toplevel\(')
+aim $((PX + 24)) $((PY + 37))
+xdotool click 1  # the minimise button: no tray, so minimised
+for _ in $(seq 50); do
+  [ "$(count 'xdg_toplevel@[0-9]+\.set_minimized\(')" -ge 1 ] && break
+  sleep 0.1
+done
+[ "$(count 'xdg_toplevel@[0-9]+\.set_minimized\(')" -ge 1 ] || fail "the panel was not minimised"
+code=0
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland timeout 20 "$PLAYER" >"$E2E_TMP/second.log" 2>&1 ||
+  code=$?
+[ "$code" -eq 0 ] || fail "the second start exited with $code: $(cat "$E2E_TMP/second.log")"
+for _ in $(seq 50); do
+  [ "$(count 'get_toplevel\(')" -gt "$toplevels" ] && break
+  sleep 0.1
+done
+[ "$(count 'get_toplevel\(')" -gt "$toplevels" ] || fail "the second start did not bring the panel back"
+find_panel
 
 # --- the naming dialog's maximise and minimise --------------------------------
 aim $((PX + 337)) $((PY + 57))
