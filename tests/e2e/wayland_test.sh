@@ -3,7 +3,7 @@
 # The player under a Wayland compositor that can be seen and clicked: weston
 # with its X11 back end inside Xvfb (the pointer is xdotool's on weston's
 # window), the player's protocol traffic in WAYLAND_DEBUG's log. The panel
-# shows the same pixels as under X11; a drag by the body hands the move to
+# shows the same pixels as under X11, at scale 1 and 2; a drag by the body hands the move to
 # the compositor and the next click plays; the frames go straight to the
 # compositor, damaged rectangles only; a right click on the body opens the
 # tray's menu; minimised without a tray, a second start brings the panel
@@ -37,29 +37,40 @@ still() {
 }
 
 # --- the panel under X11, stopped: what Wayland must show too ----------------
+# At scale 1 and 2, in wayland-x11-stopped-SCALE.png.
 start_x
-start_player
-xdotool mousemove --window "$PLAYER_WID" 337 57 click 1  # stop
-xdotool mousemove 1000 700
-wait_pixels "$E2E_TMP/x11.png" "336,57=#000000 152,52=#ffffff"
-still shot "$ARTEFACTS/wayland-x11-stopped.png"
-stop_player
+for S in 1 2; do
+  QT_SCALE_FACTOR=$S start_player
+  xdotool mousemove --window "$PLAYER_WID" $((337 * S)) $((57 * S)) click 1  # stop
+  xdotool mousemove 1000 700
+  wait_pixels "$E2E_TMP/x11.png" "$((336 * S)),$((57 * S))=#000000 $((152 * S)),$((52 * S))=#ffffff"
+  still shot "$ARTEFACTS/wayland-x11-stopped-$S.png"
+  stop_player
+done
 
 # --- weston in the same X server ----------------------------------------------
-socket=qv-wayland-$$
-# No animations: a window that goes or comes is at once where it ends.
-printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
-  >"$E2E_TMP/weston.ini"
-weston --config="$E2E_TMP/weston.ini" --backend=x11-backend.so --use-pixman --width=800 \
-  --height=600 --socket="$socket" --idle-time=0 --log="$E2E_TMP/weston.log" >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-for _ in $(seq 100); do
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-  sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(cat "$E2E_TMP/weston.log")"
-weston_wid=$(xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}')
-[ -n "$weston_wid" ] || fail "no weston window on the X server"
+# start_weston SCALE: weston's screen is 800 x 600 pixels of the X server,
+# at SCALE; its socket is $socket, its window $weston_wid.
+start_weston() {
+  socket=qv-wayland-$$-$1
+  # No animations: a window that goes or comes is at once where it ends.
+  printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
+    >"$E2E_TMP/weston.ini"
+  weston --config="$E2E_TMP/weston.ini" --backend=x11-backend.so --use-pixman --scale="$1" \
+    --width=$((800 / $1)) --height=$((600 / $1)) --socket="$socket" --idle-time=0 \
+    --log="$E2E_TMP/weston.log" >/dev/null 2>&1 &
+  WESTON_PID=$!
+  E2E_PIDS+=("$WESTON_PID")
+  for _ in $(seq 100); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(cat "$E2E_TMP/weston.log")"
+  weston_wid=$(xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}')
+  [ -n "$weston_wid" ] || fail "no weston window on the X server"
+}
+S=1
+start_weston 1
 
 # weston's X11 back end moves its pointer by the X pointer's steps, and puts
 # it where the X pointer enters its window: every aim leaves and comes back.
@@ -75,7 +86,8 @@ find_panel() {
   aim 790 590  # the pointer off the panel: no button shows its hover face
   for _ in $(seq 50); do
     screen "$E2E_TMP/screen.png"
-    if at=$("$PROBE" --find "$E2E_TMP/screen.png" "$ARTEFACTS/wayland-x11-stopped.png" 0,0,44,69); then
+    if at=$("$PROBE" --find "$E2E_TMP/screen.png" "$ARTEFACTS/wayland-x11-stopped-$S.png" \
+      0,0,$((44 * S)),$((69 * S))); then
       PX=${at%,*} PY=${at#*,}
       return 0
     fi
@@ -85,7 +97,7 @@ find_panel() {
 }
 panel_shot() {
   screen "$E2E_TMP/whole.png"
-  convert "$E2E_TMP/whole.png" -crop "350x69+$PX+$PY" +repage "$1"
+  convert "$E2E_TMP/whole.png" -crop "$((350 * S))x$((69 * S))+$PX+$PY" +repage "$1"
 }
 # wait_panel "X,Y=#rrggbb ...": the panel's pixels at its place.
 wait_panel() {
@@ -120,8 +132,8 @@ xdotool click 1  # stop
 aim 790 590
 wait_panel "336,57=#000000 152,52=#ffffff"
 screen "$ARTEFACTS/wayland-screen.png"
-still panel_shot "$ARTEFACTS/wayland-stopped.png"
-verdict=$("$PROBE" --diff "$ARTEFACTS/wayland-x11-stopped.png" "$ARTEFACTS/wayland-stopped.png") ||
+still panel_shot "$ARTEFACTS/wayland-stopped-1.png"
+verdict=$("$PROBE" --diff "$ARTEFACTS/wayland-x11-stopped-1.png" "$ARTEFACTS/wayland-stopped-1.png") ||
   fail "the stopped panel under weston and under X11: $verdict"
 
 # --- a drag by the body, then one click on play -------------------------------
@@ -258,5 +270,26 @@ for button in maximized minimized; do
 done
 grep -q 'Protocol error\|fatal error' "$E2E_TMP/player.log" && fail "a protocol error"
 kill -0 "$PLAYER_PID" 2>/dev/null || fail "the player died"
+stop_player
+
+# --- at scale 2: through Qt's painting, the same pixels as X11's -------------
+kill "$WESTON_PID"
+wait "$WESTON_PID" 2>/dev/null || true
+S=2
+start_weston 2
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland QUORVANE_TRACE=present "$PLAYER" \
+  >"$E2E_TMP/player.log" 2>&1 &
+PLAYER_PID=$!
+E2E_PIDS+=("$PLAYER_PID")
+wait_line "$E2E_TMP/player.log" '^present: qt, Wayland at a scale other than 1$' \
+  "at scale 2 the frames do not go through Qt"
+find_panel
+aim $((PX + 337 * S)) $((PY + 57 * S))
+xdotool click 1  # stop
+aim 790 590
+wait_panel "$((336 * S)),$((57 * S))=#000000 $((152 * S)),$((52 * S))=#ffffff"
+still panel_shot "$ARTEFACTS/wayland-stopped-2.png"
+verdict=$("$PROBE" --diff "$ARTEFACTS/wayland-x11-stopped-2.png" "$ARTEFACTS/wayland-stopped-2.png") ||
+  fail "the stopped panel at scale 2 under weston and under X11: $verdict"
 stop_player
 echo "wayland ok"

@@ -190,6 +190,10 @@ bool QtFormWindow::DirectWayland(int scale) {
   tried_scale_ = scale;
   const char* why = Refused(scale);
   if (why == nullptr && scale != 1) why = "Wayland at a scale other than 1";
+  // The buffer replaces all of Qt's on the surface: it must hold every
+  // pixel, and native controls are painted by Qt alone.
+  if (why == nullptr && !findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+    why = "the window holds native controls";
   if (why == nullptr) {
     auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
     wl_put_ = wayland::SurfacePut::Open(display, static_cast<wl_surface*>(surface),

@@ -30,8 +30,9 @@ enum class PresentPath {
 // window in one batch of image requests on Qt's own connection, without
 // Qt's repaint bookkeeping and backing store; Qt's paint event then serves
 // only exposures and resizes, painting the whole current picture. On
-// Wayland at scale 1 they go the same way into one buffer of ours, attached
-// to Qt's surface and damaged by those rectangles alone. Elsewhere
+// Wayland at scale 1, for a window without native controls, they go the
+// same way into one buffer of ours, attached to Qt's surface and damaged by
+// those rectangles alone. Elsewhere
 // (offscreen), on a window whose pixels are not ours as they stand, at a
 // scale that is not a whole number (on Wayland: not 1), or with
 // QUORVANE_PRESENT=qt, every frame goes through Qt's paint event.
