@@ -40,14 +40,21 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # coarse for a few milliseconds a second).
 cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.6f\n", ns / 1e9 }'; }
 
+# wait_for TEST ARG: up to 10 s until `test TEST ARG` holds.
+wait_for() {
+  for _ in $(seq 100); do
+    test "$1" "$2" && return 0
+    sleep 0.1
+  done
+  echo "wayland-present: gave up waiting for $2" >&2
+  exit 1
+}
+
 start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb=$!
   pids+=("$xvfb")
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
+  wait_for -s "$work/display"
   export DISPLAY=":$(cat "$work/display")"
   rm -f "$work/display"
 }
@@ -94,10 +101,7 @@ for round in $(seq "$rounds"); do
     --idle-time=0 >/dev/null 2>&1 &
   weston=$!
   pids+=("$weston")
-  for _ in $(seq 100); do
-    [ -S "$XDG_RUNTIME_DIR/qv-bench" ] && break
-    sleep 0.1
-  done
+  wait_for -S "$XDG_RUNTIME_DIR/qv-bench"
   WAYLAND_DISPLAY=qv-bench QT_QPA_PLATFORM=wayland "$player" >"$work/player.log" 2>&1 &
   play=$!
   pids+=("$play")
