@@ -13,6 +13,10 @@ command -v sway >/dev/null || { echo "SKIP: sway is missing"; exit 77; }
 ls /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so >/dev/null 2>&1 ||
   { echo "SKIP: Qt's Wayland platform is missing (qt6-wayland)"; exit 77; }
 
+# Qt unloads its Wayland shell plugin before the leak check runs, so what
+# that plugin keeps for the process's life cannot be told from a leak of
+# ours; the X11 runs check the player's own memory.
+if [ -n "${LSAN_OPTIONS:-}" ]; then export LSAN_OPTIONS="$LSAN_OPTIONS:detect_leaks=0"; fi
 export XDG_CONFIG_HOME="$E2E_TMP/config" XDG_RUNTIME_DIR="$E2E_TMP/run"
 export XDG_CACHE_HOME="$E2E_TMP/cache"
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"

@@ -69,6 +69,10 @@ start_weston() {
   weston_wid=$(xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}')
   [ -n "$weston_wid" ] || fail "no weston window on the X server"
 }
+# Qt unloads its Wayland shell plugin before the leak check runs, so what
+# that plugin keeps for the process's life cannot be told from a leak of
+# ours; the X11 runs check the player's own memory.
+if [ -n "${LSAN_OPTIONS:-}" ]; then export LSAN_OPTIONS="$LSAN_OPTIONS:detect_leaks=0"; fi
 S=1
 start_weston 1
 
