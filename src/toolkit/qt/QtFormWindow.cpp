@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/wayland/Activation.h"
 #include "platform/x11/StartupNotice.h"
 #include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtDesktop.h"
@@ -376,12 +377,15 @@ void QtFormWindow::Activate() {
     // The id of a launch on X11: the window carries it and the launch's
     // feedback ends; the window manager weighs the activation by its time.
     x11::EndStartup(XConnection(), std::uint32_t(winId()), token);
-  } else if (!token.empty()) {
-    // Qt's Wayland shell takes the token for the next activation from the
-    // environment and removes it there once used (xdg-activation). glibc
-    // never frees the environment it replaces, so the threads that read it
-    // meanwhile are safe.
-    qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+  } else if (!token.empty() && OnWayland()) {
+    // Our own request (xdg-activation): Qt's would take the token from the
+    // environment, which other threads read meanwhile.
+    auto* native = QGuiApplication::platformNativeInterface();
+    QWindow* handle = windowHandle();
+    if (native != nullptr && handle != nullptr)
+      wayland::Activate(
+          static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")),
+          static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle)), token);
   }
   activateWindow();
   // Where the window manager refuses to hand over focus, ask for attention.
