@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A form's window on a real X server (an Xvfb of the test's own), covered
 // and uncovered by the windows of another client; brought forward with a
-// launch's startup id.
+// launch's startup id; kept in its normal state.
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -247,6 +247,35 @@ TEST_F(QtCover, ShownAgainUnderAWindowThatCoversItTheFormStaysAsleep) {
   EXPECT_FALSE(form->OnScreen());
   Unmap(cover);
   EXPECT_TRUE(Until([&] { return form->OnScreen(); }));
+}
+
+// Every form has a fixed size: a maximise or full screen asked of it (by a
+// window manager's keys, say) is undone at once, and a dialog's minimise
+// too; the panel may be minimised.
+TEST_F(QtCover, AFixedFormGoesBackToNormalFromMaximisedAndADialogFromMinimised) {
+  for (Qt::WindowState asked : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    window->setWindowState(asked);
+    EXPECT_TRUE(Until([&] { return window->windowState() == Qt::WindowNoState; })) << asked;
+  }
+  window->setWindowState(Qt::WindowMinimized);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isMinimized()) << "the panel may be minimised";
+  window->setWindowState(Qt::WindowNoState);
+
+  TForm* dialog = new TForm(app.get());
+  dialog->SetClientWidth(30);
+  dialog->SetClientHeight(20);
+  dialog->SetPopupParent(form);
+  dialog->Show();
+  auto* dialog_window = dynamic_cast<QtFormWindow*>(dialog->Host());
+  ASSERT_NE(dialog_window, nullptr);
+  EXPECT_FALSE(dialog_window->windowFlags() &
+               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  for (Qt::WindowState asked : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+    dialog_window->setWindowState(asked);
+    EXPECT_TRUE(Until([&] { return dialog_window->windowState() == Qt::WindowNoState; })) << asked;
+    EXPECT_TRUE(dialog_window->isVisible());
+  }
 }
 
 // The "remove" message in its 20-byte pieces: quoted, a NUL at its end, the
