@@ -287,6 +287,13 @@ void QtFormWindow::EndFrame() {
 bool QtFormWindow::event(QEvent* e) {
   // The keyboard is ours again: the window is back from minimised.
   if (e->type() == QEvent::WindowActivate) minimised_ = false;
+  // Hidden, a Wayland window's surface is gone (minimised, which Qt also
+  // tells as a hide, it stays): the next frame opens the way again on the
+  // surface there is then, and no frame goes to one that is gone.
+  if (e->type() == QEvent::Hide) {
+    wl_put_.reset();
+    tried_surface_ = nullptr;
+  }
   // Qt's window may be made anew (a change of frame hints does it); its
   // exposures are watched on whichever is there now.
   if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show) {
