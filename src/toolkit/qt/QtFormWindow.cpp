@@ -94,6 +94,20 @@ bool OnWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+// Qt's Wayland connection, or null on another platform.
+wl_display* WaylandDisplay() {
+  auto* native = QGuiApplication::platformNativeInterface();
+  if (!OnWayland() || native == nullptr) return nullptr;
+  return static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+}
+
+// The Wayland surface Qt has for `window` now, or null.
+wl_surface* WaylandSurface(QWindow* window) {
+  auto* native = QGuiApplication::platformNativeInterface();
+  if (!OnWayland() || native == nullptr || window == nullptr) return nullptr;
+  return static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window));
+}
+
 // Qt's X11 connection, or null on another platform.
 xcb_connection_t* XConnection() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
@@ -179,11 +193,7 @@ const char* QtFormWindow::Refused(int scale) const {
 }
 
 bool QtFormWindow::DirectWayland(int scale) {
-  QWindow* handle = windowHandle();
-  auto* native = QGuiApplication::platformNativeInterface();
-  void* surface = handle != nullptr && native != nullptr
-                      ? native->nativeResourceForWindow("surface", handle)
-                      : nullptr;
+  wl_surface* surface = WaylandSurface(windowHandle());
   if (wl_put_ && wl_put_->Surface() == surface && scale == 1) return true;
   if (!wl_put_ && tried_surface_ == surface && tried_scale_ == scale) return false;
   wl_put_.reset();
@@ -195,11 +205,9 @@ bool QtFormWindow::DirectWayland(int scale) {
   // pixel, and native controls are painted by Qt alone.
   if (why == nullptr && !findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
     why = "the window holds native controls";
-  if (why == nullptr) {
-    auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
-    wl_put_ = wayland::SurfacePut::Open(display, static_cast<wl_surface*>(surface),
-                                        form_.ClientWidth(), form_.ClientHeight(), &why);
-  }
+  if (why == nullptr)
+    wl_put_ = wayland::SurfacePut::Open(WaylandDisplay(), surface, form_.ClientWidth(),
+                                        form_.ClientHeight(), &why);
   TracePath(bool(wl_put_), scale, why);
   return bool(wl_put_);
 }
@@ -387,12 +395,7 @@ void QtFormWindow::Activate() {
   } else if (!token.empty() && OnWayland()) {
     // Our own request (xdg-activation): Qt's would take the token from the
     // environment, which other threads read meanwhile.
-    auto* native = QGuiApplication::platformNativeInterface();
-    QWindow* handle = windowHandle();
-    if (native != nullptr && handle != nullptr)
-      wayland::Activate(
-          static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")),
-          static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle)), token);
+    wayland::Activate(WaylandDisplay(), WaylandSurface(windowHandle()), token);
   }
   activateWindow();
   // Where the window manager refuses to hand over focus, ask for attention.
@@ -409,13 +412,7 @@ namespace {
 // Whether the Wayland compositor can bring a window forward on request
 // (xdg-activation); asked once.
 bool CompositorActivates() {
-  static const bool offered = [] {
-    auto* native = QGuiApplication::platformNativeInterface();
-    return native != nullptr &&
-           wayland::Offers(
-               static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")),
-               "xdg_activation_v1");
-  }();
+  static const bool offered = wayland::Offers(WaylandDisplay(), "xdg_activation_v1");
   return offered;
 }
 }  // namespace

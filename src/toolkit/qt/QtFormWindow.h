@@ -117,7 +117,7 @@ class QtFormWindow final : public QWidget, public TFormHost {
   QPointer<QWidget> owner_;
   std::unique_ptr<x11::WindowPut> put_;
   std::unique_ptr<wayland::SurfacePut> wl_put_;
-  void* tried_surface_ = nullptr;
+  const wl_surface* tried_surface_ = nullptr;
   // The window and scale the direct path was last asked for.
   std::uint32_t tried_window_ = 0;
   int tried_scale_ = -1;
