@@ -3,10 +3,12 @@
 # The player under a Wayland compositor that can be seen and clicked: weston
 # with its X11 back end inside Xvfb (the pointer is xdotool's on weston's
 # window), the player's protocol traffic in WAYLAND_DEBUG's log. The panel
-# shows the same pixels as under X11; a drag by the body hands the move to
-# the compositor and the next click plays; a right click on the body opens
-# the tray's menu; the naming dialog's maximise and minimise leave the player
-# running with the dialog back in its normal state.
+# shows the same pixels as under X11, at scale 1 and 2; a drag by the body hands the move to
+# the compositor and the next click plays; the frames go straight to the
+# compositor, damaged rectangles only; a right click on the body opens the
+# tray's menu; minimised without a tray, a second start brings the panel
+# back; the naming dialog's maximise and minimise leave the player running
+# with the dialog back in its normal state.
 # Exit code 77: weston or Qt's Wayland platform is missing.
 PLAYER=$1 PROBE=$2 ARTEFACTS=$3
 source "$(dirname "$0")/lib.sh"
@@ -35,29 +37,44 @@ still() {
 }
 
 # --- the panel under X11, stopped: what Wayland must show too ----------------
+# At scale 1 and 2, in wayland-x11-stopped-SCALE.png.
 start_x
-start_player
-xdotool mousemove --window "$PLAYER_WID" 337 57 click 1  # stop
-xdotool mousemove 1000 700
-wait_pixels "$E2E_TMP/x11.png" "336,57=#000000 152,52=#ffffff"
-still shot "$ARTEFACTS/wayland-x11-stopped.png"
-stop_player
+for S in 1 2; do
+  QT_SCALE_FACTOR=$S start_player
+  xdotool mousemove --window "$PLAYER_WID" $((337 * S)) $((57 * S)) click 1  # stop
+  xdotool mousemove 1000 700
+  wait_pixels "$E2E_TMP/x11.png" "$((336 * S)),$((57 * S))=#000000 $((152 * S)),$((52 * S))=#ffffff"
+  still shot "$ARTEFACTS/wayland-x11-stopped-$S.png"
+  stop_player
+done
 
 # --- weston in the same X server ----------------------------------------------
-socket=qv-wayland-$$
-# No animations: a window that goes or comes is at once where it ends.
-printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
-  >"$E2E_TMP/weston.ini"
-weston --config="$E2E_TMP/weston.ini" --backend=x11-backend.so --use-pixman --width=800 \
-  --height=600 --socket="$socket" --idle-time=0 --log="$E2E_TMP/weston.log" >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-for _ in $(seq 100); do
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-  sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(cat "$E2E_TMP/weston.log")"
-weston_wid=$(xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}')
-[ -n "$weston_wid" ] || fail "no weston window on the X server"
+# start_weston SCALE: weston's screen is 800 x 600 pixels of the X server,
+# at SCALE; its socket is $socket, its window $weston_wid.
+start_weston() {
+  socket=qv-wayland-$$-$1
+  # No animations: a window that goes or comes is at once where it ends.
+  printf '[shell]\nanimation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n' \
+    >"$E2E_TMP/weston.ini"
+  weston --config="$E2E_TMP/weston.ini" --backend=x11-backend.so --use-pixman --scale="$1" \
+    --width=$((800 / $1)) --height=$((600 / $1)) --socket="$socket" --idle-time=0 \
+    --log="$E2E_TMP/weston.log" >/dev/null 2>&1 &
+  WESTON_PID=$!
+  E2E_PIDS+=("$WESTON_PID")
+  for _ in $(seq 100); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start: $(cat "$E2E_TMP/weston.log")"
+  weston_wid=$(xwininfo -root -tree | awk '/"Weston Compositor/ {print $1; exit}')
+  [ -n "$weston_wid" ] || fail "no weston window on the X server"
+}
+# Qt unloads its Wayland shell plugin before the leak check runs, so what
+# that plugin keeps for the process's life cannot be told from a leak of
+# ours; the X11 runs check the player's own memory.
+if [ -n "${LSAN_OPTIONS:-}" ]; then export LSAN_OPTIONS="$LSAN_OPTIONS:detect_leaks=0"; fi
+S=1
+start_weston 1
 
 # weston's X11 back end moves its pointer by the X pointer's steps, and puts
 # it where the X pointer enters its window: every aim leaves and comes back.
@@ -73,7 +90,8 @@ find_panel() {
   aim 790 590  # the pointer off the panel: no button shows its hover face
   for _ in $(seq 50); do
     screen "$E2E_TMP/screen.png"
-    if at=$("$PROBE" --find "$E2E_TMP/screen.png" "$ARTEFACTS/wayland-x11-stopped.png" 0,0,44,69); then
+    if at=$("$PROBE" --find "$E2E_TMP/screen.png" "$ARTEFACTS/wayland-x11-stopped-$S.png" \
+      0,0,$((44 * S)),$((69 * S))); then
       PX=${at%,*} PY=${at#*,}
       return 0
     fi
@@ -83,7 +101,7 @@ find_panel() {
 }
 panel_shot() {
   screen "$E2E_TMP/whole.png"
-  convert "$E2E_TMP/whole.png" -crop "350x69+$PX+$PY" +repage "$1"
+  convert "$E2E_TMP/whole.png" -crop "$((350 * S))x$((69 * S))+$PX+$PY" +repage "$1"
 }
 # wait_panel "X,Y=#rrggbb ...": the panel's pixels at its place.
 wait_panel() {
@@ -107,10 +125,8 @@ wait_panel() {
 count() { grep -c -E "$1" "$E2E_TMP/player.log" || true; }
 
 unset QT_QPA_PLATFORM
-# As in the identity test: Qt unloads its Wayland plugins before the leak
-# check runs, so what they keep for the process's life reads as a leak.
-if [ -n "${LSAN_OPTIONS:-}" ]; then export LSAN_OPTIONS="$LSAN_OPTIONS:detect_leaks=0"; fi
-WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 "$PLAYER" >"$E2E_TMP/player.log" 2>&1 &
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 QUORVANE_TRACE=present \
+  "$PLAYER" >"$E2E_TMP/player.log" 2>&1 &
 PLAYER_PID=$!
 E2E_PIDS+=("$PLAYER_PID")
 wait_line "$E2E_TMP/player.log" 'set_title("Quorvane CD Player")' "the panel never mapped under weston"
@@ -120,8 +136,8 @@ xdotool click 1  # stop
 aim 790 590
 wait_panel "336,57=#000000 152,52=#ffffff"
 screen "$ARTEFACTS/wayland-screen.png"
-still panel_shot "$ARTEFACTS/wayland-stopped.png"
-verdict=$("$PROBE" --diff "$ARTEFACTS/wayland-x11-stopped.png" "$ARTEFACTS/wayland-stopped.png") ||
+still panel_shot "$ARTEFACTS/wayland-stopped-1.png"
+verdict=$("$PROBE" --diff "$ARTEFACTS/wayland-x11-stopped-1.png" "$ARTEFACTS/wayland-stopped-1.png") ||
   fail "the stopped panel under weston and under X11: $verdict"
 
 # --- a drag by the body, then one click on play -------------------------------
@@ -143,6 +159,25 @@ wait_panel "261,56=#ffffff 263,56=#000000"
 [ "$(count 'xdg_toplevel@[0-9]+\.move\(')" -eq $((moves + 1)) ] ||
   fail "the click after the drag started another move"
 
+# --- how the frames reach the compositor --------------------------------------
+# Straight from the panel's picture: one buffer, attached again for every
+# frame, only the changed rectangles damaged, no frame callbacks asked.
+grep -q '^present: direct, scale 1$' "$E2E_TMP/player.log" ||
+  fail "the frames do not go the direct way: $(grep '^present:' "$E2E_TMP/player.log")"
+from=$(wc -l <"$E2E_TMP/player.log")
+recent=
+for _ in $(seq 100); do  # ten frames of playing to look at
+  recent=$(tail -n +$((from + 1)) "$E2E_TMP/player.log" |
+    grep -E 'wl_surface@[0-9]+\.(attach|damage_buffer|frame)\(' || true)
+  [ "$(grep -c 'attach(' <<<"$recent")" -ge 10 ] && break
+  sleep 0.1
+done
+[ "$(grep -c 'attach(' <<<"$recent")" -ge 10 ] || fail "too few frames while playing: $recent"
+buffers=$(grep -o 'attach(wl_buffer@[0-9]*' <<<"$recent" | sort -u | wc -l)
+[ "$buffers" -eq 1 ] || fail "the frames used $buffers buffers"
+! grep -q 'damage_buffer(0, 0, 350, 69)' <<<"$recent" || fail "a frame damaged all of the panel"
+! grep -q '\.frame(' <<<"$recent" || fail "the frames asked for frame callbacks"
+
 # --- a right click on the body: the tray's menu, its "&About" -----------------
 popups=$(count 'xdg_surface@[0-9]+\.get_popup\(')
 aim $((PX + 5)) $((PY + 60))
@@ -157,6 +192,28 @@ xdotool key a
 wait_line "$E2E_TMP/player.log" 'set_title("Quorvane CD-Player")' "the menu's About did not open the box"
 screen "$ARTEFACTS/wayland-about.png"
 xdotool key Return
+
+# --- minimised without a tray, a second start brings it back ------------------
+# weston cannot bring a window forward on request (no xdg-activation): the
+# panel comes back as a new window, where weston puts it.
+toplevels=$(count 'get_toplevel\(')
+aim $((PX + 24)) $((PY + 37))
+xdotool click 1  # the minimise button: no tray, so minimised
+for _ in $(seq 50); do
+  [ "$(count 'xdg_toplevel@[0-9]+\.set_minimized\(')" -ge 1 ] && break
+  sleep 0.1
+done
+[ "$(count 'xdg_toplevel@[0-9]+\.set_minimized\(')" -ge 1 ] || fail "the panel was not minimised"
+code=0
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland timeout 20 "$PLAYER" >"$E2E_TMP/second.log" 2>&1 ||
+  code=$?
+[ "$code" -eq 0 ] || fail "the second start exited with $code: $(cat "$E2E_TMP/second.log")"
+for _ in $(seq 50); do
+  [ "$(count 'get_toplevel\(')" -gt "$toplevels" ] && break
+  sleep 0.1
+done
+[ "$(count 'get_toplevel\(')" -gt "$toplevels" ] || fail "the second start did not bring the panel back"
+find_panel
 
 # --- the naming dialog's maximise and minimise --------------------------------
 aim $((PX + 337)) $((PY + 57))
@@ -217,5 +274,26 @@ for button in maximized minimized; do
 done
 grep -q 'Protocol error\|fatal error' "$E2E_TMP/player.log" && fail "a protocol error"
 kill -0 "$PLAYER_PID" 2>/dev/null || fail "the player died"
+stop_player
+
+# --- at scale 2: through Qt's painting, the same pixels as X11's -------------
+kill "$WESTON_PID"
+wait "$WESTON_PID" 2>/dev/null || true
+S=2
+start_weston 2
+WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland QUORVANE_TRACE=present "$PLAYER" \
+  >"$E2E_TMP/player.log" 2>&1 &
+PLAYER_PID=$!
+E2E_PIDS+=("$PLAYER_PID")
+wait_line "$E2E_TMP/player.log" '^present: qt, Wayland at a scale other than 1$' \
+  "at scale 2 the frames do not go through Qt"
+find_panel
+aim $((PX + 337 * S)) $((PY + 57 * S))
+xdotool click 1  # stop
+aim 790 590
+wait_panel "$((336 * S)),$((57 * S))=#000000 $((152 * S)),$((52 * S))=#ffffff"
+still panel_shot "$ARTEFACTS/wayland-stopped-2.png"
+verdict=$("$PROBE" --diff "$ARTEFACTS/wayland-x11-stopped-2.png" "$ARTEFACTS/wayland-stopped-2.png") ||
+  fail "the stopped panel at scale 2 under weston and under X11: $verdict"
 stop_player
 echo "wayland ok"

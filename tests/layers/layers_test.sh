@@ -12,7 +12,7 @@ allowed() {
   case $1 in
   platform/*) echo "platform/" ;;
   toolkit) echo "platform/time/" ;;
-  toolkit/qt) echo "toolkit/ platform/time/ platform/x11/" ;;
+  toolkit/qt) echo "toolkit/ platform/time/ platform/x11/ platform/wayland/" ;;
   device | controls | audio | catalogue) echo "toolkit/ platform/" ;;
   catalogue/online) echo "catalogue/ toolkit/ platform/" ;;
   app) echo "device/ controls/ audio/ catalogue/ toolkit/ platform/" ;;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A form's window on a real X server (an Xvfb of the test's own), covered
-// and uncovered by the windows of another client.
+// and uncovered by the windows of another client; brought forward with a
+// launch's startup id; kept in its normal state.
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -11,11 +12,14 @@
 #include <QElapsedTimer>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PrivateX.h"
+#include "platform/x11/StartupNotice.h"
 #include "toolkit/ExtCtrls.h"
 #include "toolkit/Form.h"
 #include "toolkit/Messages.h"
@@ -243,6 +247,126 @@ TEST_F(QtCover, ShownAgainUnderAWindowThatCoversItTheFormStaysAsleep) {
   EXPECT_FALSE(form->OnScreen());
   Unmap(cover);
   EXPECT_TRUE(Until([&] { return form->OnScreen(); }));
+}
+
+// Every form has a fixed size: a maximise or full screen asked of it (by a
+// window manager's keys, say) is undone at once, and a dialog's minimise
+// too; the panel may be minimised.
+TEST_F(QtCover, AFixedFormGoesBackToNormalFromMaximisedAndADialogFromMinimised) {
+  for (Qt::WindowState asked : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    window->setWindowState(asked);
+    EXPECT_TRUE(Until([&] { return window->windowState() == Qt::WindowNoState; })) << asked;
+  }
+  window->setWindowState(Qt::WindowMinimized);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isMinimized()) << "the panel may be minimised";
+  window->setWindowState(Qt::WindowNoState);
+
+  TForm* dialog = new TForm(app.get());
+  dialog->SetClientWidth(30);
+  dialog->SetClientHeight(20);
+  dialog->SetPopupParent(form);
+  dialog->Show();
+  auto* dialog_window = dynamic_cast<QtFormWindow*>(dialog->Host());
+  ASSERT_NE(dialog_window, nullptr);
+  EXPECT_FALSE(dialog_window->windowFlags() &
+               (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  for (Qt::WindowState asked : {Qt::WindowMinimized, Qt::WindowMaximized}) {
+    dialog_window->setWindowState(asked);
+    EXPECT_TRUE(Until([&] { return dialog_window->windowState() == Qt::WindowNoState; })) << asked;
+    EXPECT_TRUE(dialog_window->isVisible());
+  }
+}
+
+// The "remove" message in its 20-byte pieces: quoted, a NUL at its end, the
+// last piece filled with NULs.
+TEST(StartupNotice, TheRemoveMessageIsQuotedAndCutIntoPieces) {
+  struct Case {
+    std::string id;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a", "remove: ID=\"a\""},
+      {"launcher-7_TIME42", "remove: ID=\"launcher-7_TIME42\""},
+      {"with \"quote\" and \\", "remove: ID=\"with \\\"quote\\\" and \\\\\""},
+      {"1234567", "remove: ID=\"1234567\""},  // 19 characters and the NUL: one piece
+  };
+  for (const Case& c : cases) {
+    const auto pieces = x11::RemoveMessage(c.id);
+    std::string joined;
+    for (const auto& piece : pieces)
+      joined.append(piece.data(), piece.size());
+    ASSERT_EQ(pieces.size(), (c.text.size() + 1 + 19) / 20) << c.id;
+    EXPECT_EQ(joined.substr(0, c.text.size() + 1), c.text + '\0') << c.id;
+    EXPECT_EQ(joined.find_first_not_of('\0', c.text.size()), std::string::npos) << c.id;
+  }
+}
+
+TEST(StartupNotice, TheTimeIsReadFromTheIdsEnd) {
+  EXPECT_EQ(x11::TimeOf("gnome-shell-123-host-app-0_TIME98765"), 98765u);
+  EXPECT_EQ(x11::TimeOf("_TIME1_TIME2"), 2u);
+  EXPECT_EQ(x11::TimeOf("no time here"), 0u);
+  EXPECT_EQ(x11::TimeOf("x_TIME"), 0u);
+  EXPECT_EQ(x11::TimeOf("x_TIME99999999999"), 0u);  // more than the server's 32 bits
+}
+
+// A later start's startup id: the window carries it as _NET_STARTUP_ID, and
+// "remove" for it goes to the clients listening on the root window (the
+// launch feedback), once, with the activation.
+TEST_F(QtCover, ALaunchsIdTagsTheWindowAndEndsTheLaunchFeedback) {
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_change_window_attributes(other, screen->root, XCB_CW_EVENT_MASK, &mask);
+  auto atom = [this](const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        other, xcb_intern_atom(other, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r != nullptr ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  };
+  const xcb_atom_t begin = atom("_NET_STARTUP_INFO_BEGIN"), more = atom("_NET_STARTUP_INFO");
+  xcb_flush(other);
+
+  const std::string id = "launcher-host-quorvane-cdplayer-3_TIME4711";
+  window->SetActivationToken(id);
+  window->BringToFront();
+  std::string message;
+  auto read_messages = [&] {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(other)) {
+      if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+        const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+        if (m->type == begin) message.clear();
+        if (m->type == begin || m->type == more)
+          message.append(reinterpret_cast<const char*>(m->data.data8), 20);
+      }
+      std::free(e);
+    }
+    return message.find('\0') != std::string::npos;
+  };
+  ASSERT_TRUE(Until(read_messages)) << message;
+  EXPECT_EQ(message.substr(0, message.find('\0')), "remove: ID=\"" + id + "\"");
+
+  xcb_get_property_reply_t* p =
+      xcb_get_property_reply(other,
+                             xcb_get_property(other, 0, std::uint32_t(window->winId()),
+                                              atom("_NET_STARTUP_ID"), atom("UTF8_STRING"), 0, 256),
+                             nullptr);
+  ASSERT_NE(p, nullptr);
+  const std::string carried(static_cast<const char*>(xcb_get_property_value(p)),
+                            std::size_t(xcb_get_property_value_length(p)));
+  std::free(p);
+  EXPECT_EQ(carried, id);
+
+  // Used once: the next activation sends nothing.
+  message.clear();
+  window->BringToFront();
+  // Once the server has answered the player's connection and then ours,
+  // whatever it was sent is in our queue.
+  xcb_connection_t* own = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+  std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+  read_messages();
+  EXPECT_TRUE(message.empty()) << message;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ Qt::WindowFlags DialogFlags() {
 
 namespace {
 
-constexpr Qt::WindowStates kNeverMinimised = Qt::WindowMaximized | Qt::WindowFullScreen;
+// States that a window of fixed size never keeps.
+constexpr Qt::WindowStates kNeverKept = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 bool OnWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -56,7 +57,7 @@ class NormalKeeper final : public QObject {
   }
 
   Qt::WindowStates Refused() const {
-    return minimisable_() ? kNeverMinimised : kNeverMinimised | Qt::WindowMinimized;
+    return minimisable_() ? kNeverKept : kNeverKept | Qt::WindowMinimized;
   }
 
   void Check(Qt::WindowStates states) {

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <qpa/qplatformnativeinterface.h>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/wayland/Activation.h"
 #include "platform/x11/StartupNotice.h"
 #include "toolkit/qt/QtAccessible.h"
 #include "toolkit/qt/QtDesktop.h"
@@ -89,6 +91,24 @@ void TraceFrame() {
   if (traced) std::fputs("frame\n", stderr);
 }
 
+bool OnWayland() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Qt's Wayland connection, or null on another platform.
+wl_display* WaylandDisplay() {
+  auto* native = QGuiApplication::platformNativeInterface();
+  if (!OnWayland() || native == nullptr) return nullptr;
+  return static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+}
+
+// The Wayland surface Qt has for `window` now, or null.
+wl_surface* WaylandSurface(QWindow* window) {
+  auto* native = QGuiApplication::platformNativeInterface();
+  if (!OnWayland() || native == nullptr || window == nullptr) return nullptr;
+  return static_cast<wl_surface*>(native->nativeResourceForWindow("surface", window));
+}
+
 // Qt's X11 connection, or null on another platform.
 xcb_connection_t* XConnection() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
@@ -150,7 +170,7 @@ void QtFormWindow::AccessibleChanged(TControl& control, TAccessibleChange change
 }
 
 PresentPath QtFormWindow::Path() const {
-  return put_ ? PresentPath::kDirect : PresentPath::kQt;
+  return put_ || wl_put_ ? PresentPath::kDirect : PresentPath::kQt;
 }
 
 int QtFormWindow::Scale() {
@@ -169,37 +189,65 @@ void QtFormWindow::ScreenChanged() {
   }
 }
 
-x11::WindowPut* QtFormWindow::Direct() {
+namespace {
+// QUORVANE_TRACE=present says which path the frames take, and why.
+void TracePath(bool direct, int scale, const char* why) {
+  static const bool traced = Traced("present");
+  if (!traced) return;
+  if (direct) {
+    std::fprintf(stderr, "present: direct, scale %d\n", scale);
+  } else {
+    std::fprintf(stderr, "present: qt, %s\n", why != nullptr ? why : "refused");
+  }
+}
+}  // namespace
+
+const char* QtFormWindow::Refused(int scale) const {
+  const char* asked = std::getenv("QUORVANE_PRESENT");
+  if (asked != nullptr && std::string_view(asked) == "qt") return "QUORVANE_PRESENT=qt";
+  if (scale == 0) return "the scale is not a whole number";
+  return nullptr;
+}
+
+bool QtFormWindow::DirectWayland(int scale) {
+  wl_surface* surface = WaylandSurface(windowHandle());
+  if (wl_put_ && wl_put_->Surface() == surface && scale == 1) return true;
+  if (!wl_put_ && tried_surface_ == surface && tried_scale_ == scale) return false;
+  wl_put_.reset();
+  tried_surface_ = surface;
+  tried_scale_ = scale;
+  const char* why = Refused(scale);
+  if (why == nullptr && scale != 1) why = "Wayland at a scale other than 1";
+  // The buffer replaces all of Qt's on the surface: it must hold every
+  // pixel, and native controls are painted by Qt alone.
+  if (why == nullptr && !findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())
+    why = "the window holds native controls";
+  if (why == nullptr)
+    wl_put_ = wayland::SurfacePut::Open(WaylandDisplay(), surface, form_.ClientWidth(),
+                                        form_.ClientHeight(), &why);
+  TracePath(bool(wl_put_), scale, why);
+  return bool(wl_put_);
+}
+
+bool QtFormWindow::Direct() {
   const int scale = Scale();
+  if (OnWayland()) return DirectWayland(scale);
   const auto window = std::uint32_t(winId());
-  if (put_ && put_->Window() == window && put_->Scale() == scale) return put_.get();
+  if (put_ && put_->Window() == window && put_->Scale() == scale) return true;
   // A window that was refused stays refused until Qt makes another one or
   // the scale changes.
-  if (!put_ && tried_window_ == window && tried_scale_ == scale) return nullptr;
+  if (!put_ && tried_window_ == window && tried_scale_ == scale) return false;
   put_.reset();
   tried_window_ = window;
   tried_scale_ = scale;
-  const char* why = nullptr;
-  const char* asked = std::getenv("QUORVANE_PRESENT");
-  if (asked != nullptr && std::string_view(asked) == "qt") {
-    why = "QUORVANE_PRESENT=qt";
-  } else if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-    why = "not on X11";
-  } else if (scale == 0) {
-    why = "the scale is not a whole number";
-  } else {
+  const char* why = Refused(scale);
+  if (why == nullptr && QGuiApplication::platformName() != QLatin1String("xcb")) {
+    why = "not on X11 or Wayland";
+  } else if (why == nullptr) {
     put_ = x11::WindowPut::Open(XConnection(), window, scale, &why);
   }
-  // QUORVANE_TRACE=present says which path the frames take, and why.
-  static const bool traced = Traced("present");
-  if (traced) {
-    if (put_) {
-      std::fprintf(stderr, "present: direct, scale %d\n", scale);
-    } else {
-      std::fprintf(stderr, "present: qt, %s\n", why != nullptr ? why : "refused");
-    }
-  }
-  return put_.get();
+  TracePath(bool(put_), scale, why);
+  return bool(put_);
 }
 
 void QtFormWindow::WatchCover() {
@@ -236,7 +284,6 @@ void QtFormWindow::CountFrame() {
     WatchCover();
   }
   TraceFrame();
-  form_.HostFramePresented();
 }
 
 void QtFormWindow::Present(const TRect& r) {
@@ -245,7 +292,7 @@ void QtFormWindow::Present(const TRect& r) {
   if (Covered()) return;
   // Until the window is on screen its first exposure paints the whole of it.
   const QWindow* handle = windowHandle();
-  if (handle != nullptr && handle->isExposed() && Direct() != nullptr) {
+  if (handle != nullptr && handle->isExposed() && Direct()) {
     pending_.push_back(AreaOf(r));
     return;
   }
@@ -255,15 +302,28 @@ void QtFormWindow::Present(const TRect& r) {
 void QtFormWindow::EndFrame() {
   if (pending_.empty()) return;
   // The window may have been covered since the frame's parts were painted.
+  const TBitmap& picture = form_.Picture();
+  const x11::Picture whole{picture.Scanline(0), picture.Width(), picture.Height(), picture.Width()};
   if (put_ && !Covered()) {
-    const TBitmap& picture = form_.Picture();
-    put_->Put({picture.Scanline(0), picture.Width(), picture.Height(), picture.Width()}, pending_);
+    put_->Put(whole, pending_);
+    CountFrame();
+  } else if (wl_put_) {
+    wl_put_->Put(whole, pending_);
     CountFrame();
   }
   pending_.clear();
 }
 
 bool QtFormWindow::event(QEvent* e) {
+  // The keyboard is ours again: the window is back from minimised.
+  if (e->type() == QEvent::WindowActivate) minimised_ = false;
+  // Hidden, a Wayland window's surface is gone (minimised, which Qt also
+  // tells as a hide, it stays): the next frame opens the way again on the
+  // surface there is then, and no frame goes to one that is gone.
+  if (e->type() == QEvent::Hide) {
+    wl_put_.reset();
+    tried_surface_ = nullptr;
+  }
   // Qt's window may be made anew (a change of frame hints does it); its
   // exposures are watched on whichever is there now.
   if (e->type() == QEvent::ScreenChangeInternal) ScreenChanged();
@@ -293,7 +353,7 @@ bool QtFormWindow::eventFilter(QObject* watched, QEvent* e) {
     TellExposed();
     // Frames put directly never reached Qt's backing store: an exposure
     // must paint the current picture, not flush what Qt last painted.
-    if (put_) update();
+    if (put_ || wl_put_) update();
   }
   return QWidget::eventFilter(watched, e);
 }
@@ -360,12 +420,10 @@ void QtFormWindow::Activate() {
     // The id of a launch on X11: the window carries it and the launch's
     // feedback ends; the window manager weighs the activation by its time.
     x11::EndStartup(XConnection(), std::uint32_t(winId()), token);
-  } else if (!token.empty()) {
-    // Qt's Wayland shell takes the token for the next activation from the
-    // environment and removes it there once used (xdg-activation). glibc
-    // never frees the environment it replaces, so the threads that read it
-    // meanwhile are safe.
-    qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+  } else if (!token.empty() && OnWayland()) {
+    // Our own request (xdg-activation): Qt's would take the token from the
+    // environment, which other threads read meanwhile.
+    wayland::Activate(WaylandDisplay(), WaylandSurface(windowHandle()), token);
   }
   activateWindow();
   // Where the window manager refuses to hand over focus, ask for attention.
@@ -378,20 +436,40 @@ void QtFormWindow::BringToFront() {
   Activate();
 }
 
+namespace {
+// Whether the Wayland compositor can bring a window forward on request
+// (xdg-activation); asked once.
+bool CompositorActivates() {
+  static const bool offered = wayland::Offers(WaylandDisplay(), "xdg_activation_v1");
+  return offered;
+}
+}  // namespace
+
 void QtFormWindow::Minimize() {
   showMinimized();
+  // Wayland never tells a window that it is minimised, and Qt forgets it
+  // once asked: it is minimised here until it has the keyboard again.
+  if (OnWayland()) minimised_ = true;
 }
 
 void QtFormWindow::Restore() {
-  if (!isMinimized()) return;
-  showNormal();
+  if (!IsMinimized()) return;
+  minimised_ = false;
+  if (OnWayland() && !CompositorActivates()) {
+    // Nothing can ask this compositor for a minimised window back: a new
+    // one is shown in its place (where the compositor puts it).
+    hide();
+    show();
+  } else {
+    showNormal();
+  }
   // A Wayland compositor gives a minimised window back only when it is
   // activated; the X11 window manager maps it again and focuses it.
   Activate();
 }
 
 bool QtFormWindow::IsMinimized() const {
-  return isMinimized();
+  return isMinimized() || minimised_;
 }
 
 bool QtFormWindow::StartSystemMove() {
@@ -415,6 +493,8 @@ void QtFormWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(QRect(0, 0, picture.Width(), picture.Height()), image);
+  // Qt's buffer goes on the surface now, with what ours has not seen.
+  if (wl_put_) wl_put_->Stale();
   CountFrame();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/wayland/SurfacePut.h"
 #include "platform/x11/CoverWatch.h"
 #include "platform/x11/WindowPut.h"
 #include "toolkit/Form.h"
@@ -18,7 +19,7 @@ std::uint16_t VirtualKeyOf(int qtKey);
 // How a window's frames reach the screen.
 enum class PresentPath {
   kQt,      // Qt's paint event and backing store
-  kDirect,  // straight from the form's picture to the X11 window
+  kDirect,  // straight from the form's picture to the X11 window or Wayland surface
 };
 
 // Shows one form's picture and hands the mouse back to the form. Pixels stay
@@ -28,10 +29,13 @@ enum class PresentPath {
 // On X11 each frame's changed rectangles go from the form's picture to the
 // window in one batch of image requests on Qt's own connection, without
 // Qt's repaint bookkeeping and backing store; Qt's paint event then serves
-// only exposures and resizes, painting the whole current picture. Elsewhere
-// (Wayland, offscreen), on a window whose pixels are not ours as they stand,
-// at a scale that is not a whole number, or with QUORVANE_PRESENT=qt, every
-// frame goes through Qt's paint event.
+// only exposures and resizes, painting the whole current picture. On
+// Wayland at scale 1, for a window without native controls, they go the
+// same way into one buffer of ours, attached to Qt's surface and damaged by
+// those rectangles alone. Elsewhere
+// (offscreen), on a window whose pixels are not ours as they stand, at a
+// scale that is not a whole number (on Wayland: not 1), or with
+// QUORVANE_PRESENT=qt, every frame goes through Qt's paint event.
 //
 // The form is on screen while Qt says the window is exposed and, on X11,
 // the server does not say that other windows cover it wholly: covered, it
@@ -93,10 +97,13 @@ class QtFormWindow final : public QWidget, public TFormHost {
   // Asks for the keyboard with the desktop's token, if one came.
   void Activate();
 
-  // The direct path for the window as it is now, opened on first use and
-  // again after Qt made a new native window or the scale changed; null
-  // where frames go through Qt.
-  x11::WindowPut* Direct();
+  // Whether the direct path for the window as it is now is open; opened on
+  // first use and again after Qt made a new native window or surface or the
+  // scale changed; false where frames go through Qt.
+  bool Direct();
+  // Why the direct path is refused here, or null where it may be tried.
+  const char* Refused(int scale) const;
+  bool DirectWayland(int scale);
   // Device pixels per form pixel, or 0 where not whole; read once per
   // screen (or change of its density), not once per frame.
   int Scale();
@@ -115,6 +122,8 @@ class QtFormWindow final : public QWidget, public TFormHost {
   std::unique_ptr<x11::WindowPut> put_;
   int scale_ = -1;  // not read yet
   QMetaObject::Connection screen_density_;
+  std::unique_ptr<wayland::SurfacePut> wl_put_;
+  const wl_surface* tried_surface_ = nullptr;
   // The window and scale the direct path was last asked for.
   std::uint32_t tried_window_ = 0;
   int tried_scale_ = -1;
@@ -127,6 +136,8 @@ class QtFormWindow final : public QWidget, public TFormHost {
   std::unique_ptr<XEvents> x_events_;
   std::uint64_t frames_ = 0;
   std::string token_;
+  // Minimised on Wayland, where nothing says when it ends (Minimize).
+  bool minimised_ = false;
 };
 
 }  // namespace tk::qt
