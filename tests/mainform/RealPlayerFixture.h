@@ -32,7 +32,8 @@ class RealPlayerTest : public ::testing::Test, public tk::testing::ToolkitFixtur
   void Start(std::unique_ptr<cdaudio::Drives> given) {
     if (!store) store = store::Store::Open(dir.File("registry.sqlite3"));
     drives = std::move(given);
-    output = std::make_unique<sound::Output>(scheduler, nullptr, std::chrono::seconds(20));
+    output =
+        std::make_unique<sound::Output>(scheduler, nullptr, std::chrono::seconds(20), null_tick);
     device = cdaudio::MakeDevice(*drives, scheduler, *output);
     std::vector<std::unique_ptr<sound::MixerDevice>> mixers;
     mixers.push_back(std::make_unique<FakeMixerDevice>("Digital CD Audio", 0xFFFFFFFF));
@@ -43,6 +44,7 @@ class RealPlayerTest : public ::testing::Test, public tk::testing::ToolkitFixtur
     services.drives = drives.get();
     services.device = device.get();
     services.store = store;
+    services.shuffle_random = shuffle_random;
     form = app->CreateForm<TMainForm>(services);
     if (!form->StartFailed()) form->Show();
     ProcessMessages();
@@ -58,6 +60,9 @@ class RealPlayerTest : public ::testing::Test, public tk::testing::ToolkitFixtur
     ProcessMessages();
   }
 
+  // The null sink's tick: the program's holds sound ahead (NullSink.h).
+  timing::Millis null_tick{10};
+  TShuffleOrder::TRandom shuffle_random;  // empty: the system's
   cdaudio::testing::TempDir dir;
   std::shared_ptr<store::Store> store;
   std::unique_ptr<cdaudio::Drives> drives;

@@ -11,6 +11,7 @@
 #include "RealPlayerFixture.h"
 #include "app/FMainForm.h"
 #include "platform/cdaudio/Mci.h"
+#include "platform/sound/NullSink.h"
 
 using namespace tk;
 using namespace cdaudio;
@@ -51,6 +52,58 @@ TEST_F(RealShuffle, EachTrackOfAPassIsHeardToItsEndAndNothingOfTheNextOnTheDisc)
   }
   EXPECT_EQ(heard_tracks, pass);
   EXPECT_EQ(form->FPlayerMode, MCI_MODE_STOP);
+}
+
+// On the program's clock, hidden in the tray, nothing but the sound's own
+// ticks wakes the player: the next track of a pass must start the moment the
+// last one's sound ends, as the next track on the disc does, not at the
+// play's next look half a second on.
+class RealShuffleOnTheProgramsClock : public RealShuffle {
+ protected:
+  RealShuffleOnTheProgramsClock() {
+    scheduler.ShareWakes(true);
+    null_tick = sound::NullSink::kProgramTick;
+  }
+};
+
+TEST_F(RealShuffleOnTheProgramsClock, HiddenEachTrackOfAPassFollowsTheLastWithoutSilence) {
+  // Tracks that end off the sink's half-second grid.
+  const std::vector<std::int32_t> sectors = {392, 401, 377, 415};
+  const std::string disc = WriteCueBin(dir, "odd", {{392}, {401}, {377}, {415}});
+  store = store::Store::Open(dir.File("registry.sqlite3"));
+  {
+    store::TRegIniFile ini(store, "Quorvane");
+    ini.OpenKey("CD Player", true);
+    ini.WriteString("", "Shuffle", "1");
+  }
+  Start(disc);
+  form->Hide();
+  ASSERT_EQ(form->FPlayerMode, MCI_MODE_PLAY);
+  const std::vector<std::uint8_t> pass = form->FShuffle->Pass();
+  ASSERT_EQ(pass.size(), 4u);
+  std::vector<std::uint8_t> shown{form->FTrack};
+  std::uint64_t played = output->TotalPlayed();
+  int silent_ms = 0, quiet = 0;
+  for (int ms = 0; ms < 30'000 && form->FPlayerMode == MCI_MODE_PLAY; ++ms) {
+    Advance(1);
+    if (form->FTrack != shown.back() && form->FPlayerMode == MCI_MODE_PLAY)
+      shown.push_back(form->FTrack);
+    const std::uint64_t now = output->TotalPlayed();
+    if (now == played) {
+      ++quiet;
+      continue;
+    }
+    silent_ms += quiet;  // only a pause that sound follows
+    quiet = 0;
+    played = now;
+  }
+  EXPECT_EQ(form->FPlayerMode, MCI_MODE_STOP);
+  EXPECT_EQ(shown, pass);
+  EXPECT_EQ(silent_ms, 0);
+  std::uint64_t whole = 0;
+  for (std::int32_t s : sectors)
+    whole += std::uint64_t(s) * kFramesPerSector;
+  EXPECT_EQ(played, whole) << "every track heard once, to its end";
 }
 
 TEST_F(RealShuffle, AResumedDiscPlaysOnWhereItWasStoppedAfterARestart) {

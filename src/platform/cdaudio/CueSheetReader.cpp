@@ -284,6 +284,62 @@ struct Gap {
   std::size_t track = 0;  // whose it is, in sheet order
 };
 
+// A raw file's sectors are 2352 bytes of sound, or of a data track of that
+// mode; the data modes with shorter sectors keep only their user data.
+constexpr std::int64_t kRawSectorBytes = 2352;
+std::int64_t SectorBytes(int mode) {
+  switch (mode) {
+    case MODE_MODE1:
+    case MODE_MODE2_FORM1:
+      return 2048;
+    case MODE_MODE2:
+      return 2336;
+    case MODE_MODE2_FORM2:
+      return 2324;
+    case MODE_MODE2_FORM_MIX:
+      return 2332;
+    default:
+      return kRawSectorBytes;
+  }
+}
+
+// From the sheet's frame `at` of a file on (588 a sector), its sectors are
+// `sector_bytes` long, starting at its byte `byte`.
+struct Stretch {
+  std::int64_t at = 0;
+  std::int64_t byte = 0;
+  std::int64_t sector_bytes = kRawSectorBytes;
+};
+
+// How many of the sheet's frames a file of `bytes` holds: whole sectors of
+// a data track, any frame of sound.
+std::int64_t SheetFrames(const std::vector<Stretch>& stretches, std::int64_t bytes) {
+  std::size_t k = stretches.size() - 1;
+  while (k > 0 && stretches[k].byte > bytes)
+    --k;
+  const Stretch& s = stretches[k];
+  const std::int64_t left = bytes - s.byte;
+  return s.at + (s.sector_bytes == kRawSectorBytes ? left / 4 : left / s.sector_bytes * kFrames);
+}
+
+// Adds `frames` of file `file` from the sheet's frame `from` of it: the
+// sound where its sectors are whole, silence for a data track of shorter
+// sectors (never played, only its length counts).
+void AddFilePart(const std::vector<Stretch>& stretches, int file, std::int64_t from,
+                 std::int64_t frames, ImageLayout* layout) {
+  const std::int64_t end = from + frames;
+  for (std::size_t k = 0; k < stretches.size() && from < end; ++k) {
+    const Stretch& s = stretches[k];
+    const std::int64_t until = k + 1 < stretches.size() ? std::min(end, stretches[k + 1].at) : end;
+    if (until <= from) continue;
+    if (s.sector_bytes == kRawSectorBytes)
+      layout->Add({until - from, file, s.byte / 4 + (from - s.at)});
+    else
+      layout->Add({until - from, -1, 0});
+    from = until;
+  }
+}
+
 // A CDTEXTFILE's names below the sheet's own. The disc plays without them:
 // empty, or the note that says why they are missing.
 std::string ReadCdTextFile(const std::string& sheet, const std::string& folder,
@@ -373,38 +429,59 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
     if (!have_one)
       return sheet + " line " + std::to_string(st.line) + ": track " + std::to_string(st.number) +
              " has no INDEX 01";
-    if (track_get_mode(t) != MODE_AUDIO && track_get_mode(t) != MODE_MODE1_RAW &&
-        track_get_mode(t) != MODE_MODE2_RAW &&
-        layout->files[std::size_t(one[i].file)].samples != Samples::kDecoded) {
-      // Shorter sectors would move every later frame of a raw file.
-      return sheet + " line " + std::to_string(st.line) +
-             ": data tracks with sectors shorter than 2352 bytes are not supported";
-    }
     // The track's pregap silence, and the postgap of the track before, come
     // just before its first index.
     const long post = i > 0 ? track_get_zero_post(cd_get_track(cd.get(), int(i))) : -1;
     const std::int64_t silence = (std::max<std::int64_t>(0, post) + st.pregap) * kFrames;
     gaps[std::size_t(first[i].file)].push_back({first[i].at, silence, i});
   }
+  // Where each file's sectors change size, and so how long each file is as
+  // the sheet counts (a sector, of whatever size, is 588 frames there).
+  std::vector<std::vector<Stretch>> stretches(layout->files.size());
+  std::vector<std::int64_t> sheet_frames(layout->files.size());
+  auto sector_bytes = [&cd](std::size_t track) {
+    return SectorBytes(track_get_mode(cd_get_track(cd.get(), int(track) + 1)));
+  };
+  std::size_t going_on = 0;  // the track whose sectors begin the file
+  for (std::size_t j = 0; j < layout->files.size(); ++j) {
+    const AudioFile& f = layout->files[j];
+    const bool raw = f.samples == Samples::kLittleEndian || f.samples == Samples::kBigEndian;
+    std::vector<Stretch>& s = stretches[j];
+    s.push_back({0, 0, raw ? sector_bytes(going_on) : kRawSectorBytes});
+    for (std::size_t i = 0; i < count; ++i) {
+      if (first[i].file != int(j)) continue;
+      going_on = i;
+      if (!raw) continue;
+      const std::int64_t size = sector_bytes(i);
+      if (first[i].at == s.back().at)
+        s.back().sector_bytes = size;
+      else if (size != s.back().sector_bytes)
+        s.push_back({first[i].at,
+                     s.back().byte + (first[i].at - s.back().at) / kFrames * s.back().sector_bytes,
+                     size});
+    }
+    sheet_frames[j] = SheetFrames(s, f.frames * 4);
+  }
+
   if (const long post = track_get_zero_post(cd_get_track(cd.get(), int(count))); post > 0) {
     const std::size_t last = layout->files.size() - 1;
-    gaps[last].push_back({layout->files[last].frames, std::int64_t(post) * kFrames, count});
+    gaps[last].push_back({sheet_frames[last], std::int64_t(post) * kFrames, count});
   }
 
   // Lay the files and the gaps end to end.
   std::vector<std::int64_t> file_start(layout->files.size());
   for (std::size_t j = 0; j < layout->files.size(); ++j) {
-    const std::int64_t length = layout->files[j].frames;
+    const std::int64_t length = sheet_frames[j];
     file_start[j] = layout->Frames();
     std::stable_sort(gaps[j].begin(), gaps[j].end(),
                      [](const Gap& a, const Gap& b) { return a.at < b.at; });
     std::int64_t cursor = 0;
     for (const Gap& g : gaps[j]) {
-      layout->Add({g.at - cursor, int(j), cursor});
+      AddFilePart(stretches[j], int(j), cursor, g.at - cursor, layout.get());
       layout->Add({g.frames, -1, 0});
       cursor = g.at;
     }
-    layout->Add({length - cursor, int(j), cursor});
+    AddFilePart(stretches[j], int(j), cursor, length - cursor, layout.get());
   }
 
   if (layout->Frames() > kMaxImageFrames)
@@ -418,11 +495,12 @@ std::string ReadCueSheet(const std::string& path, Disc* disc) {
     // on with it, never past it, nor at the end of the last one.
     for (const Place* q : {static_cast<const Place*>(&first[i]), &p}) {
       const AudioFile& f = layout->files[std::size_t(q->file)];
+      const std::int64_t length = sheet_frames[std::size_t(q->file)];
       const bool last_file = std::size_t(q->file) + 1 == layout->files.size();
-      if (q->at > f.frames || (q == &p && last_file && q->at >= f.frames))
+      if (q->at > length || (q == &p && last_file && q->at >= length))
         return sheet + " line " + std::to_string(q->line) + ": track " +
                std::to_string(lines.tracks[i].number) + " starts at " + FramesText(q->at) +
-               ", after the end of " + BaseName(f.path) + " (" + FramesText(f.frames) + ")";
+               ", after the end of " + BaseName(f.path) + " (" + FramesText(length) + ")";
     }
     std::int64_t at = file_start[std::size_t(p.file)] + p.at;
     for (const Gap& g : gaps[std::size_t(p.file)])

@@ -57,7 +57,9 @@ class Device {
   virtual MciError Play(Notify notify) = 0;
   // The same, ending (successfully) at the TMSF position `to` rather than at
   // the end of the disc: (track, its length) ends with that track. Given
-  // while playing, the play goes on from where it is with the new end.
+  // while playing, the play goes on from where it is with the new end. Its
+  // notice comes as its last frame is heard, so that a play given then
+  // follows without a pause.
   virtual MciError PlayTo(std::uint32_t to, Notify notify) = 0;
   // Keeps the position.
   virtual MciError Pause() = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/cdaudio/Drives.h"
 #include "platform/sound/Output.h"
+#include "platform/sound/Pcm.h"
 
 namespace cdaudio {
 
@@ -75,7 +76,7 @@ MciError DigitalDevice::Play(Notify notify) {
   if (id_ == 0) return MCIERR_INVALID_DEVICE_ID;
   Update();
   if (!playback_ && !Loaded()) return MCIERR_DEVICE_NOT_READY;
-  return PlayUpTo(toc_.AudioEnd(), std::move(notify));
+  return PlayUpTo(toc_.AudioEnd(), false, std::move(notify));
 }
 
 MciError DigitalDevice::PlayTo(std::uint32_t to, Notify notify) {
@@ -89,18 +90,23 @@ MciError DigitalDevice::PlayTo(std::uint32_t to, Notify notify) {
   }
   const std::int32_t sector =
       t->start + (TmsfMinutes(to) * 60 + TmsfSeconds(to)) * kSectorsPerSecond + TmsfFrames(to);
-  return PlayUpTo(std::min(sector, toc_.AudioEnd()), std::move(notify));
+  return PlayUpTo(std::min(sector, toc_.AudioEnd()), true, std::move(notify));
 }
 
-MciError DigitalDevice::PlayUpTo(std::int32_t end_sector, Notify notify) {
+MciError DigitalDevice::PlayUpTo(std::int32_t end_sector, bool own_end, Notify notify) {
   if (playback_) {
     // Already playing: the notice changes, and the end if it is another.
     Send(MCI_NOTIFY_SUPERSEDED);
     notify_ = std::move(notify);
+    own_end_ = own_end;
     if (end_sector != play_end_) {
       const std::uint64_t frame = Frame();
       playback_.reset();
       StartPlayback(frame, end_sector);
+    } else if (own_end_) {
+      WatchEnd();
+    } else {
+      StopEndWatch();
     }
     return 0;
   }
@@ -116,6 +122,7 @@ MciError DigitalDevice::PlayUpTo(std::int32_t end_sector, Notify notify) {
   }
   from = std::min(from, FrameOf(end_sector));
   notify_ = std::move(notify);
+  own_end_ = own_end;
   StartPlayback(from, end_sector);
   return 0;
 }
@@ -327,6 +334,39 @@ void DigitalDevice::StartPlayback(std::uint64_t frame, std::int32_t end_sector) 
   if (watch_ == timing::Scheduler::kNoTimer) {
     watch_ = scheduler_.StartTimer(kWatch, kWatchSlack, [this] { Watch(); });
   }
+  if (own_end_)
+    WatchEnd();
+  else
+    StopEndWatch();
+}
+
+void DigitalDevice::WatchEnd(int draining_looks) {
+  StopEndWatch();
+  const std::uint64_t end = FrameOf(play_end_);
+  const std::uint64_t at = Frame();
+  timing::Millis delay = kEndStep * (1 << draining_looks);
+  if (at < end) {
+    // Rounded up: a look a little early would only find the play still on.
+    delay = timing::Millis(((end - at) * 1000 + sound::kSampleRate - 1) /
+                           std::uint64_t(sound::kSampleRate));
+  } else if (delay > kWatchSlack) {
+    return;  // a sink this slow to drain is left to the watch
+  }
+  end_watch_ = scheduler_.SingleShot(delay, timing::Millis(0), [this, at, end, draining_looks] {
+    end_watch_ = timing::Scheduler::kNoTimer;
+    const Delivery delivery(*this);
+    Update();
+    if (!playback_ || !own_end_ || end_watch_ != timing::Scheduler::kNoTimer) return;
+    const std::uint64_t now = Frame();
+    if (now < end && now == at) return;  // nothing played meanwhile: left to the watch
+    WatchEnd(now < end ? 0 : draining_looks + (at < end ? 0 : 1));
+  });
+}
+
+void DigitalDevice::StopEndWatch() {
+  if (end_watch_ == timing::Scheduler::kNoTimer) return;
+  scheduler_.StopTimer(end_watch_);
+  end_watch_ = timing::Scheduler::kNoTimer;
 }
 
 void DigitalDevice::EndPlay(std::uint32_t notice, bool pausing) {
@@ -340,6 +380,7 @@ void DigitalDevice::EndPlay(std::uint32_t notice, bool pausing) {
     scheduler_.StopTimer(watch_);
     watch_ = timing::Scheduler::kNoTimer;
   }
+  StopEndWatch();
   Send(notice);
 }
 

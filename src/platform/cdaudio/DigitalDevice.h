@@ -23,6 +23,15 @@ class DigitalDevice final : public Device {
   // meter's buffers, the clock's half second), so that it never wakes the
   // program on its own.
   static constexpr timing::Millis kWatchSlack{500};
+  // A play given an end of its own (PlayTo) is also looked at the moment its
+  // last frame is due to be heard, without slack: whoever gave that end plays
+  // on from there (the next track of a shuffled pass), and a late look would
+  // be heard as silence. Should the sink be behind the clock then, it is
+  // looked at again when the rest is due, and, once nothing is left but the
+  // sink's own draining, after kEndStep, twice that, and so on up to
+  // kWatchSlack. A sink that plays nothing between two looks is left to
+  // the watch.
+  static constexpr timing::Millis kEndStep{5};
 
   DigitalDevice(Drives& drives, timing::Scheduler& scheduler, sound::Output& output);
   ~DigitalDevice() override;
@@ -61,9 +70,14 @@ class DigitalDevice final : public Device {
   // Ends the current play, keeping its position, with `notice`; a pause
   // keeps the sound server's stream, corked.
   void EndPlay(std::uint32_t notice, bool pausing = false);
-  // Plays, or goes on playing, up to `end_sector`.
-  MciError PlayUpTo(std::int32_t end_sector, Notify notify);
+  // Plays, or goes on playing, up to `end_sector`; `own_end` for an end
+  // that PlayTo gave.
+  MciError PlayUpTo(std::int32_t end_sector, bool own_end, Notify notify);
   void StartPlayback(std::uint64_t frame, std::int32_t end_sector);
+  // The look at the moment the play's end is due (own ends only), or the
+  // next look at a sink draining after `draining_looks` of them.
+  void WatchEnd(int draining_looks = 0);
+  void StopEndWatch();
   // Queues the running play's notice; Deliver sends it once the command has
   // finished with the device's state, so a handler may call straight back.
   void Send(std::uint32_t notice);
@@ -96,6 +110,7 @@ class DigitalDevice final : public Device {
 
   std::unique_ptr<Playback> playback_;
   std::int32_t play_end_ = 0;  // the running play's last sector, exclusive
+  bool own_end_ = false;       // play_end_ came from PlayTo
   Notify notify_;              // the running play's notice, until sent
   struct Notice {
     Notify notify;
@@ -104,6 +119,7 @@ class DigitalDevice final : public Device {
   };
   std::vector<Notice> outbox_;
   timing::Scheduler::TimerId watch_ = timing::Scheduler::kNoTimer;
+  timing::Scheduler::TimerId end_watch_ = timing::Scheduler::kNoTimer;
 };
 
 }  // namespace cdaudio

@@ -55,8 +55,13 @@ void NullSink::Stop() {
   timer_ = timing::Scheduler::kNoTimer;
   if (Holds()) {
     // What it held is dropped, as a card's buffer is; the position stays
-    // where the clock had it.
-    if (state_ == SinkState::kPlaying) played_ = Played();
+    // where the clock had it. Drained by the clock (a play stopped the
+    // moment its end was heard, before the tick that would find it), all of
+    // it was heard, and the tap gets the rest as that tick would have given it.
+    if (state_ == SinkState::kPlaying) {
+      if (State() == SinkState::kDrained) Hand(played_.load());
+      played_ = Played();
+    }
     if (tap_ != nullptr) tap_->SetSource(nullptr);
     held_from_ = 0;
     held_end_ = 0;

@@ -12,6 +12,7 @@
 #include "DeviceFixture.h"
 #include "platform/cdaudio/DigitalDevice.h"
 #include "platform/sound/AlsaSink.h"
+#include "platform/sound/NullSink.h"
 
 namespace cdaudio::testing {
 namespace {
@@ -271,6 +272,90 @@ TEST_F(CdDevice, APlayToAnEndStopsThereWithASuccessfulNotice) {
        {MakeTmsf(0, 0, 1, 0), MakeTmsf(4, 0, 0, 0), MakeTmsf(1, 0, 60, 0), MakeTmsf(1, 0, 0, 75)})
     EXPECT_EQ(device->PlayTo(bad, Recorder()), MCIERR_OUTOFRANGE) << std::hex << bad;
   EXPECT_EQ(Mode(), MCI_MODE_STOP);
+}
+
+// On the program's clock, where the play's watch waits within its slack for
+// a wake that is coming anyway: a play to an end of its own is noticed the
+// moment its last frame has been heard, so that the next one starts without
+// a pause, and it wakes the program no more often than a play to the end of
+// the disc until then.
+class CdDeviceOnTheProgramsClock : public CdDevice {
+ protected:
+  CdDeviceOnTheProgramsClock() {
+    clock.ShareWakes(true);
+    output =
+        std::make_unique<sound::Output>(clock, nullptr, kCatchUp, sound::NullSink::kProgramTick);
+    output->SetTap(&heard);
+  }
+  // The program's wakes over `ms` from now, as offsets from `from`.
+  std::vector<std::int64_t> Wakes(std::int64_t ms, std::int64_t from) {
+    std::vector<std::int64_t> at;
+    clock.Advance(std::chrono::milliseconds(ms), [&] { at.push_back(NowMs() - from); });
+    return at;
+  }
+};
+
+TEST_F(CdDeviceOnTheProgramsClock, APlayToItsOwnEndIsNoticedWhenItsLastFrameIsHeard) {
+  // To the end of track 2: 405 sectors, 5.4 s, off the sink's half-second grid.
+  const std::uint32_t end_of_2 = MakeTmsf(2, 0, 2, 30);
+  std::int64_t start = NowMs();
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  const std::vector<std::int64_t> to_the_disc_end = Wakes(5399, start);
+  ASSERT_EQ(device->Stop(), 0u);
+  ASSERT_EQ(device->SeekToStart(), 0u);
+  notices.clear();
+  heard.runs.clear();
+
+  start = NowMs();
+  ASSERT_EQ(device->PlayTo(end_of_2, Recorder()), 0u);
+  EXPECT_EQ(Wakes(5399, start), to_the_disc_end);
+  EXPECT_TRUE(notices.empty());
+  Advance(1);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(notices[0].at_ms - start, 5400);
+  EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{0, 405 * 588, false}}));
+
+  // Given while playing, the new end is the one watched; a play to the end
+  // of the disc given over it is noticed as before, at the watch's wake.
+  notices.clear();
+  ASSERT_EQ(device->SeekToStart(), 0u);
+  start = NowMs();
+  ASSERT_EQ(device->PlayTo(end_of_2, Recorder()), 0u);
+  Advance(1000);
+  ASSERT_EQ(device->PlayTo(MakeTmsf(1, 0, 2, 0), Recorder()), 0u);  // 150 sectors, 2 s
+  Advance(1500);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUPERSEDED);
+  EXPECT_EQ(notices[1].code, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(notices[1].at_ms - start, 2000);
+  notices.clear();
+  ASSERT_EQ(device->SeekToStart(), 0u);
+  start = NowMs();
+  ASSERT_EQ(device->PlayTo(end_of_2, Recorder()), 0u);
+  Advance(1000);
+  ASSERT_EQ(device->Play(Recorder()), 0u);
+  Advance(4500);
+  ASSERT_EQ(notices.size(), 1u) << "nothing ends at the old end";
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUPERSEDED);
+  Advance(5000);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[1].code, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_GT(notices[1].at_ms - start, 9400);
+}
+
+// A sink that says it has drained only at its tick after the last frame
+// (the tests' null sink, as a card's does when its buffer runs out) is
+// looked at again soon after, not at the watch's next look.
+TEST_F(CdDevice, APlayToItsOwnEndIsNoticedSoonAfterTheSinkDrains) {
+  ASSERT_EQ(device->PlayTo(MakeTmsf(2, 0, 2, 30), Recorder()), 0u);  // 5.4 s
+  Advance(10000);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+  // The last frame plays at 5400 ms, the sink finds its end at 5410; the
+  // looks after the end come 5 and then 10 ms apart.
+  EXPECT_EQ(notices[0].at_ms, 5415);
+  EXPECT_EQ(heard.runs, (std::vector<Listener::Run>{{0, 405 * 588, false}}));
 }
 
 TEST_F(CdDevice, PauseKeepsThePlaceAndPlayResumesThere) {

@@ -4,6 +4,7 @@
 // CD-Text in the encodings a table names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "DiscImages.h"
 #include "platform/cdaudio/ImageDrive.h"
 #include "platform/cdaudio/ImageTime.h"
+#include "platform/cdaudio/Serial.h"
 
 namespace cdaudio::testing {
 namespace {
@@ -175,6 +177,127 @@ TEST(ImageTimes, ADataTrackIsMeasuredInItsOwnSectors) {
     ASSERT_EQ(ReadDiscImage(WriteFile(dir, "x.toc", c.toc), &disc), "");
     EXPECT_EQ(disc.toc, c.want);
   }
+}
+
+// The disc serial as the identifier is defined, worked out here by hand
+// from a table: each track's start as M:S:F past the lead-in, packed
+// (m << 16) + (s << 8) + f and summed; a disc of one or two tracks adds its
+// length in sectors and the first start's frame once more.
+std::uint32_t SerialByHand(const std::vector<std::int32_t>& starts, std::int32_t leadout) {
+  std::uint32_t sum = 0;
+  for (std::int32_t start : starts) {
+    const std::int32_t at = start + 150;
+    sum +=
+        std::uint32_t(at / 4500) << 16 | std::uint32_t(at / 75 % 60) << 8 | std::uint32_t(at % 75);
+  }
+  if (starts.size() < 3)
+    sum += std::uint32_t(leadout - starts.front() + (starts.front() + 150) % 75);
+  return sum;
+}
+
+// A sheet's data track takes its place on the disc in whatever sectors its
+// mode has, in a file of its own or in one with the audio: its length is its
+// bytes over its sector size, so the tracks after it, the lead-out and the
+// serial are the disc's, and the audio around it is read from its own bytes.
+TEST(ImageTimes, ASheetsDataTrackTakesItsPlaceInItsModesSectors) {
+  const struct {
+    const char* mode;
+    std::int64_t bytes;
+  } modes[] = {{"MODE1/2048", 2048}, {"MODE2/2048", 2048}, {"MODE2/2332", 2332},
+               {"MODE2/2336", 2336}, {"MODE1/2352", 2352}, {"MODE2/2352", 2352}};
+  // 200 sectors of data and 300 of audio (two tracks), on every layout: the
+  // data's table has it at 0 or at 300, the lead-out at 500.
+  const Toc data_first{{{1, 0, false}, {2, 200}, {3, 350}}, 500};
+  const Toc data_last{{{1, 0}, {2, 150}, {3, 300, false}}, 500};
+  const struct {
+    const char* name;
+    const char* sheet;  // %s: the data track's mode
+    bool data_first;
+    bool shared;
+  } layouts[] = {
+      {"an enhanced CD: the audio, then the data in a file of its own",
+       "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+       "FILE \"data.iso\" BINARY\n  TRACK 03 %s\n    INDEX 01 00:00:00\n",
+       false, false},
+      {"a mixed-mode CD: the data in a file of its own, then the audio",
+       "FILE \"data.iso\" BINARY\n  TRACK 01 %s\n    INDEX 01 00:00:00\n"
+       "FILE \"audio.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 03 AUDIO\n    INDEX 01 00:02:00\n",
+       true, false},
+      {"one file: the data, then the audio",
+       "FILE \"disc.bin\" BINARY\n  TRACK 01 %s\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 01 00:02:50\n  TRACK 03 AUDIO\n    INDEX 01 00:04:50\n",
+       true, true},
+      {"one file: the audio, then the data",
+       "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n  TRACK 03 %s\n    INDEX 01 00:04:00\n",
+       false, true},
+  };
+  for (const auto& m : modes) {
+    for (const auto& l : layouts) {
+      SCOPED_TRACE(std::string(m.mode) + ", " + l.name);
+      TempDir dir;
+      // A few bytes past the last whole sector of shorter sectors make no
+      // sector of their own.
+      const std::string data(std::size_t(200 * m.bytes + (m.bytes < 2352 ? 100 : 0)), 'd');
+      const std::int64_t audio_from = l.data_first ? 200 * S : 0;
+      const std::string raw = WriteMarkedRaw(dir, "audio.bin", audio_from, 300 * S);
+      if (l.shared) {
+        std::string audio(std::filesystem::file_size(raw), '\0');
+        std::FILE* in = std::fopen(raw.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(std::fread(audio.data(), 1, audio.size(), in), audio.size());
+        std::fclose(in);
+        // Shared, the data has whole sectors only, or the audio would move.
+        const std::string whole = data.substr(0, std::size_t(200 * m.bytes));
+        WriteFile(dir, "disc.bin", l.data_first ? whole + audio : audio + whole);
+      } else {
+        WriteFile(dir, "data.iso", data);
+      }
+      char sheet[512];
+      std::snprintf(sheet, sizeof sheet, l.sheet, m.mode);
+      Disc disc;
+      ASSERT_EQ(ReadDiscImage(WriteFile(dir, "x.cue", sheet), &disc), "");
+      const Toc& want = l.data_first ? data_first : data_last;
+      EXPECT_EQ(disc.toc, want);
+      EXPECT_EQ(VolumeSerial(disc.toc),
+                l.data_first ? SerialByHand({0, 200, 350}, 500) : SerialByHand({0, 150, 300}, 500));
+      // The audio is its own frames, from its first sector to its last.
+      ASSERT_TRUE(disc.open_source);
+      const auto source = disc.open_source();
+      ASSERT_NE(source, nullptr);
+      std::vector<std::int16_t> frames(kFramesPerSector * 2);
+      const std::int32_t first_audio = l.data_first ? 200 : 0;
+      for (std::int32_t sector :
+           {first_audio, first_audio + 1, first_audio + 150, first_audio + 299}) {
+        ASSERT_EQ(source->Read(sector, 1, frames.data()), ReadResult::kOk) << sector;
+        for (std::size_t f = 0; f < kFramesPerSector; f += 97)
+          ASSERT_EQ(MarkOf(frames[2 * f], frames[2 * f + 1]),
+                    std::uint64_t(sector) * kFramesPerSector + f + 1)
+              << "sector " << sector << " frame " << f;
+      }
+    }
+  }
+}
+
+// A data file too short for its track, or longer than any disc in its own
+// sectors, is refused with what is wrong.
+TEST(ImageTimes, ASheetsDataFileOfTheWrongSizeIsRefused) {
+  TempDir dir;
+  WriteMarkedRaw(dir, "audio.bin", 0, 300 * S);
+  const std::string sheet =
+      "FILE \"audio.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+      "FILE \"data.iso\" BINARY\n  TRACK 02 MODE1/2048\n    INDEX 01 00:00:00\n";
+  Disc disc;
+  WriteFile(dir, "data.iso", std::string(2047, 'd'));  // not one sector
+  EXPECT_EQ(ReadDiscImage(WriteFile(dir, "x.cue", sheet), &disc),
+            "x.cue line 6: track 2 starts at 00:00:00, after the end of data.iso (00:00:00)");
+  // Sparse: 200 GB of 2048-byte sectors cost no disk space.
+  std::filesystem::resize_file(dir.File("data.iso"), std::uintmax_t(200) << 30);
+  // 104857600 sectors of data after 300 of audio: 23301:45:25.
+  EXPECT_EQ(ReadDiscImage(dir.File("x.cue"), &disc),
+            "x.cue: 23301:45:25 of audio, longer than any disc");
 }
 
 TEST(ImageTimes, ADataTrackWithoutALengthSaysWhatIsMissing) {
