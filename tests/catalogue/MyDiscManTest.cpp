@@ -192,7 +192,7 @@ TEST_F(Catalogue, FirstSightNamesAreCleaned) {
   const std::string huge(200000, 'x');
   TMyDiscMan disc(nullptr, store);
   disc.OpenDiscHeld("0000F0A1", 2,
-                    {std::string("Bad\0Artist\x1B[2J", 16),
+                    {std::string("Bad\0Artist\x1B[2J", 14),
                      "\xE2\x80\xAE"
                      "evil",
                      {huge, "two\nlines"}});
