@@ -228,11 +228,11 @@ const Uchardet* LoadedUchardet() {
   static const Uchardet library = [] {
     void* lib = modules::SystemLibrary("libuchardet.so.0");
     Uchardet u;
-    u.make = modules::Function<decltype(::uchardet_new)>(lib, "uchardet_new");
-    u.handle = modules::Function<decltype(::uchardet_handle_data)>(lib, "uchardet_handle_data");
-    u.end = modules::Function<decltype(::uchardet_data_end)>(lib, "uchardet_data_end");
-    u.charset = modules::Function<decltype(::uchardet_get_charset)>(lib, "uchardet_get_charset");
-    u.free = modules::Function<decltype(::uchardet_delete)>(lib, "uchardet_delete");
+    u.make = QV_LIBRARY_FUNCTION(lib, uchardet_new);
+    u.handle = QV_LIBRARY_FUNCTION(lib, uchardet_handle_data);
+    u.end = QV_LIBRARY_FUNCTION(lib, uchardet_data_end);
+    u.charset = QV_LIBRARY_FUNCTION(lib, uchardet_get_charset);
+    u.free = QV_LIBRARY_FUNCTION(lib, uchardet_delete);
     return u;
   }();
   const bool whole =

@@ -45,18 +45,14 @@ const Cdda* LoadedCdda() {
     void* cdda = modules::SystemLibrary("libcdio_cdda.so.2");
     void* paranoia = cdda != nullptr ? modules::SystemLibrary("libcdio_paranoia.so.2") : nullptr;
     Cdda c;
-    c.identify =
-        modules::Function<decltype(::cdio_cddap_identify_cdio)>(cdda, "cdio_cddap_identify_cdio");
-    c.open = modules::Function<decltype(::cdio_cddap_open)>(cdda, "cdio_cddap_open");
-    c.close = modules::Function<decltype(::cdio_cddap_close_no_free_cdio)>(
-        cdda, "cdio_cddap_close_no_free_cdio");
-    c.init = modules::Function<decltype(::cdio_paranoia_init)>(paranoia, "cdio_paranoia_init");
-    c.modeset =
-        modules::Function<decltype(::cdio_paranoia_modeset)>(paranoia, "cdio_paranoia_modeset");
-    c.seek = modules::Function<decltype(::cdio_paranoia_seek)>(paranoia, "cdio_paranoia_seek");
-    c.read = modules::Function<decltype(::cdio_paranoia_read_limited)>(
-        paranoia, "cdio_paranoia_read_limited");
-    c.free = modules::Function<decltype(::cdio_paranoia_free)>(paranoia, "cdio_paranoia_free");
+    c.identify = QV_LIBRARY_FUNCTION(cdda, cdio_cddap_identify_cdio);
+    c.open = QV_LIBRARY_FUNCTION(cdda, cdio_cddap_open);
+    c.close = QV_LIBRARY_FUNCTION(cdda, cdio_cddap_close_no_free_cdio);
+    c.init = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_init);
+    c.modeset = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_modeset);
+    c.seek = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_seek);
+    c.read = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_read_limited);
+    c.free = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_free);
     return c;
   }();
   const bool whole = library.identify && library.open && library.close && library.init &&

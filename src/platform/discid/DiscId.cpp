@@ -28,14 +28,13 @@ const Library* Loaded() {
   static const Library library = [] {
     void* lib = modules::SystemLibrary("libdiscid.so.0");
     Library l;
-    l.make = modules::Function<decltype(::discid_new)>(lib, "discid_new");
-    l.free = modules::Function<decltype(::discid_free)>(lib, "discid_free");
-    l.put = modules::Function<decltype(::discid_put)>(lib, "discid_put");
-    l.id = modules::Function<decltype(::discid_get_id)>(lib, "discid_get_id");
-    l.toc = modules::Function<decltype(::discid_get_toc_string)>(lib, "discid_get_toc_string");
-    l.submission =
-        modules::Function<decltype(::discid_get_submission_url)>(lib, "discid_get_submission_url");
-    l.freedb = modules::Function<decltype(::discid_get_freedb_id)>(lib, "discid_get_freedb_id");
+    l.make = QV_LIBRARY_FUNCTION(lib, discid_new);
+    l.free = QV_LIBRARY_FUNCTION(lib, discid_free);
+    l.put = QV_LIBRARY_FUNCTION(lib, discid_put);
+    l.id = QV_LIBRARY_FUNCTION(lib, discid_get_id);
+    l.toc = QV_LIBRARY_FUNCTION(lib, discid_get_toc_string);
+    l.submission = QV_LIBRARY_FUNCTION(lib, discid_get_submission_url);
+    l.freedb = QV_LIBRARY_FUNCTION(lib, discid_get_freedb_id);
     return l;
   }();
   const bool whole = library.make && library.free && library.put && library.id && library.toc &&

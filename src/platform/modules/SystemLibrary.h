@@ -21,4 +21,8 @@ F* Function(void* library, const char* name) {
   return library != nullptr ? reinterpret_cast<F*>(::dlsym(library, name)) : nullptr;
 }
 
+// The library's function `name` under its own name and declared type, so
+// that the two cannot differ: QV_LIBRARY_FUNCTION(lib, discid_new).
+#define QV_LIBRARY_FUNCTION(library, name) ::modules::Function<decltype(::name)>(library, #name)
+
 }  // namespace modules
