@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/modules/SystemLibrary.h"
 #include "platform/text/Charset.h"
 #include "platform/text/Utf8.h"
 
@@ -209,6 +210,38 @@ std::string FindNamedFile(const std::string& folder, const std::string& name,
   return other.empty() ? std::string() : Join(in, other);
 }
 
+namespace {
+
+// uchardet is called only for a sheet in neither UTF-8 nor UTF-16 with
+// enough bytes outside ASCII to guess from: it is loaded then, not at
+// every start.
+struct Uchardet {
+  decltype(::uchardet_new)* make = nullptr;
+  decltype(::uchardet_handle_data)* handle = nullptr;
+  decltype(::uchardet_data_end)* end = nullptr;
+  decltype(::uchardet_get_charset)* charset = nullptr;
+  decltype(::uchardet_delete)* free = nullptr;
+};
+
+// Null when uchardet or one of its functions is not there.
+const Uchardet* LoadedUchardet() {
+  static const Uchardet library = [] {
+    void* lib = modules::SystemLibrary("libuchardet.so.0");
+    Uchardet u;
+    u.make = QV_LIBRARY_FUNCTION(lib, uchardet_new);
+    u.handle = QV_LIBRARY_FUNCTION(lib, uchardet_handle_data);
+    u.end = QV_LIBRARY_FUNCTION(lib, uchardet_data_end);
+    u.charset = QV_LIBRARY_FUNCTION(lib, uchardet_get_charset);
+    u.free = QV_LIBRARY_FUNCTION(lib, uchardet_delete);
+    return u;
+  }();
+  const bool whole =
+      library.make && library.handle && library.end && library.charset && library.free;
+  return whole ? &library : nullptr;
+}
+
+}  // namespace
+
 std::string SheetCodePage(const std::string& bytes) {
   // uchardet gives no confidence, and from a name or two it guesses at
   // random (a short Cyrillic sheet "is" Arabic): too few bytes outside
@@ -216,15 +249,17 @@ std::string SheetCodePage(const std::string& bytes) {
   const auto high = std::count_if(bytes.begin(), bytes.end(),
                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (high < kFewestBytesToGuessFrom) return {};
-  const uchardet_t detector = ::uchardet_new();
+  const Uchardet* lib = LoadedUchardet();
+  if (lib == nullptr) return {};
+  const uchardet_t detector = lib->make();
   if (detector == nullptr) return {};
   std::string guess;
-  if (::uchardet_handle_data(detector, bytes.data(), bytes.size()) == 0) {
-    ::uchardet_data_end(detector);
-    const char* charset = ::uchardet_get_charset(detector);
+  if (lib->handle(detector, bytes.data(), bytes.size()) == 0) {
+    lib->end(detector);
+    const char* charset = lib->charset(detector);
     guess = charset != nullptr ? charset : "";
   }
-  ::uchardet_delete(detector);
+  lib->free(detector);
   // Western guesses are all read as Windows-1252, which every ripping tool
   // on Windows wrote and which holds ISO-8859-1's letters.
   if (guess == "ISO-8859-1" || guess == "ISO-8859-15" || guess == "WINDOWS-1252" ||

@@ -19,10 +19,46 @@
 #include <vector>
 
 #include "platform/cdaudio/Cdio.h"
+#include "platform/modules/SystemLibrary.h"
 
 namespace cdaudio {
 
 namespace {
+
+// libcdio's audio reader and paranoia read only a drive's disc, and most
+// starts play an image or nothing: they are loaded at the first drive's
+// audio opened, not at every start.
+struct Cdda {
+  decltype(::cdio_cddap_identify_cdio)* identify = nullptr;
+  decltype(::cdio_cddap_open)* open = nullptr;
+  decltype(::cdio_cddap_close_no_free_cdio)* close = nullptr;
+  decltype(::cdio_paranoia_init)* init = nullptr;
+  decltype(::cdio_paranoia_modeset)* modeset = nullptr;
+  decltype(::cdio_paranoia_seek)* seek = nullptr;
+  decltype(::cdio_paranoia_read_limited)* read = nullptr;
+  decltype(::cdio_paranoia_free)* free = nullptr;
+};
+
+// Null when either library or one of its functions is not there.
+const Cdda* LoadedCdda() {
+  static const Cdda library = [] {
+    void* cdda = modules::SystemLibrary("libcdio_cdda.so.2");
+    void* paranoia = cdda != nullptr ? modules::SystemLibrary("libcdio_paranoia.so.2") : nullptr;
+    Cdda c;
+    c.identify = QV_LIBRARY_FUNCTION(cdda, cdio_cddap_identify_cdio);
+    c.open = QV_LIBRARY_FUNCTION(cdda, cdio_cddap_open);
+    c.close = QV_LIBRARY_FUNCTION(cdda, cdio_cddap_close_no_free_cdio);
+    c.init = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_init);
+    c.modeset = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_modeset);
+    c.seek = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_seek);
+    c.read = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_read_limited);
+    c.free = QV_LIBRARY_FUNCTION(paranoia, cdio_paranoia_free);
+    return c;
+  }();
+  const bool whole = library.identify && library.open && library.close && library.init &&
+                     library.modeset && library.seek && library.read && library.free;
+  return whole ? &library : nullptr;
+}
 
 // Re-reads of a bad stretch before paranoia gives up on it.
 constexpr int kRetries = 5;
@@ -49,28 +85,29 @@ std::string GroupOf(const std::string& path) {
 
 class ParanoiaSource final : public Source {
  public:
-  ParanoiaSource(DriveHardware& hardware, CdIo_t* cdio, cdrom_drive_t* drive,
+  ParanoiaSource(const Cdda& lib, DriveHardware& hardware, CdIo_t* cdio, cdrom_drive_t* drive,
                  cdrom_paranoia_t* paranoia, const std::atomic<bool>& unplugged)
-      : hardware_(hardware),
+      : lib_(lib),
+        hardware_(hardware),
         cdio_(cdio),
         drive_(drive),
         paranoia_(paranoia),
         unplugged_(unplugged) {}
   ~ParanoiaSource() override {
-    cdio_paranoia_free(paranoia_);
-    cdio_cddap_close_no_free_cdio(drive_);
+    lib_.free(paranoia_);
+    lib_.close(drive_);
   }
 
   ReadResult Read(std::int32_t sector, int count, std::int16_t* out) override {
     if (unplugged_) return ReadResult::kGone;
     if (sector != next_) {
-      cdio_paranoia_seek(paranoia_, sector, SEEK_SET);
+      lib_.seek(paranoia_, sector, SEEK_SET);
       skips_.clear();
     }
     skipped_at = &skips_;
     bool failed = false;
     for (int i = 0; i < count; ++i) {
-      const std::int16_t* data = cdio_paranoia_read_limited(paranoia_, OnParanoia, kRetries);
+      const std::int16_t* data = lib_.read(paranoia_, OnParanoia, kRetries);
       std::int16_t* at = out + std::size_t(i) * kFramesPerSector * 2;
       if (data == nullptr) {
         std::memset(at, 0, kSectorBytes);
@@ -98,6 +135,7 @@ class ParanoiaSource final : public Source {
   }
 
  private:
+  const Cdda& lib_;
   DriveHardware& hardware_;
   CdIo_t* const cdio_;
   cdrom_drive_t* const drive_;
@@ -115,18 +153,20 @@ class PhysicalClaim final : public Claim {
 
   std::unique_ptr<Source> OpenSource() override {
     if (unplugged_) return nullptr;
+    const Cdda* lib = LoadedCdda();
+    if (lib == nullptr) return nullptr;
     cdrom_drive_t* drive = hardware_.OpenAudio(cdio_);
     if (drive == nullptr) return nullptr;
-    cdrom_paranoia_t* paranoia = cdio_paranoia_init(drive);
+    cdrom_paranoia_t* paranoia = lib->init(drive);
     if (paranoia == nullptr) {
-      cdio_cddap_close_no_free_cdio(drive);
+      lib->close(drive);
       return nullptr;
     }
     // Verify and repair, but skip what cannot be read rather than retry it
     // for ever: a scratch is a moment of silence, not a hang.
-    cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    lib->modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
     TakeCdioMessage();
-    return std::make_unique<ParanoiaSource>(hardware_, cdio_, drive, paranoia, unplugged_);
+    return std::make_unique<ParanoiaSource>(*lib, hardware_, cdio_, drive, paranoia, unplugged_);
   }
   // Through the held handle: the kernel refuses to eject a drive that
   // another handle of ours keeps open.
@@ -256,10 +296,12 @@ cdrom_drive_t* DriveHardware::OpenAudio(CdIo_t* cdio) {
 }
 
 cdrom_drive_t* OpenCddaReader(CdIo_t* cdio) {
-  cdrom_drive_t* drive = cdio_cddap_identify_cdio(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
+  const Cdda* lib = LoadedCdda();
+  if (lib == nullptr) return nullptr;
+  cdrom_drive_t* drive = lib->identify(cdio, CDDA_MESSAGE_FORGETIT, nullptr);
   if (drive == nullptr) return nullptr;
-  if (cdio_cddap_open(drive) != 0) {
-    cdio_cddap_close_no_free_cdio(drive);
+  if (lib->open(drive) != 0) {
+    lib->close(drive);
     return nullptr;
   }
   return drive;
