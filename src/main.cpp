@@ -34,6 +34,7 @@
 #include "platform/mixer/Mixer.h"
 #include "platform/modules/Module.h"
 #include "platform/recorder/RecorderTap.h"
+#include "platform/sound/AlsaSink.h"
 #include "platform/sound/NullSink.h"
 #include "platform/sound/Output.h"
 #include "platform/sound/PulseModule.h"
@@ -240,6 +241,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // In the desktop's sound settings the stream is the player's, with its
+  // icon, in the music role, named after the track that plays. What ALSA's
+  // plugins read of it is set here, before any thread exists.
+  const sound::StreamIdentity stream{"Quorvane CD Player", kAppId, kAppId};
+  sound::NameAlsaStreams(stream);
+
   // The panel repaints small areas many times a second (the meter, the title).
   // Through X shared memory each repaint first waits for the server to let go
   // of the segment, a round trip that wakes a second thread; the few
@@ -286,9 +293,6 @@ int main(int argc, char** argv) {
   if (!settings) return 1;
   timing::TraceStartStep("store");
 
-  // In the desktop's sound settings the stream is the player's, with its
-  // icon, in the music role, named after the track that plays.
-  const sound::StreamIdentity stream{"Quorvane CD Player", kAppId, kAppId};
   // One connection to the sound server, for the stream and the volume.
   sound::SoundServer server(stream, modules::PathOf("pulse.so"));
   const sound::Output* named = nullptr;

@@ -1382,6 +1382,8 @@ void TMainForm::MakeDriveItems() {
       name = "Demo Disc";
     } else if (d->TakesImages()) {
       name = "Disc Image" + (name.empty() ? "" : " (" + FileNameOf(name) + ")");
+    } else if (const std::string model = d->Model(); !model.empty()) {
+      name = model + " (" + name + ")";
     }
     auto* item = new TMenuItem(this);
     item->SetCaption(std::string(1, letter) + ": " + Plain(name));

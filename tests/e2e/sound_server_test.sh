@@ -205,8 +205,8 @@ grep -q 'sound output' "$E2E_TMP/player.log" && fail "ALSA played, yet: $(cat "$
 
 # 6. Through PipeWire's own ALSA plugin, where it is installed (Debian's
 # pipewire-alsa, which cannot be installed beside pulseaudio, so not on the
-# test machines that run both servers): named by PIPEWIRE_PROPS, the track's
-# name too.
+# test machines that run both servers): named by PIPEWIRE_PROPS, set once at
+# the start, so the stream keeps the plugin's own name, not the track's.
 plugin=$(find /usr/lib/*/alsa-lib -name libasound_module_pcm_pipewire.so 2>/dev/null | head -1)
 if [ "$KIND" = pipewire ] && [ -n "$plugin" ]; then
   printf 'pcm_type.pipewire { lib "%s" }\npcm.!default { type pipewire }\n' "$plugin" \
@@ -215,7 +215,7 @@ if [ "$KIND" = pipewire ] && [ -n "$plugin" ]; then
   expect "the stream through PipeWire's ALSA plugin" "Quorvane CD Player" stream_property application.name
   expect "its icon" org.quorvane.cdplayer stream_property application.icon_name
   expect "its role" music stream_property media.role
-  expect "its name" "Track 1" stream_property media.name
+  expect "its name" "ALSA Playback" stream_property media.name
   stop_player
 fi
 echo "sound server $KIND ok"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +134,32 @@ TEST_F(OnACdDrive, ADriveHeldByAnotherProgramKeepsTheClassicAdvice) {
   EXPECT_EQ(desktop.boxes[0].text,
             "CD-Audio Device not read\ror being used by another application\r"
             "Close others CD-Audio Application\rand restart Quorvane CD Player again");
+}
+
+// The tray menu names a CD drive by its make and model where the kernel
+// knows them, and by its device node alone where it does not.
+TEST_F(OnACdDrive, TheMenuNamesACdDriveByItsMakeAndModel) {
+  const std::string attributes = dir.File("sys/class/block/sr0/device");
+  std::filesystem::create_directories(attributes);
+  std::ofstream(attributes + "/vendor") << "HL-DT-ST\n";
+  std::ofstream(attributes + "/model") << "DVD&RW GH24NSD1 \n";
+  auto other = std::make_shared<ImageDriveState>(WriteCueBin(dir, "other", {{300}}));
+  std::vector<std::unique_ptr<Drive>> list;
+  list.push_back(MakeImagePhysicalDrive(cd, 'D', "/dev/sr0", dir.File("sys")));
+  list.push_back(MakeImagePhysicalDrive(other, 'E', "/dev/sr1", dir.File("sys")));
+  list.push_back(std::make_unique<ImageDrive>("", 'F', scheduler));
+  Start(std::make_unique<Drives>(std::move(list)));
+  Advance(1000);
+
+  form->PopupMenu1Popup(form->PopupMenu1);
+  const auto& items = form->PopupMenu1->Items();
+  const std::size_t first = std::size_t(form->PopupMenu1->IndexOf(form->RecentDiscs1)) + 1;
+  ASSERT_GT(items.size(), first + 2);
+  // An '&' of the model is shown as it is, not taken for an access key.
+  EXPECT_EQ(items[first]->Caption(), "D: HL-DT-ST DVD&&RW GH24NSD1 (/dev/sr0)");
+  EXPECT_TRUE(items[first]->Checked());
+  EXPECT_EQ(items[first + 1]->Caption(), "E: /dev/sr1");
+  EXPECT_EQ(items[first + 2]->Caption(), "F: Disc Image");
 }
 
 }  // namespace

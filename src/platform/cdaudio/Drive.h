@@ -49,6 +49,9 @@ class Drive {
   virtual void Lost() {}
   // The path or "demo", for messages.
   virtual std::string Name() const = 0;
+  // The drive's make and model for people ("HL-DT-ST DVDRAM GH24NSD1"), as
+  // the system knows it without opening the drive; empty when unknown.
+  virtual std::string Model() const { return {}; }
   // Why the last Acquire failed, in the user's words ("Permission denied on
   // /dev/sr0: add the user to the cdrom group"); empty when it did not or
   // there is nothing more to say than the error code.

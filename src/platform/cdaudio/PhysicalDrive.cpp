@@ -13,13 +13,18 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cdaudio/Cdio.h"
+#include "platform/cdaudio/ImageFiles.h"
 #include "platform/modules/SystemLibrary.h"
+#include "platform/text/NameText.h"
 
 namespace cdaudio {
 
@@ -74,6 +79,19 @@ void OnParanoia(long sample, paranoia_cb_mode_t mode) {
   // often gets it. Only a skip means sound is missing.
   if (mode == PARANOIA_CB_SKIP && skipped_at != nullptr)
     skipped_at->push_back(std::int32_t(sample / kSamplesPerSector));
+}
+
+// The kernel gives 8 bytes of vendor and 16 of model, padded with blanks;
+// anything much longer is no such attribute.
+constexpr std::size_t kMaxAttributeBytes = 256;
+
+// One of the drive's attributes as the kernel has it from the firmware:
+// outside text. Empty when it cannot be read or is too long to be one.
+std::string Attribute(const std::string& path) {
+  std::string bytes;
+  std::string why;
+  if (!ReadSmallFile(path, kMaxAttributeBytes, &bytes, &why)) return {};
+  return text::CleanName(bytes);
 }
 
 std::string GroupOf(const std::string& path) {
@@ -181,8 +199,12 @@ class PhysicalClaim final : public Claim {
 
 class PhysicalDrive final : public Drive {
  public:
-  PhysicalDrive(std::string path, char letter, std::unique_ptr<DriveHardware> hardware)
-      : path_(std::move(path)), letter_(letter), hardware_(std::move(hardware)) {}
+  PhysicalDrive(std::string path, char letter, std::unique_ptr<DriveHardware> hardware,
+                std::string sysfs)
+      : path_(std::move(path)),
+        letter_(letter),
+        hardware_(std::move(hardware)),
+        sysfs_(std::move(sysfs)) {}
 
   DriveStatus Check() override {
     if (unplugged_) return {Media::kNotReady, {}};
@@ -225,11 +247,18 @@ class PhysicalDrive final : public Drive {
   }
 
   std::string Name() const override { return path_; }
+  // Read when first asked (the menu), not at start; a drive plugged in
+  // again may be another one.
+  std::string Model() const override {
+    if (!model_) model_ = DriveModel(sysfs_, path_);
+    return *model_;
+  }
   std::string Problem() const override { return problem_; }
   void Unplugged() override { unplugged_ = true; }
   void Plugged() override {
     unplugged_ = false;
     reported_.clear();
+    model_.reset();
   }
 
   DiscNames Names() override {
@@ -257,6 +286,8 @@ class PhysicalDrive final : public Drive {
   const std::string path_;
   const char letter_;
   const std::unique_ptr<DriveHardware> hardware_;
+  const std::string sysfs_;
+  mutable std::optional<std::string> model_;
   std::string reported_;
   std::string problem_;
   // Read by the playback worker; set on the main thread when the watcher
@@ -328,9 +359,23 @@ std::string OpenProblem(const std::string& path, int error, const std::string& g
   }
 }
 
+std::string DriveModel(const std::string& sysfs, const std::string& node) {
+  char resolved[PATH_MAX];
+  const std::string name =
+      BaseName(::realpath(node.c_str(), resolved) != nullptr ? std::string(resolved) : node);
+  if (name.empty() || name == "." || name == "..") return {};
+  const std::string device = sysfs + "/class/block/" + name + "/device/";
+  const std::string vendor = Attribute(device + "vendor");
+  const std::string model = Attribute(device + "model");
+  if (vendor.empty() || model.empty()) return vendor + model;
+  return vendor + " " + model;
+}
+
 std::unique_ptr<Drive> MakePhysicalDrive(std::string path, char letter,
-                                         std::unique_ptr<DriveHardware> hardware) {
-  return std::make_unique<PhysicalDrive>(std::move(path), letter, std::move(hardware));
+                                         std::unique_ptr<DriveHardware> hardware,
+                                         std::string sysfs) {
+  return std::make_unique<PhysicalDrive>(std::move(path), letter, std::move(hardware),
+                                         std::move(sysfs));
 }
 
 std::unique_ptr<Drive> MakePhysicalDrive(std::string path, char letter) {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -150,57 +149,31 @@ std::string Quoted(const std::string& value) {
   return out + "\"";
 }
 
-// Sets a variable for a scope and puts back what it was.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* const name_;
-  std::optional<std::string> old_;
-};
-
 }  // namespace
 
-std::string PipeWireStreamProps(const StreamIdentity& identity, const std::string& media_name) {
+std::string PipeWireStreamProps(const StreamIdentity& identity) {
   // PipeWire's own key for the icon, and libpulse's, which pipewire-pulse
   // shows the desktop's sound settings.
   return "{ application.name = " + Quoted(identity.application) +
          " application.id = " + Quoted(identity.application_id) +
          " application.icon-name = " + Quoted(identity.icon) +
          " application.icon_name = " + Quoted(identity.icon) + " media.role = \"Music\"" +
-         " media.name = " + Quoted(media_name) +
          " node.description = " + Quoted(identity.application) + " }";
 }
 
-std::string PulseStreamProps(const StreamIdentity& identity, const std::string& media_name) {
+std::string PulseStreamProps(const StreamIdentity& identity) {
   return "application.name=" + Quoted(identity.application) +
          " application.id=" + Quoted(identity.application_id) +
-         " application.icon_name=" + Quoted(identity.icon) + " media.role=\"music\"" +
-         " media.name=" + Quoted(media_name);
+         " application.icon_name=" + Quoted(identity.icon) + " media.role=\"music\"";
 }
 
-std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, const StreamIdentity& identity,
-                                   const std::string& media_name, std::string* why) {
-  const ScopedEnv pipewire("PIPEWIRE_PROPS", PipeWireStreamProps(identity, media_name));
+void NameAlsaStreams(const StreamIdentity& identity) {
+  ::setenv("PIPEWIRE_PROPS", PipeWireStreamProps(identity).c_str(), 1);
   // The plugin names its client itself ("ALSA plug-in [...]"): only the
   // override goes over that name.
-  const std::string props = PulseStreamProps(identity, media_name);
-  const ScopedEnv pulse("PULSE_PROP", props);
-  const ScopedEnv pulse_override("PULSE_PROP_OVERRIDE", props);
-  return OpenAlsaSink(device, why);
+  const std::string props = PulseStreamProps(identity);
+  ::setenv("PULSE_PROP", props.c_str(), 1);
+  ::setenv("PULSE_PROP_OVERRIDE", props.c_str(), 1);
 }
 
 }  // namespace sound

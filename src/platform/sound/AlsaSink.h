@@ -14,17 +14,19 @@ namespace sound {
 // reason in `why`, when it cannot be opened or set up.
 std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string* why);
 
-// The same, with the stream named for the desktop's sound settings where
-// the PCM is a sound server's plugin: PipeWire's reads PIPEWIRE_PROPS and
-// PulseAudio's (through libpulse) PULSE_PROP and PULSE_PROP_OVERRIDE as the
-// PCM opens, so all are
-// set for the open and put back after it. A plain card ignores them.
-std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, const StreamIdentity& identity,
-                                   const std::string& media_name, std::string* why);
+// Names the streams that the sound servers' ALSA plugins make for this
+// process: PipeWire's (through libpipewire) reads PIPEWIRE_PROPS as it makes
+// a stream, PulseAudio's (through libpulse) PULSE_PROP and
+// PULSE_PROP_OVERRIDE as it connects; a plain card ignores them. Sets them
+// for the whole run, so call it in main() before any thread exists: setenv
+// while another thread reads the environment can read freed memory. The
+// track's name is not among them (it changes while threads run), so through
+// ALSA a stream has the plugin's own name.
+void NameAlsaStreams(const StreamIdentity& identity);
 
-// What those two variables are set to: PipeWire's SPA-JSON object, libpulse's
+// What those variables are set to: PipeWire's SPA-JSON object, libpulse's
 // property list, each value quoted.
-std::string PipeWireStreamProps(const StreamIdentity& identity, const std::string& media_name);
-std::string PulseStreamProps(const StreamIdentity& identity, const std::string& media_name);
+std::string PipeWireStreamProps(const StreamIdentity& identity);
+std::string PulseStreamProps(const StreamIdentity& identity);
 
 }  // namespace sound

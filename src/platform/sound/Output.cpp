@@ -182,7 +182,7 @@ std::unique_ptr<Sink> OpenDesktopSink(SoundServer& server, const std::string& me
   std::string no_server;
   if (auto sink = OpenServedSink(server, media_name, &no_server)) return sink;
   std::string no_alsa;
-  if (auto sink = OpenAlsaSink("default", server.Identity(), media_name, &no_alsa)) return sink;
+  if (auto sink = OpenAlsaSink("default", &no_alsa)) return sink;
   if (why) *why = "no sound server: " + no_server + "; ALSA default: " + no_alsa;
   return nullptr;
 }

@@ -183,8 +183,8 @@ std::unique_ptr<DriveHardware> ImageDriveState::Hardware() {
 }
 
 std::unique_ptr<Drive> MakeImagePhysicalDrive(std::shared_ptr<ImageDriveState> state, char letter,
-                                              const std::string& node) {
-  return MakePhysicalDrive(node, letter, state->Hardware());
+                                              const std::string& node, const std::string& sysfs) {
+  return MakePhysicalDrive(node, letter, state->Hardware(), sysfs);
 }
 
 }  // namespace cdaudio::testing

@@ -65,8 +65,11 @@ class ImageDriveState : public std::enable_shared_from_this<ImageDriveState> {
   int closes_ = 0;
 };
 
-// A physical drive `letter` on `state`'s image, named `node`.
+// A physical drive `letter` on `state`'s image, named `node`, its model
+// read under `sysfs` (by default none: the machine's own would make what
+// the tests see depend on the machine).
 std::unique_ptr<Drive> MakeImagePhysicalDrive(std::shared_ptr<ImageDriveState> state, char letter,
-                                              const std::string& node = "/dev/sr-test");
+                                              const std::string& node = "/dev/sr-test",
+                                              const std::string& sysfs = "/nonexistent-sysfs");
 
 }  // namespace cdaudio::testing

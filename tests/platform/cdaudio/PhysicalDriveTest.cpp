@@ -3,8 +3,13 @@
 // table of contents, the exclusive open, the door) on libcdio's image
 // drivers, with the drive's own answers pretended (ImageHardware.h).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,6 +222,111 @@ TEST(OpenProblem, SaysTheSystemsReasonAndWhatToDo) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(OpenProblem("/dev/sr0", c.error, c.group), c.text);
   }
+}
+
+// A sysfs of the test's own making: the kernel's attributes of block
+// devices, class/block/NAME/device/ATTRIBUTE.
+class FakeSysfs {
+ public:
+  explicit FakeSysfs(const TempDir& dir) : root_(dir.File("sys")) {}
+  const std::string& Root() const { return root_; }
+  std::string Attribute(const std::string& device, const std::string& attribute) const {
+    const std::string folder = root_ + "/class/block/" + device + "/device";
+    std::filesystem::create_directories(folder);
+    return folder + "/" + attribute;
+  }
+  void Write(const std::string& device, const std::string& attribute,
+             const std::optional<std::string>& bytes) const {
+    const std::string path = Attribute(device, attribute);
+    std::filesystem::remove_all(path);
+    if (bytes) std::ofstream(path, std::ios::binary) << *bytes;
+  }
+
+ private:
+  const std::string root_;
+};
+
+TEST(DriveModel, TheKernelsVendorAndModelCleanedAsTextFromOutside) {
+  TempDir dir;
+  const FakeSysfs sysfs(dir);
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  struct Case {
+    const char* what;
+    std::optional<std::string> vendor;  // nothing: no such file
+    std::optional<std::string> model;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"as the kernel gives them", "HL-DT-ST\n", "DVDRAM GH24NSD1 \n", "HL-DT-ST DVDRAM GH24NSD1"},
+      {"padded to their fields", "ASUS    \n", "BW-16D1HT       \n", "ASUS BW-16D1HT"},
+      {"the vendor alone", "PIONEER \n", std::nullopt, "PIONEER"},
+      {"the model alone", std::nullopt, "BD-RW   BDR-XD05\n", "BD-RW BDR-XD05"},
+      {"neither", std::nullopt, std::nullopt, ""},
+      {"only blanks", "        \n", " \t \n", ""},
+      {"control characters", "HL\x1b[31m\n", "DVD\aRAM\r\n", "HL [31m DVD RAM"},
+      {"not UTF-8", "\xff\xfeLG\n", "Caf\xe9\n",
+       kReplacement + kReplacement + "LG Caf" + kReplacement},
+      {"a bidirectional override", "\xE2\x80\xAEGL\n", "GH24\n", "GL GH24"},
+      {"a vendor too long to be one", std::string(1 << 20, 'A'), "GH24NSD1\n", "GH24NSD1"},
+      {"an empty file", "", "GH24NSD1\n", "GH24NSD1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sysfs.Write("sr0", "vendor", c.vendor);
+    sysfs.Write("sr0", "model", c.model);
+    EXPECT_EQ(DriveModel(sysfs.Root(), "/dev/sr0"), c.shown);
+  }
+
+  // What is not a file is not opened (a FIFO would wait for a writer, a
+  // device could read for ever).
+  sysfs.Write("sr0", "model", "GH24NSD1\n");
+  const std::string vendor = sysfs.Attribute("sr0", "vendor");
+  std::filesystem::remove_all(vendor);
+  ASSERT_EQ(::mkfifo(vendor.c_str(), 0600), 0);
+  EXPECT_EQ(DriveModel(sysfs.Root(), "/dev/sr0"), "GH24NSD1") << "a FIFO";
+  std::filesystem::remove(vendor);
+  std::filesystem::create_symlink("/dev/zero", vendor);
+  EXPECT_EQ(DriveModel(sysfs.Root(), "/dev/sr0"), "GH24NSD1") << "an endless device";
+  std::filesystem::remove(vendor);
+  std::filesystem::create_directories(vendor);
+  EXPECT_EQ(DriveModel(sysfs.Root(), "/dev/sr0"), "GH24NSD1") << "a folder";
+  // No sysfs at all.
+  EXPECT_EQ(DriveModel(dir.File("no-sys"), "/dev/sr0"), "");
+}
+
+TEST(DriveModel, FollowsTheNodesLinkToTheKernelsNameOfTheDevice) {
+  TempDir dir;
+  const FakeSysfs sysfs(dir);
+  sysfs.Write("sr1", "vendor", "TSSTcorp\n");
+  sysfs.Write("sr1", "model", "CDDVDW SH-224DB\n");
+  std::filesystem::create_directories(dir.File("dev"));
+  WriteFile(dir, "dev/sr1", "");
+  std::filesystem::create_symlink("sr1", dir.File("dev/cdrom"));
+  EXPECT_EQ(DriveModel(sysfs.Root(), dir.File("dev/cdrom")), "TSSTcorp CDDVDW SH-224DB");
+  // A node not there (yet) is taken by its name.
+  EXPECT_EQ(DriveModel(sysfs.Root(), "/dev/quorvane-no-such/sr1"), "TSSTcorp CDDVDW SH-224DB");
+  // A name that would climb out of the devices' folder names none.
+  sysfs.Write("..", "vendor", "OUTSIDE\n");
+  EXPECT_EQ(DriveModel(sysfs.Root(), "/dev/quorvane-no-such/.."), "");
+  EXPECT_EQ(DriveModel(sysfs.Root(), "/dev/quorvane-no-such/"), "");
+}
+
+TEST_F(PhysicalPath, TheDrivesModelIsReadOnceAndAgainWhenItIsPluggedInAgain) {
+  const FakeSysfs sysfs(dir);
+  sysfs.Write("sr0", "vendor", "HL-DT-ST\n");
+  sysfs.Write("sr0", "model", "DVDRAM GH24NSD1\n");
+  state = std::make_shared<ImageDriveState>(WriteCueBin(dir, "disc", kDisc));
+  auto drive = MakeImagePhysicalDrive(state, 'D', "/dev/sr0", sysfs.Root());
+  EXPECT_EQ(drive->Model(), "HL-DT-ST DVDRAM GH24NSD1");
+  EXPECT_EQ(drive->Name(), "/dev/sr0");
+  sysfs.Write("sr0", "model", "BW-16D1HT\n");
+  EXPECT_EQ(drive->Model(), "HL-DT-ST DVDRAM GH24NSD1");
+  drive->Unplugged();
+  drive->Plugged();
+  EXPECT_EQ(drive->Model(), "HL-DT-ST BW-16D1HT") << "another drive may be at the node now";
+  // A physical drive without the kernel's word has no model.
+  auto unknown = MakeImagePhysicalDrive(state, 'E', "/dev/sr0");
+  EXPECT_EQ(unknown->Model(), "");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // The Pulse sink against a real sound server: each test starts its own
 // PulseAudio with a null sink on a private socket and reads back, as the
 // desktop's sound settings do, what the player's stream says it is.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pulse/pulseaudio.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,35 @@
 #include "platform/sound/PulseSink.h"
 #include "platform/sound/Tap.h"
 #include "platform/time/VirtualScheduler.h"
+
+// Every change of this test program's environment passes through here (the
+// code under test is linked into it), so a test can tell that none was made.
+namespace {
+std::atomic<int> g_environment_changes{0};
+
+template <typename F>
+F Real(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" int setenv(const char* name, const char* value, int overwrite) noexcept {
+  ++g_environment_changes;
+  static const auto real = Real<int (*)(const char*, const char*, int)>("setenv");
+  return real(name, value, overwrite);
+}
+
+extern "C" int unsetenv(const char* name) noexcept {
+  ++g_environment_changes;
+  static const auto real = Real<int (*)(const char*)>("unsetenv");
+  return real(name);
+}
+
+extern "C" int putenv(char* text) noexcept {
+  ++g_environment_changes;
+  static const auto real = Real<int (*)(char*)>("putenv");
+  return real(text);
+}
 
 namespace sound {
 namespace {
@@ -436,28 +467,75 @@ TEST(AlsaStreamNames, ReadBackByLibpulseAsGiven) {
                                "a=b c='d'", "",           "Caf\xc3\xa9 ; # x"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    pa_proplist* p = pa_proplist_from_string(PulseStreamProps(kPlayer, name).c_str());
+    const StreamIdentity named{name, kPlayer.application_id, kPlayer.icon};
+    pa_proplist* p = pa_proplist_from_string(PulseStreamProps(named).c_str());
     ASSERT_NE(p, nullptr);
     auto get = [&](const char* key) {
       const char* v = pa_proplist_gets(p, key);
       return std::string(v ? v : "(none)");
     };
-    EXPECT_EQ(get(PA_PROP_MEDIA_NAME), name);
+    EXPECT_EQ(get(PA_PROP_APPLICATION_NAME), name);
     EXPECT_EQ(get(PA_PROP_MEDIA_ROLE), "music");
-    EXPECT_EQ(get(PA_PROP_APPLICATION_NAME), kPlayer.application);
+    EXPECT_EQ(get(PA_PROP_APPLICATION_ID), kPlayer.application_id);
     EXPECT_EQ(get(PA_PROP_APPLICATION_ICON_NAME), kPlayer.icon);
+    // Set once for the whole run: the track's name cannot be in it.
+    EXPECT_EQ(get(PA_PROP_MEDIA_NAME), "(none)");
     pa_proplist_free(p);
   }
   // A line break would end the list: it becomes a space.
-  pa_proplist* p = pa_proplist_from_string(PulseStreamProps(kPlayer, "one\ntwo").c_str());
+  const StreamIdentity broken{"one\ntwo", kPlayer.application_id, kPlayer.icon};
+  pa_proplist* p = pa_proplist_from_string(PulseStreamProps(broken).c_str());
   ASSERT_NE(p, nullptr);
-  EXPECT_STREQ(pa_proplist_gets(p, PA_PROP_MEDIA_NAME), "one two");
+  EXPECT_STREQ(pa_proplist_gets(p, PA_PROP_APPLICATION_NAME), "one two");
   pa_proplist_free(p);
-  EXPECT_EQ(PipeWireStreamProps(kPlayer, "Say \"hi\""),
-            "{ application.name = \"Quorvane CD Player\" application.id = "
+  const StreamIdentity quoted{"Say \"hi\"", kPlayer.application_id, kPlayer.icon};
+  EXPECT_EQ(PipeWireStreamProps(quoted),
+            "{ application.name = \"Say \\\"hi\\\"\" application.id = "
             "\"org.quorvane.cdplayer\" application.icon-name = \"org.quorvane.cdplayer\" "
             "application.icon_name = \"org.quorvane.cdplayer\" media.role = \"Music\" "
-            "media.name = \"Say \\\"hi\\\"\" node.description = \"Quorvane CD Player\" }");
+            "node.description = \"Say \\\"hi\\\"\" }");
+}
+
+std::vector<std::string> Environment() {
+  std::vector<std::string> all;
+  for (char** e = environ; *e != nullptr; ++e)
+    all.emplace_back(*e);
+  return all;
+}
+
+// The labels are set once, before the player has threads; an open through
+// ALSA, the program's way, then changes no variable, since other threads
+// (the playback worker, Qt's, HTTP requests) read the environment meanwhile.
+TEST(AlsaStreamNames, AnOpenLeavesTheEnvironmentAlone) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("qv-alsaenv-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  ::setenv("PULSE_SERVER", ("unix:" + (dir / "nobody-here").string()).c_str(), 1);
+  const auto alsa_conf = dir / "asound.conf";
+  std::ofstream(alsa_conf) << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
+  ::setenv("ALSA_CONFIG_PATH", alsa_conf.c_str(), 1);
+  NameAlsaStreams(kPlayer);
+  EXPECT_EQ(std::string(std::getenv("PULSE_PROP")), PulseStreamProps(kPlayer));
+  EXPECT_EQ(std::string(std::getenv("PULSE_PROP_OVERRIDE")), PulseStreamProps(kPlayer));
+  EXPECT_EQ(std::string(std::getenv("PIPEWIRE_PROPS")), PipeWireStreamProps(kPlayer));
+
+  const std::vector<std::string> before = Environment();
+  const int changes = g_environment_changes.load();
+  std::string why;
+  auto desktop = OpenDesktopSink(kPlayer, &why);
+  ASSERT_NE(desktop, nullptr) << why;
+  EXPECT_EQ(desktop->Name(), "ALSA default");
+  Tone tone(4410);
+  desktop->Start(tone, nullptr);
+  desktop->Stop();
+  desktop.reset();
+  EXPECT_EQ(g_environment_changes.load(), changes) << "setenv, unsetenv or putenv was called";
+  EXPECT_EQ(Environment(), before);
+
+  for (const char* name :
+       {"PULSE_SERVER", "ALSA_CONFIG_PATH", "PULSE_PROP", "PULSE_PROP_OVERRIDE", "PIPEWIRE_PROPS"})
+    ::unsetenv(name);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
