@@ -2,10 +2,8 @@
 // The program's start: one player per user, then the front panel.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDesktopServices>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "app/FMainForm.h"
 #include "app/PanelCommands.h"
 #include "app/Settings.h"
+#include "app/desktop/Browser.h"
 #include "app/desktop/DesktopNotifications.h"
 #include "app/desktop/ModuleFetcher.h"
 #include "app/desktop/MprisService.h"
@@ -353,7 +352,9 @@ int main(int argc, char** argv) {
   TDesktopNotifications notifications;
   services.notify = [&notifications](const TTrackNotice& notice) { notifications.Show(notice); };
   services.open_url = [](const std::string& url) {
-    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode)))
+    const std::vector<std::string> withheld(std::begin(sound::kAlsaStreamVariables),
+                                            std::end(sound::kAlsaStreamVariables));
+    if (!OpenInBrowser(url, withheld))
       std::fprintf(stderr, "quorvane-cdplayer: no browser opened %s\n", url.c_str());
   };
   auto* form = app.CreateForm<TMainForm>(services);

@@ -23,6 +23,10 @@ std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string* why);
 // track's name is not among them (it changes while threads run), so through
 // ALSA a stream has the plugin's own name.
 void NameAlsaStreams(const StreamIdentity& identity);
+// The variables it sets, which a program this one starts (a browser) must
+// not inherit.
+inline constexpr const char* kAlsaStreamVariables[] = {"PIPEWIRE_PROPS", "PULSE_PROP",
+                                                       "PULSE_PROP_OVERRIDE"};
 
 // What those variables are set to: PipeWire's SPA-JSON object, libpulse's
 // property list, each value quoted.
