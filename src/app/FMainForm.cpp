@@ -44,9 +44,9 @@ void Enable(TTimer* t, bool on) {
 
 TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
     : TForm(owner),
+      TDeviceCalls(*services.device),
       drives_(services.drives),
-      track_shown_(services.track_shown),
-      device_(*services.device) {
+      track_shown_(services.track_shown) {
   timing::TraceStartStep("lookups");
   CreateMainFormLayout(*this, *this, services);
   timing::TraceStartStep("layout");
@@ -232,7 +232,7 @@ void TMainForm::FormCreate(TObject*) {
   }
   PutBackLastImage();
 
-  MciOpen();
+  MciOpen(CDROM1->Drive());
   if (FMciError != 0) {
     start_failed_ = true;
     MessageBox(this, StartFailureText(), "Quorvane CD Player Error", MB_OK | MB_ICONERROR);
@@ -310,92 +310,10 @@ void TMainForm::PowerButtonClick(TObject*) {
   Close();
 }
 
-// --- device commands -------------------------------------------------------
-
-void TMainForm::MciOpen() {
-  FMciError = device_.Open(CDROM1->Drive());
-  FDeviceID = FMciError == 0 ? device_.DeviceId() : 0;
-}
-
-void TMainForm::MciClose() {
-  FMciError = device_.Close();
-  FDeviceID = 0;
-}
-
-void TMainForm::MciSetTMSF() {
-  FMciError = device_.SetTimeFormat(MCI_FORMAT_TMSF);
-}
-
 void TMainForm::MciPlay() {
-  // The notice comes from the playback thread; posting hands it to ours.
-  const HWND wnd = Handle();
-  Notify notify = [wnd](std::uint32_t code, std::uint16_t id) {
-    PostMessage(wnd, MM_MCINOTIFY, code, id);
-  };
   FPlayEndsWithTrack = Shuffled();
-  if (!FPlayEndsWithTrack) {
-    FMciError = device_.Play(std::move(notify));
-    return;
-  }
   // A shuffled track ends with itself; its end's notice plays the next one.
-  const std::uint8_t track = FShuffle->Current();
-  const std::uint32_t length = device_.TrackLength(track).value;
-  FMciError =
-      device_.PlayTo(MakeTmsf(track, TmsfMinutes(length), TmsfSeconds(length), TmsfFrames(length)),
-                     std::move(notify));
-}
-
-void TMainForm::MciPause() {
-  FMciError = device_.Pause();
-}
-void TMainForm::MciStop() {
-  FMciError = device_.Stop();
-}
-void TMainForm::MciSeekToStart() {
-  FMciError = device_.SeekToStart();
-}
-void TMainForm::MciSeekTo(std::uint32_t position) {
-  FMciError = device_.SeekTo(position);
-}
-
-std::uint32_t TMainForm::MciTrackStart(std::uint8_t track) {
-  const Status s = device_.TrackStart(track);
-  FMciError = s.error;
-  return s.value;
-}
-
-void TMainForm::MciOpenDoor() {
-  FMciError = device_.OpenDoor();
-}
-std::uint32_t TMainForm::MciCloseDoor() {
-  return device_.CloseDoor();
-}
-std::uint32_t TMainForm::MciTrackCount() {
-  return device_.TrackCount().value;
-}
-std::uint32_t TMainForm::MciCurrentTrack() {
-  return device_.CurrentTrack().value;
-}
-std::uint32_t TMainForm::MciPosition() {
-  return device_.Position().value;
-}
-std::uint32_t TMainForm::MciTrackLength() {
-  return device_.TrackLength(FTrack).value;
-}
-std::uint32_t TMainForm::MciMode() {
-  return device_.Mode().value;
-}
-bool TMainForm::MciReady() {
-  return device_.Ready().value == 1;
-}
-
-void TMainForm::MciRewind() {
-  MciStop();
-  MciSeekToStart();
-}
-
-void TMainForm::MciSeekToTrack(std::uint8_t track) {
-  MciSeekTo(MciTrackStart(track));
+  MciPlayTo(Handle(), FPlayEndsWithTrack ? FShuffle->Current() : 0);
 }
 
 // --- player state and display ----------------------------------------------
@@ -467,7 +385,7 @@ void TMainForm::NamesFilled(const std::string& serial) {
 
 void TMainForm::ReadTrack() {
   FTrack = std::uint8_t(MciCurrentTrack());
-  FTrackLength = MciTrackLength();
+  FTrackLength = MciTrackLength(FTrack);
 }
 
 void TMainForm::ShowTrack() {
@@ -544,7 +462,7 @@ void TMainForm::UpdateDisplay() {
       if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
       FPosition = MciPosition();
       FTrack = TmsfTrack(FPosition);
-      FTrackLength = MciTrackLength();  // seeks stop at this track's end
+      FTrackLength = MciTrackLength(FTrack);  // seeks stop at this track's end
       ShowTrack();
       ShowTime();
       NextButton->SetEnabled(true);
@@ -618,7 +536,7 @@ void TMainForm::MMMciNotify(TMessage& Message) {
     MciRewind();
     FPosition = MciPosition();
     FTrack = TmsfTrack(FPosition);
-    FTrackLength = MciTrackLength();
+    FTrackLength = MciTrackLength(FTrack);
     if (PlayButton->Mode() != TMyPlayButtonMode::Play) PlayButton->SetMode(TMyPlayButtonMode::Play);
     PlayButtonClick(PlayButton);
     ShowTrack();
@@ -682,7 +600,7 @@ bool TMainForm::PlayAfterTrack() {
   FPosition = MakeTmsf(FTrack, 0, 0, 0);
   MciSeekToTrack(FTrack);
   MciPlay();
-  FTrackLength = MciTrackLength();
+  FTrackLength = MciTrackLength(FTrack);
   if (!PreTrackTimer->Enabled()) ShowTrack();
   SetTimeDigitsToZero();
   return true;
@@ -775,7 +693,7 @@ void TMainForm::SelectTrack() {
   }
   // A seek goes from the start of the chosen track, within its own length.
   FPosition = MakeTmsf(FTrack, 0, 0, 0);
-  FTrackLength = MciTrackLength();
+  FTrackLength = MciTrackLength(FTrack);
   if (FPlayerMode == MCI_MODE_PLAY) {
     MciStop();
     MciSeekToTrack(FTrack);
@@ -1422,7 +1340,7 @@ bool TMainForm::MoveToDrive(char letter) {
   if (FDeviceID != 0) MciClose();
   // For this run only: the stored "Default Drive" stays as it is.
   CDROM1->SetDrive(letter);
-  MciOpen();
+  MciOpen(CDROM1->Drive());
   if (FDeviceID != 0) MciSetTMSF();
   // The panel starts on the new drive as on a drive without a disc.
   FPlayerMode = MCI_MODE_NOT_READY;
@@ -1446,7 +1364,7 @@ void TMainForm::DriveArrived(char letter, bool may_move) {
     // nothing, so the device lets go of it and takes the drive afresh.
     if (FPlayerMode != MCI_MODE_NOT_READY || SeekDisc->Enabled()) return;
     if (FDeviceID != 0) MciClose();
-    MciOpen();
+    MciOpen(CDROM1->Drive());
     if (FDeviceID == 0) {
       SayCannotOpen(letter);
       return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DeviceCalls.h"
 #include "app/DiscResume.h"
 #include "app/MainFormLayout.h"
 #include "app/OnlineNames.h"
@@ -41,9 +42,9 @@ struct TMainFormServices : TMainFormLayoutServices {
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
-// the device commands, the player state behind the panel, track selection,
+// the player state behind the panel, track selection,
 // the transport and the window's own behaviours.
-class TMainForm : public tk::TForm, public TMainFormLayout {
+class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls {
  public:
   TMainForm(tk::TComponent* owner, const TMainFormServices& services);
   ~TMainForm() override;
@@ -155,10 +156,6 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // The drive or its disc went: "No Disc", nothing to play.
   void ShowNothingToPlay();
 
-  // The device layer's state.
-  std::uint16_t FDeviceID = 0;
-  std::uint32_t FMciError = 0;
-
   // The player's state; the mode is one of the device's mode codes.
   std::uint32_t FPlayerMode = 0;
   std::uint32_t FPosition = 0;
@@ -195,26 +192,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void CMShowingChanged(tk::TMessage& message) override;
 
  private:
-  // One call to the device each; those that record keep the code in FMciError.
-  void MciOpen();
-  void MciClose();
-  void MciSetTMSF();
+  // Plays on, as MciPlayTo says: a shuffled track's play ends with the track.
   void MciPlay();
-  void MciPause();
-  void MciStop();
-  void MciSeekToStart();
-  void MciSeekTo(std::uint32_t position);
-  std::uint32_t MciTrackStart(std::uint8_t track);
-  void MciOpenDoor();
-  std::uint32_t MciCloseDoor();
-  std::uint32_t MciTrackCount();
-  std::uint32_t MciCurrentTrack();
-  std::uint32_t MciPosition();
-  std::uint32_t MciTrackLength();
-  std::uint32_t MciMode();
-  bool MciReady();
-  void MciRewind();
-  void MciSeekToTrack(std::uint8_t track);
 
   void ReadDisc();
   void ReadTrack();
@@ -297,6 +276,5 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;
   std::function<void(const std::string&)> track_shown_;
-  cdaudio::Device& device_;
   bool start_failed_ = false;
 };
