@@ -17,7 +17,6 @@ class TDeviceCalls {
   std::uint16_t FDeviceID = 0;
   std::uint32_t FMciError = 0;
 
- protected:
   // Opens the device on the drive of `letter`.
   void MciOpen(char letter);
   void MciClose();
@@ -41,5 +40,6 @@ class TDeviceCalls {
   void MciRewind();
   void MciSeekToTrack(std::uint8_t track);
 
+ protected:
   cdaudio::Device& device_;
 };

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,9 +12,9 @@
 #include "app/DiscResume.h"
 #include "app/MainFormLayout.h"
 #include "app/OnlineNames.h"
-#include "app/RecentDiscs.h"
 #include "app/ShuffleOrder.h"
 #include "app/TrackNotices.h"
+#include "app/WaysIn.h"
 #include "audio/VolumeLink.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
@@ -127,20 +126,20 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   // cdda:// URI moves the player to that drive. Further sheets go to the
   // recent discs, with one line. A refusal is one line on stderr and a box,
   // and is returned; "" when the disc went in.
-  std::string OpenDiscs(const std::vector<std::string>& Items);
+  std::string OpenDiscs(const std::vector<std::string>& Items) { return FWaysIn->OpenDiscs(Items); }
   // The same asked from outside (a later start, the desktop's media
   // controls): checked now, opened once the caller has had its answer, so
   // that a box never holds the answer up. Returns the refusal's line now,
   // "" when the items name a disc.
-  std::string AskToOpen(const std::vector<std::string>& Items);
+  std::string AskToOpen(const std::vector<std::string>& Items) { return FWaysIn->AskToOpen(Items); }
   // "&Open Disc Image..." and Ctrl+O: the desktop's file dialog, starting in
   // the folder last used (~/Music at first).
-  void OpenImage1Click(tk::TObject* Sender);
+  void OpenImage1Click(tk::TObject*) { FWaysIn->OpenImage(); }
   // One of "Recent &Discs"; one whose file has gone is taken off, with a box.
   // By value: the item that holds the path may be remade while its box is up.
-  void RecentDiscClick(std::string Path);
+  void RecentDiscClick(std::string Path) { FWaysIn->RecentDiscClick(std::move(Path)); }
   // One of the drives in the tray menu: the player goes there for this run.
-  void DriveMenuClick(char Letter);
+  void DriveMenuClick(char Letter) { FWaysIn->DriveMenuClick(Letter); }
   // The tray menu is about to show: the recent discs and the drives now.
   void PopupMenu1Popup(tk::TObject* Sender);
 
@@ -150,9 +149,9 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   // there for this run and waits for its disc as after the load button. A
   // disc put into the drive the panel shows empty starts the same wait. A
   // drive that goes leaves the panel with no disc.
-  void DriveArrived(char letter, bool may_move);
-  void DiscArrived(char letter, bool may_move);
-  void DriveLeft(char letter);
+  void DriveArrived(char letter, bool may_move) { FWaysIn->DriveArrived(letter, may_move); }
+  void DiscArrived(char letter, bool may_move) { FWaysIn->DiscArrived(letter, may_move); }
+  void DriveLeft(char letter) { FWaysIn->DriveLeft(letter); }
   // The drive or its disc went: "No Disc", nothing to play.
   void ShowNothingToPlay();
 
@@ -231,12 +230,6 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void BindEvents();
   // The panel's wait for a disc, as after the load button.
   void WaitForDisc();
-  bool ShowsNoDisc() const;
-  // Closes the device and opens it on `letter` for the rest of the run,
-  // showing no disc; false (back on the old drive) when it cannot be opened.
-  bool MoveToDrive(char letter);
-  // A box with the drive's reason.
-  void SayCannotOpen(char letter);
   // What the start-up box says when the drive cannot be opened.
   std::string StartFailureText() const;
 
@@ -255,23 +248,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   // Names a lookup found for `serial` were stored.
   void NamesFilled(const std::string& serial);
 
-  // The refusal's line on stderr and its box; returns the line.
-  std::string Refuse(const std::string& text, unsigned type);
-  // The image went in: first of the recent discs, and in the drive again at
-  // the next start.
-  void RememberImage(const std::string& sheet);
-  // At start: the image last opened back into the image drive.
-  void PutBackLastImage();
-  // Store writes of the menu's memory that fail say so on stderr only: the
-  // disc plays all the same.
-  void Remember(const std::function<void()>& write);
-  void MakeRecentItems();
-  void MakeDriveItems();
-
-  std::deque<std::vector<std::string>> FAsked;  // AskToOpen's, not opened yet
-  std::unique_ptr<TRecentDiscs> FRecent;
-  std::vector<tk::TMenuItem*> FRecentItems;
-  std::vector<tk::TMenuItem*> FDriveItems;
+  std::unique_ptr<TWaysIn> FWaysIn;
   std::unique_ptr<TVolumeLink> FVolume;
   std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;
