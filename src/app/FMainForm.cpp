@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FMainForm.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +27,6 @@ namespace {
 
 constexpr char kSettingsKey[] = "CD Player";
 constexpr std::uint8_t kDiscPolls = 21;
-constexpr std::uint8_t kEntryTicks = 15;       // the 16th tick ends a two-press entry
 constexpr char kShuffleSetting[] = "Shuffle";  // "1" / "0"
 
 void Enable(TControl* c, bool on) {
@@ -71,6 +68,16 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   ways.ShowNothingToPlay = [this] { ShowNothingToPlay(); };
   ways.StopButtonClick = [this](TObject* s) { StopButtonClick(s); };
   FWaysIn = std::make_unique<TWaysIn>(ways);
+  TTrackEntryPanel entry;
+  entry.layout = this;
+  entry.FTrack = &FTrack;
+  entry.FTrackCount = &FTrackCount;
+  entry.FPosition = &FPosition;
+  entry.FTrackTens = &FTrackTens;
+  entry.FEntryTicks = &FEntryTicks;
+  entry.ShowTrackButtons = [this] { ShowTrackButtons(); };
+  entry.SelectTrack = [this] { SelectTrack(); };
+  FEntry = std::make_unique<TTrackEntry>(entry);
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
   FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
   FResume = std::make_unique<TDiscResume>(*MyDiscMan1);
@@ -475,7 +482,7 @@ void TMainForm::UpdateDisplay() {
     case MCI_MODE_OPEN:
       // Any entry was for the disc that has gone; the next may have fewer
       // tracks. Even with its timer stopped, the buttons go back to 1 to 9.
-      EndEntry();
+      FEntry->EndEntry();
       Enable(Timer, false);
       if (AudioIn->Capturing()) AudioIn->StopWhenDrained();
       ClearDigits();
@@ -702,80 +709,6 @@ void TMainForm::SelectTrack() {
   }
   ShowTrackButtons();
   ShowTrack();
-}
-
-namespace {
-void NumberOneToNine(TTrackButton* const (&buttons)[10], int base) {
-  for (int i = 1; i <= 9; ++i)
-    buttons[i]->SetNumber(std::uint8_t(base + i));
-}
-}  // namespace
-
-void TMainForm::TrackButton1Click(TObject* Sender) {
-  // Which button fired decides, not the number it shows.
-  std::uint8_t chosen = FTrack;
-  for (int i = 0; i <= 9; ++i)
-    if (Sender == TrackButton[i]) chosen = std::uint8_t(i);
-  if (PreTrackTimer->Enabled()) {
-    chosen = std::uint8_t(chosen + FTrackTens);
-    PreTrackTimer->SetEnabled(false);
-    LTrack->SetColor(clBtnHighlight);
-    TrackButton[0]->SetVisible(false);
-    NumberOneToNine(TrackButton, 0);
-  }
-  // Only a track the disc has is chosen; anything else leaves the player as
-  // it was, with the plain buttons and its own track number.
-  if (chosen < 1 || chosen > FTrackCount) {
-    HTrack->SetValue(FTrack / 10);
-    LTrack->SetValue(FTrack % 10);
-    ShowTrackButtons();
-    return;
-  }
-  FTrack = chosen;
-  SelectTrack();
-}
-
-void TMainForm::TrackButton20PlusClick(TObject* Sender) {
-  if (Sender == TrackButton10Plus && FTrackCount == 10) {
-    FTrack = 10;
-    SelectTrack();  // and the entry starts as well
-  }
-  FEntryTicks = 0;
-  const std::uint8_t tens = Sender == TrackButton10Plus ? 10 : 20;
-  FTrackTens = tens;
-  const int above = FTrackCount - tens;
-  TrackButton10Plus->SetVisible(false);
-  TrackButton20Plus->SetVisible(false);
-  PreTrackTimer->SetEnabled(true);
-  HTrack->SetValue(tens / 10);
-  LTrack->SetValue(0);
-  TrackButton[0]->SetVisible(true);
-  TrackButton[0]->SetNumber(tens);
-  NumberOneToNine(TrackButton, tens);
-  for (int i = 1; i <= 9; ++i)
-    TrackButton[i]->SetVisible(i <= above);
-}
-
-void TMainForm::EndEntry() {
-  FTrackTens = 0;
-  LTrack->SetColor(clBtnHighlight);
-  TrackButton[0]->SetVisible(false);
-  NumberOneToNine(TrackButton, 0);
-  PreTrackTimer->SetEnabled(false);
-}
-
-void TMainForm::PreTrackTimerTimer(TObject*) {
-  if (FEntryTicks != kEntryTicks) {
-    ++FEntryTicks;
-    LTrack->SetColor(LTrack->color() == clBlack ? clBtnHighlight : clBlack);
-    return;
-  }
-  // Eight seconds without a second press: back to the plain buttons.
-  EndEntry();
-  const std::uint8_t t = TmsfTrack(FPosition);
-  HTrack->SetValue(t / 10);
-  LTrack->SetValue(t % 10);
-  ShowTrackButtons();
 }
 
 // --- transport -------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "app/MainFormLayout.h"
 #include "app/OnlineNames.h"
 #include "app/ShuffleOrder.h"
+#include "app/TrackEntry.h"
 #include "app/TrackNotices.h"
 #include "app/WaysIn.h"
 #include "audio/VolumeLink.h"
@@ -60,9 +61,9 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void MMMciNotify(tk::TMessage& Message);
 
   // Track selection.
-  void TrackButton1Click(tk::TObject* Sender);
-  void TrackButton20PlusClick(tk::TObject* Sender);
-  void PreTrackTimerTimer(tk::TObject* Sender);
+  void TrackButton1Click(tk::TObject* Sender) { FEntry->TrackButton1Click(Sender); }
+  void TrackButton20PlusClick(tk::TObject* Sender) { FEntry->TrackButton20PlusClick(Sender); }
+  void PreTrackTimerTimer(tk::TObject* Sender) { FEntry->PreTrackTimerTimer(Sender); }
 
   // Transport.
   void PlayButtonClick(tk::TObject* Sender);
@@ -204,8 +205,6 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void UpdateDisplay();
   void ShowTrackButtons();
   void SelectTrack();
-  // Ends a pending two-press entry without a choice: the buttons as before it.
-  void EndEntry();
   void SeekButtonDown(tk::TMouseButton button, void (TMainForm::*step)(tk::TObject*));
   void SeekButtonUp();
   void SetTimeDigitsToZero();
@@ -249,6 +248,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void NamesFilled(const std::string& serial);
 
   std::unique_ptr<TWaysIn> FWaysIn;
+  std::unique_ptr<TTrackEntry> FEntry;
   std::unique_ptr<TVolumeLink> FVolume;
   std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;
