@@ -78,6 +78,16 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   entry.ShowTrackButtons = [this] { ShowTrackButtons(); };
   entry.SelectTrack = [this] { SelectTrack(); };
   FEntry = std::make_unique<TTrackEntry>(entry);
+  TSeekHoldPanel seek;
+  seek.layout = this;
+  seek.device = this;
+  seek.FPosition = &FPosition;
+  seek.FTrack = &FTrack;
+  seek.FTrackLength = &FTrackLength;
+  seek.MciPlay = [this] { MciPlay(); };
+  seek.ClearMeter = [this] { ClearMeter(); };
+  seek.ShowTime = [this] { ShowTime(); };
+  FSeek = std::make_unique<TSeekHold>(seek);
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
   FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
   FResume = std::make_unique<TDiscResume>(*MyDiscMan1);
@@ -244,7 +254,7 @@ void TMainForm::FormCreate(TObject*) {
     return;
   }
   MciSetTMSF();
-  FResumeAfterSeek = false;
+  FSeek->FResumeAfterSeek = false;
 
   if (MciReady()) {
     try {
@@ -826,68 +836,6 @@ void TMainForm::PositionButtonClick(TObject* Sender) {
 
 void TMainForm::RepeatButton1Click(TObject*) {
   RepeatButton1->SetContinue(!RepeatButton1->Continue());
-}
-
-void TMainForm::SkipBackButtonClick(TObject*) {
-  const std::uint8_t m = TmsfMinutes(FPosition);
-  const std::uint8_t s = TmsfSeconds(FPosition);
-  if (m == 0 && s == 0) return;  // the start of the track
-  const std::uint8_t t = TmsfTrack(FPosition);
-  FPosition =
-      s > 0 ? MakeTmsf(t, m, std::uint8_t(s - 1), 0) : MakeTmsf(t, std::uint8_t(m - 1), 59, 0);
-  ShowTime();
-}
-
-void TMainForm::SkipNextButtonClick(TObject*) {
-  const std::uint8_t m = TmsfMinutes(FPosition);
-  const std::uint8_t s = TmsfSeconds(FPosition);
-  // Its end; never past it, so the device is never sent into the next track.
-  if (m * 60 + s >= TmsfMinutes(FTrackLength) * 60 + TmsfSeconds(FTrackLength)) return;
-  const std::uint8_t t = TmsfTrack(FPosition);
-  if (t > FTrack) return;
-  FPosition =
-      s == 59 ? MakeTmsf(t, std::uint8_t(m + 1), 0, 0) : MakeTmsf(t, m, std::uint8_t(s + 1), 0);
-  ShowTime();
-}
-
-void TMainForm::SeekButtonDown(TMouseButton button, void (TMainForm::*step)(TObject*)) {
-  if (button == TMouseButton::mbRight) return;
-  if (Timer->Enabled()) {
-    MciStop();
-    Timer->SetEnabled(false);
-    FResumeAfterSeek = true;
-    AudioIn->StopNow();
-    ClearMeter();
-  }
-  (this->*step)(this);
-}
-
-void TMainForm::SeekButtonUp() {
-  if (FResumeAfterSeek) {
-    FResumeAfterSeek = false;
-    MciSeekTo(FPosition);
-    MciPlay();
-    Timer->SetEnabled(true);
-    AudioIn->StartCapture(&AudioIn);
-  } else {
-    MciSeekTo(FPosition);
-  }
-}
-
-void TMainForm::SkipBackButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
-  SeekButtonDown(Button, &TMainForm::SkipBackButtonClick);
-}
-
-void TMainForm::SkipNextButtonMouseDown(TObject*, TMouseButton Button, TShiftState, int, int) {
-  SeekButtonDown(Button, &TMainForm::SkipNextButtonClick);
-}
-
-void TMainForm::SkipBackButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-  SeekButtonUp();
-}
-
-void TMainForm::SkipNextButtonMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-  SeekButtonUp();
 }
 
 // --- the level meter and the volume ----------------------------------------

@@ -12,6 +12,7 @@
 #include "app/DiscResume.h"
 #include "app/MainFormLayout.h"
 #include "app/OnlineNames.h"
+#include "app/SeekHold.h"
 #include "app/ShuffleOrder.h"
 #include "app/TrackEntry.h"
 #include "app/TrackNotices.h"
@@ -71,16 +72,24 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void SeekDiscTimer(tk::TObject* Sender);
   void PositionButtonClick(tk::TObject* Sender);
   void RepeatButton1Click(tk::TObject* Sender);
-  void SkipBackButtonClick(tk::TObject* Sender);
-  void SkipNextButtonClick(tk::TObject* Sender);
+  void SkipBackButtonClick(tk::TObject* Sender) { FSeek->SkipBackButtonClick(Sender); }
+  void SkipNextButtonClick(tk::TObject* Sender) { FSeek->SkipNextButtonClick(Sender); }
   void SkipBackButtonMouseDown(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
-                               int X, int Y);
+                               int X, int Y) {
+    FSeek->SkipBackButtonMouseDown(Sender, Button, Shift, X, Y);
+  }
   void SkipNextButtonMouseDown(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
-                               int X, int Y);
+                               int X, int Y) {
+    FSeek->SkipNextButtonMouseDown(Sender, Button, Shift, X, Y);
+  }
   void SkipBackButtonMouseUp(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
-                             int X, int Y);
+                             int X, int Y) {
+    FSeek->SkipBackButtonMouseUp(Sender, Button, Shift, X, Y);
+  }
   void SkipNextButtonMouseUp(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
-                             int X, int Y);
+                             int X, int Y) {
+    FSeek->SkipNextButtonMouseUp(Sender, Button, Shift, X, Y);
+  }
 
   // The window: dragging by the body, hiding to the notification area,
   // hints and the About box.
@@ -165,7 +174,6 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   std::uint8_t FTrackTens = 0;
   std::uint8_t FEntryTicks = 0;
   std::uint8_t FDiscRetries = 0;
-  bool FResumeAfterSeek = false;
 
   // Dragging the window.
   bool FDragging = false;
@@ -205,8 +213,6 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void UpdateDisplay();
   void ShowTrackButtons();
   void SelectTrack();
-  void SeekButtonDown(tk::TMouseButton button, void (TMainForm::*step)(tk::TObject*));
-  void SeekButtonUp();
   void SetTimeDigitsToZero();
   // Shuffling: with a pass, and the disc's audio tracks to draw one from.
   bool Shuffled() const;
@@ -249,6 +255,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
 
   std::unique_ptr<TWaysIn> FWaysIn;
   std::unique_ptr<TTrackEntry> FEntry;
+  std::unique_ptr<TSeekHold> FSeek;
   std::unique_ptr<TVolumeLink> FVolume;
   std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;
