@@ -13,9 +13,7 @@
 #include "app/PanelReadout.h"
 #include "app/StartSetting.h"
 #include "audio/LevelMeter.h"
-#include "catalogue/FSetName.h"
 #include "platform/cdaudio/Mci.h"
-#include "platform/discid/DiscId.h"
 #include "platform/time/StartTrace.h"
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
@@ -89,15 +87,24 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   seek.ShowTime = [this] { ShowTime(); };
   FSeek = std::make_unique<TSeekHold>(seek);
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
-  FOnlineNames->OnFilled = [this](const std::string& serial) { NamesFilled(serial); };
+  FOnlineNames->OnFilled = [this](const std::string& serial) { FNames->NamesFilled(serial); };
   FResume = std::make_unique<TDiscResume>(*MyDiscMan1);
   FNotices = std::make_unique<TTrackNotices>(services.notify);
   FShuffle = std::make_unique<TShuffleOrder>(
       services.shuffle_random ? services.shuffle_random : TShuffleOrder::SystemRandom());
   FOnlineNames->OnReview = [this](const std::string& serial, const TDiscNames& names) {
-    ReviewNames(serial, names);
+    FNames->ReviewNames(serial, names);
   };
-  open_url_ = services.open_url;
+  TNameActionsPanel names;
+  names.form = this;
+  names.layout = this;
+  names.drives = drives_;
+  names.online = FOnlineNames.get();
+  names.FPlayerMode = &FPlayerMode;
+  names.FTrack = &FTrack;
+  names.FTrackCount = &FTrackCount;
+  names.open_url = services.open_url;
+  FNames = std::make_unique<TNameActions>(names);
   Handle();  // the device thread posts its notices here
   BindEvents();
 }
@@ -347,54 +354,7 @@ void TMainForm::ReadDisc() {
       d != nullptr && d->TakesImages())
     FWaysIn->ImageSerial(d->Name(), CDROM1->SerialID());
   // Then, if every name is still a default, the online databases.
-  LookUpDiscNames();
-}
-
-std::optional<cdaudio::Toc> TMainForm::DiscToc() {
-  if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return std::nullopt;
-  // The table of contents the drive already read: nothing is opened twice.
-  cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
-  // The built-in demo disc is nobody's to look up or to submit.
-  if (drive == nullptr || drive->Name() == "demo") return std::nullopt;
-  cdaudio::DriveStatus status = drive->Check();
-  if (status.media != cdaudio::Media::kReady) return std::nullopt;
-  return std::move(status.toc);
-}
-
-void TMainForm::LookUpDiscNames() {
-  if (const auto toc = DiscToc()) FOnlineNames->DiscSeen(*MyDiscMan1, FTrackCount, *toc);
-}
-
-void TMainForm::UpdateDiscItems() {
-  const bool disc = FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN;
-  const cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
-  const bool demo = drive == nullptr || drive->Name() == "demo";
-  bool from_musicbrainz = false;
-  if (disc && !demo) {
-    try {
-      from_musicbrainz = MyDiscMan1->NamesFrom().rfind("MusicBrainz", 0) == 0;
-    } catch (const std::exception&) {
-      // Unreadable: offered, as for a disc never looked up.
-    }
-  }
-  const bool asking = disc && !demo && LookUpNames1->Checked();
-  for (auto [item, on] : {std::pair{LookUpAgain1, asking},
-                          std::pair{SubmitDisc1, disc && !demo && !from_musicbrainz}})
-    if (item->Enabled() != on) item->SetEnabled(on);
-}
-
-void TMainForm::NamesFilled(const std::string& serial) {
-  // As after the naming dialog's "&Okey": the strip shows the new names at
-  // once, if the disc is still the one in the drive.
-  if (!MyDiscMan1->Active() || MyDiscMan1->Serial() != serial) return;
-  // Names held for the panel are older than the answer now stored: dropped.
-  MyDiscMan1->WriteHeld();
-  UpdateDiscItems();
-  if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return;
-  if (FPlayerMode == MCI_MODE_STOP)
-    PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
-  else
-    PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+  FNames->LookUpDiscNames();
 }
 
 void TMainForm::ReadTrack() {
@@ -513,7 +473,7 @@ void TMainForm::UpdateDisplay() {
     default:
       break;
   }
-  UpdateDiscItems();
+  FNames->UpdateDiscItems();
 }
 
 void TMainForm::TimerTimer(TObject*) {
@@ -913,33 +873,6 @@ void TMainForm::HintOn1Click(TObject*) {
   DesignApp1->SetShowHint(HintOn1->Checked());
 }
 
-void TMainForm::LookUpNames1Click(TObject*) {
-  const bool on = !LookUpNames1->Checked();
-  LookUpNames1->SetChecked(on);
-  FOnlineNames->SetEnabled(on);
-  UpdateDiscItems();
-  // Switched on with an unnamed disc in: it is asked about now.
-  if (on && FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN) LookUpDiscNames();
-}
-
-void TMainForm::LookUpAgain1Click(TObject*) {
-  if (const auto toc = DiscToc()) FOnlineNames->AskAgain(*MyDiscMan1, *toc);
-}
-
-void TMainForm::SubmitDisc1Click(TObject*) {
-  const auto toc = DiscToc();
-  const auto ids = toc ? discid::FromToc(*toc) : std::nullopt;
-  if (!ids || ids->submission.empty() || !open_url_) return;
-  open_url_(ids->submission);
-}
-
-void TMainForm::ReviewNames(const std::string& serial, const TDiscNames& names) {
-  // Only for the disc still in the drive, and not over a dialog already open.
-  if (!MyDiscMan1->Active() || MyDiscMan1->Serial() != serial || !Enabled()) return;
-  if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return;
-  OpenNamingDialog(&names);
-}
-
 void TMainForm::About1Click(TObject*) {
   MessageBox(this,
              "Quorvane CD Player   Version 1.8 gold\r"
@@ -951,33 +884,7 @@ void TMainForm::About1Click(TObject*) {
 }
 
 void TMainForm::ModeButton1Click(TObject*) {
-  OpenNamingDialog(nullptr);
-}
-
-void TMainForm::OpenNamingDialog(const TDiscNames* proposed) {
-  SetEnabled(false);
-  TSetNameSource source;
-  if (proposed != nullptr) source.Proposed = *proposed;
-  source.Serial = CDROM1->SerialID();
-  source.TrackCount = FTrackCount;
-  source.CurrentTrack = [this] { return FTrack; };
-  source.Names = MyDiscMan1;
-  source.SetTitleText = [this](std::string_view text) {
-    // The strip says what the panel's state says: a panel that shows no
-    // disc goes on showing "No Disc".
-    if (FPlayerMode != MCI_MODE_NOT_READY && FPlayerMode != MCI_MODE_OPEN)
-      PaintBox1->SetTitleText(text);
-  };
-  source.EnableMainWindow = [this] {
-    SetEnabled(true);
-    FOnlineNames->SetNamingOpen(false);
-  };
-  FOnlineNames->SetNamingOpen(true);
-  auto* dialog = Application->CreateForm<TSetNameForm>(std::move(source));
-  // The store failed while the dialog read the names; the user has been told.
-  if (!dialog->NamesRead()) return dialog->Close();
-  dialog->SetPopupParent(this);  // a dialog of the panel, above it, never minimised
-  dialog->Show();
+  FNames->OpenNamingDialog(nullptr);
 }
 
 void TMainForm::ShowNothingToPlay() {

@@ -11,6 +11,7 @@
 #include "app/DeviceCalls.h"
 #include "app/DiscResume.h"
 #include "app/MainFormLayout.h"
+#include "app/NameActions.h"
 #include "app/OnlineNames.h"
 #include "app/SeekHold.h"
 #include "app/ShuffleOrder.h"
@@ -101,7 +102,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void ShowAndHideMenuClick(tk::TObject* Sender);
   void HintOn1Click(tk::TObject* Sender);
   // "Look up names": the online databases on or off.
-  void LookUpNames1Click(tk::TObject* Sender);
+  void LookUpNames1Click(tk::TObject* Sender) { FNames->LookUpNames1Click(Sender); }
   // "Shuffle": the disc in a random order, each track once a pass.
   void Shuffle1Click(tk::TObject* Sender);
   // "Resume Discs": a disc that comes back plays on where it was left.
@@ -109,9 +110,9 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   // "Notify": a word to the desktop on a new track while the panel is unseen.
   void Notify1Click(tk::TObject* Sender);
   // "Look Up This Disc Again": the disc in the drive asked about now.
-  void LookUpAgain1Click(tk::TObject* Sender);
+  void LookUpAgain1Click(tk::TObject* Sender) { FNames->LookUpAgain1Click(Sender); }
   // "Submit Disc to MusicBrainz...": MusicBrainz's page for adding the disc.
-  void SubmitDisc1Click(tk::TObject* Sender);
+  void SubmitDisc1Click(tk::TObject* Sender) { FNames->SubmitDisc1Click(Sender); }
   void About1Click(tk::TObject* Sender);
   // "Set disc Name": the naming dialog, with this window disabled until it
   // closes (its timers go on).
@@ -238,24 +239,10 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   // What the start-up box says when the drive cannot be opened.
   std::string StartFailureText() const;
 
-  // Asks the databases about the disc in the drive, if it needs names.
-  void LookUpDiscNames();
-  // The disc in the drive's table of contents, when it is one to look up
-  // (a disc is in, and it is not the demo disc).
-  std::optional<cdaudio::Toc> DiscToc();
-  // The tray's items for the disc, enabled as the disc allows.
-  void UpdateDiscItems();
-  // An answer to review: the naming dialog, filled with it.
-  void ReviewNames(const std::string& serial, const TDiscNames& names);
-  // `proposed`: names to show in place of the stored ones (null for none).
-  void OpenNamingDialog(const TDiscNames* proposed);
-  std::function<void(const std::string&)> open_url_;
-  // Names a lookup found for `serial` were stored.
-  void NamesFilled(const std::string& serial);
-
   std::unique_ptr<TWaysIn> FWaysIn;
   std::unique_ptr<TTrackEntry> FEntry;
   std::unique_ptr<TSeekHold> FSeek;
+  std::unique_ptr<TNameActions> FNames;
   std::unique_ptr<TVolumeLink> FVolume;
   std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;
