@@ -25,7 +25,6 @@ namespace {
 
 constexpr char kSettingsKey[] = "CD Player";
 constexpr std::uint8_t kDiscPolls = 21;
-constexpr char kShuffleSetting[] = "Shuffle";  // "1" / "0"
 
 void Enable(TControl* c, bool on) {
   if (c->Enabled() != on) c->SetEnabled(on);
@@ -61,7 +60,7 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   ways.PopupMenu1 = PopupMenu1;
   ways.RecentDiscs1 = RecentDiscs1;
   ways.UpdateDisplay = [this] { UpdateDisplay(); };
-  ways.KeepPlace = [this] { KeepPlace(); };
+  ways.KeepPlace = [this] { FOrder->KeepPlace(); };
   ways.WaitForDisc = [this] { WaitForDisc(); };
   ways.ShowNothingToPlay = [this] { ShowNothingToPlay(); };
   ways.StopButtonClick = [this](TObject* s) { StopButtonClick(s); };
@@ -105,6 +104,24 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   names.FTrackCount = &FTrackCount;
   names.open_url = services.open_url;
   FNames = std::make_unique<TNameActions>(names);
+  TPlayOrderPanel order;
+  order.layout = this;
+  order.mci = this;
+  order.device = services.device;
+  order.drives = drives_;
+  order.FRegIni = FRegIni.get();
+  order.FShuffle = FShuffle.get();
+  order.FResume = FResume.get();
+  order.FNotices = FNotices.get();
+  order.FPlayerMode = &FPlayerMode;
+  order.FPosition = &FPosition;
+  order.FTrack = &FTrack;
+  order.FTrackCount = &FTrackCount;
+  order.FTrackLength = &FTrackLength;
+  order.MciPlay = [this] { MciPlay(); };
+  order.ShowTrack = [this] { ShowTrack(); };
+  order.SetTimeDigitsToZero = [this] { SetTimeDigitsToZero(); };
+  FOrder = std::make_unique<TPlayOrder>(order);
   Handle();  // the device thread posts its notices here
   BindEvents();
 }
@@ -219,7 +236,7 @@ void TMainForm::FormCreate(TObject*) {
     const auto value = text ? store::ParseWholeNumber(*text) : std::nullopt;
     return value ? *value != 0 : fallback;
   };
-  Shuffle1->SetChecked(option(kShuffleSetting, false));
+  Shuffle1->SetChecked(option(TPlayOrder::kShuffleSetting, false));
   ResumeDiscs1->SetChecked(option(TDiscResume::kSwitch, false));
   FResume->SetEnabled(ResumeDiscs1->Checked());
   Notify1->SetChecked(option(TTrackNotices::kSwitch, true));
@@ -270,7 +287,7 @@ void TMainForm::FormCreate(TObject*) {
       // The disc's names could not be stored: it plays under the defaults.
       Application->ShowException(e);
     }
-    PlaceNewDisc();
+    FOrder->PlaceNewDisc();
     ReadTrack();
     ShowTrack();
     ShowTime();
@@ -305,7 +322,7 @@ std::string TMainForm::StartFailureText() const {
 void TMainForm::FormClose(TObject*, TCloseAction&) {
   Timer->SetEnabled(false);
   MFTimer->SetEnabled(false);
-  KeepPlace();
+  FOrder->KeepPlace();
   if (FDeviceID != 0) {
     if (MciMode() == MCI_MODE_PLAY) MciStop();
     MciClose();
@@ -332,7 +349,7 @@ void TMainForm::PowerButtonClick(TObject*) {
 }
 
 void TMainForm::MciPlay() {
-  FPlayEndsWithTrack = Shuffled();
+  FPlayEndsWithTrack = FOrder->Shuffled();
   // A shuffled track ends with itself; its end's notice plays the next one.
   MciPlayTo(Handle(), FPlayEndsWithTrack ? FShuffle->Current() : 0);
 }
@@ -505,7 +522,7 @@ void TMainForm::MMMciNotify(TMessage& Message) {
   if (Message.WParam == MCI_NOTIFY_FAILURE && Message.LParam == FDeviceID)
     return ShowNothingToPlay();
   if (Message.WParam != MCI_NOTIFY_SUCCESSFUL) return;
-  if (FPlayEndsWithTrack && PlayAfterTrack()) return;
+  if (FPlayEndsWithTrack && FOrder->PlayAfterTrack()) return;
   if (RepeatButton1->Continue()) {
     MciRewind();
     FPosition = MciPosition();
@@ -522,122 +539,6 @@ void TMainForm::MMMciNotify(TMessage& Message) {
     UpdateDisplay();
     MciSeekToTrack(1);
   }
-}
-
-// --- shuffling ---------------------------------------------------------------
-
-bool TMainForm::Shuffled() const {
-  return Shuffle1->Checked() && FShuffle->HasPass();
-}
-
-std::vector<std::uint8_t> TMainForm::AudioTracks() {
-  // The table of contents the drive already read, for its data tracks.
-  std::vector<std::uint8_t> tracks;
-  cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
-  const cdaudio::DriveStatus status =
-      drive != nullptr ? drive->Check() : cdaudio::DriveStatus{cdaudio::Media::kNotReady, {}};
-  if (status.media == cdaudio::Media::kReady && status.toc.Count() == FTrackCount) {
-    for (const cdaudio::Track& t : status.toc.tracks)
-      if (t.audio) tracks.push_back(std::uint8_t(t.number));
-    return tracks;
-  }
-  for (int t = 1; t <= FTrackCount; ++t)
-    tracks.push_back(std::uint8_t(t));
-  return tracks;
-}
-
-void TMainForm::StartShuffledPass(std::uint8_t first) {
-  FShuffle->NewPass(AudioTracks(), first);
-  if (!FShuffle->HasPass()) return;
-  FTrack = FShuffle->Current();
-  FPosition = MakeTmsf(FTrack, 0, 0, 0);
-  MciSeekToTrack(FTrack);
-}
-
-bool TMainForm::PlayAfterTrack() {
-  std::uint8_t next = 0;
-  if (Shuffled()) {
-    next = FShuffle->Next();
-    // With repeat on, each pass is drawn anew.
-    if (next == 0 && RepeatButton1->Continue()) {
-      FShuffle->NewPass(AudioTracks(), 0, FTrack);
-      next = FShuffle->Current();
-    }
-  } else if (FTrack < FTrackCount) {
-    next = std::uint8_t(FTrack + 1);  // shuffling ended during the track
-  }
-  if (next == 0) {
-    FShuffle->Clear();
-    return false;
-  }
-  FTrack = next;
-  FPosition = MakeTmsf(FTrack, 0, 0, 0);
-  MciSeekToTrack(FTrack);
-  MciPlay();
-  FTrackLength = MciTrackLength(FTrack);
-  if (!PreTrackTimer->Enabled()) ShowTrack();
-  SetTimeDigitsToZero();
-  return true;
-}
-
-void TMainForm::PlaceNewDisc() {
-  std::optional<std::uint32_t> place = FResume->Place();
-  if (place) {
-    // Only a place on one of this disc's audio tracks, before its end.
-    const std::uint8_t track = TmsfTrack(*place);
-    const std::vector<std::uint8_t> audio = AudioTracks();
-    const cdaudio::Status length = device_.TrackLength(track);
-    auto frames = [](std::uint32_t p) {
-      return (TmsfMinutes(p) * 60 + TmsfSeconds(p)) * 75 + TmsfFrames(p);
-    };
-    if (std::find(audio.begin(), audio.end(), track) == audio.end() || length.error != 0 ||
-        frames(*place) >= frames(length.value))
-      place.reset();
-  }
-  if (Shuffle1->Checked()) StartShuffledPass(place ? TmsfTrack(*place) : 0);
-  if (!place) return;
-  MciSeekTo(*place);
-  FPosition = *place;
-}
-
-void TMainForm::KeepPlace() {
-  if (FPlayerMode != MCI_MODE_PLAY && FPlayerMode != MCI_MODE_PAUSE) return;
-  // The device's own position; the last one read when it has none (the
-  // disc went).
-  const cdaudio::Status now = device_.Position();
-  FResume->Keep(now.error == 0 && TmsfTrack(now.value) != 0 ? now.value : FPosition);
-}
-
-bool TMainForm::ToggleOption(TMenuItem* item, const char* setting) {
-  const bool on = !item->Checked();
-  item->SetChecked(on);
-  try {
-    FRegIni->WriteBool("", setting, on);
-  } catch (const std::exception& e) {
-    Application->ShowException(e);  // switched all the same, for this run
-  }
-  return on;
-}
-
-void TMainForm::ResumeDiscs1Click(TObject*) {
-  FResume->SetEnabled(ToggleOption(ResumeDiscs1, TDiscResume::kSwitch));
-}
-
-void TMainForm::Notify1Click(TObject*) {
-  FNotices->SetEnabled(ToggleOption(Notify1, TTrackNotices::kSwitch));
-}
-
-void TMainForm::Shuffle1Click(TObject*) {
-  if (!ToggleOption(Shuffle1, kShuffleSetting)) {
-    // The track that plays ends as it would have; the disc's order goes on
-    // from there.
-    FShuffle->Clear();
-    return;
-  }
-  // A pass from the track that plays or pauses; stopped, Play draws one.
-  if (FPlayerMode != MCI_MODE_PLAY && FPlayerMode != MCI_MODE_PAUSE) return;
-  FShuffle->NewPass(AudioTracks(), FTrack);
-  if (FPlayerMode == MCI_MODE_PLAY) MciPlay();  // it now ends with its track
 }
 
 // --- track selection -------------------------------------------------------
@@ -660,9 +561,9 @@ void TMainForm::SelectTrack() {
   if (Shuffle1->Checked()) {
     // The pass goes on from the chosen track; a data track is skipped.
     if (!FShuffle->HasPass())
-      FShuffle->NewPass(AudioTracks(), FTrack);
+      FShuffle->NewPass(FOrder->AudioTracks(), FTrack);
     else if (!FShuffle->Choose(FTrack) && FShuffle->Next() == 0)
-      FShuffle->NewPass(AudioTracks(), 0, FShuffle->Current());
+      FShuffle->NewPass(FOrder->AudioTracks(), 0, FShuffle->Current());
     if (FShuffle->HasPass()) FTrack = FShuffle->Current();
   }
   // A seek goes from the start of the chosen track, within its own length.
@@ -691,7 +592,7 @@ void TMainForm::PlayButtonClick(TObject*) {
   } else {
     // Shuffling from a stop: a new pass, from a track drawn for it.
     if (Shuffle1->Checked() && !FShuffle->HasPass()) {
-      StartShuffledPass();
+      FOrder->StartShuffledPass();
       ReadTrack();
     }
     MciPlay();
@@ -705,7 +606,7 @@ void TMainForm::StopButtonClick(TObject*) {
   switch (StopButton->Mode()) {
     case TMyStopButtonMode::Stop:
       FShuffle->Clear();  // the next play draws a new pass
-      KeepPlace();
+      FOrder->KeepPlace();
       MciRewind();
       FDiscRetries = kDiscPolls;
       FPlayerMode = MCI_MODE_STOP;
@@ -736,7 +637,7 @@ void TMainForm::SeekDiscTimer(TObject*) {
       SeekDisc->SetEnabled(false);
       FDiscRetries = kDiscPolls;
       ReadDisc();
-      PlaceNewDisc();
+      FOrder->PlaceNewDisc();
       ReadTrack();
       ShowTrack();
       ShowTime();
@@ -763,11 +664,11 @@ void TMainForm::PositionButtonClick(TObject* Sender) {
     // Along the pass: previous stops at its first, next after its last
     // starts a new one.
     if (!FShuffle->HasPass())
-      FShuffle->NewPass(AudioTracks());
+      FShuffle->NewPass(FOrder->AudioTracks());
     else if (Sender == PrevButton)
       FShuffle->Previous();
     else if (FShuffle->Next() == 0)
-      FShuffle->NewPass(AudioTracks(), 0, FShuffle->Current());
+      FShuffle->NewPass(FOrder->AudioTracks(), 0, FShuffle->Current());
     if (FShuffle->HasPass()) FTrack = FShuffle->Current();
   } else if (Sender == PrevButton) {
     if (FTrack > 1) --FTrack;
@@ -888,7 +789,7 @@ void TMainForm::ModeButton1Click(TObject*) {
 }
 
 void TMainForm::ShowNothingToPlay() {
-  KeepPlace();
+  FOrder->KeepPlace();
   SeekDisc->SetEnabled(false);
   FPlayerMode = MCI_MODE_NOT_READY;
   UpdateDisplay();

@@ -13,6 +13,7 @@
 #include "app/MainFormLayout.h"
 #include "app/NameActions.h"
 #include "app/OnlineNames.h"
+#include "app/PlayOrder.h"
 #include "app/SeekHold.h"
 #include "app/ShuffleOrder.h"
 #include "app/TrackEntry.h"
@@ -104,11 +105,11 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   // "Look up names": the online databases on or off.
   void LookUpNames1Click(tk::TObject* Sender) { FNames->LookUpNames1Click(Sender); }
   // "Shuffle": the disc in a random order, each track once a pass.
-  void Shuffle1Click(tk::TObject* Sender);
+  void Shuffle1Click(tk::TObject* Sender) { FOrder->Shuffle1Click(Sender); }
   // "Resume Discs": a disc that comes back plays on where it was left.
-  void ResumeDiscs1Click(tk::TObject* Sender);
+  void ResumeDiscs1Click(tk::TObject* Sender) { FOrder->ResumeDiscs1Click(Sender); }
   // "Notify": a word to the desktop on a new track while the panel is unseen.
-  void Notify1Click(tk::TObject* Sender);
+  void Notify1Click(tk::TObject* Sender) { FOrder->Notify1Click(Sender); }
   // "Look Up This Disc Again": the disc in the drive asked about now.
   void LookUpAgain1Click(tk::TObject* Sender) { FNames->LookUpAgain1Click(Sender); }
   // "Submit Disc to MusicBrainz...": MusicBrainz's page for adding the disc.
@@ -215,22 +216,6 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void ShowTrackButtons();
   void SelectTrack();
   void SetTimeDigitsToZero();
-  // Shuffling: with a pass, and the disc's audio tracks to draw one from.
-  bool Shuffled() const;
-  std::vector<std::uint8_t> AudioTracks();
-  // A new pass, starting with `first` (else a drawn track), which the device
-  // is then positioned at.
-  void StartShuffledPass(std::uint8_t first = 0);
-  // A play that ended with its track goes on with the next one, in the pass
-  // or in the disc's order; false at the end, which ends as the disc's does.
-  bool PlayAfterTrack();
-  // Where a disc just read starts: where it was left, at the first of a new
-  // shuffled pass, or where the device put it.
-  void PlaceNewDisc();
-  // The disc playing or paused: its place kept for when it comes back.
-  void KeepPlace();
-  // A check item of the playing options switched and stored; its new state.
-  bool ToggleOption(tk::TMenuItem* item, const char* setting);
   // Hidden or minimised: what "Show" brings back.
   bool IsAway() const;
   void BindEvents();
@@ -243,6 +228,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   std::unique_ptr<TTrackEntry> FEntry;
   std::unique_ptr<TSeekHold> FSeek;
   std::unique_ptr<TNameActions> FNames;
+  std::unique_ptr<TPlayOrder> FOrder;
   std::unique_ptr<TVolumeLink> FVolume;
   std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;
