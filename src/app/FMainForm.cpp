@@ -48,43 +48,6 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   CDROM1->SetDrives(drives_);
   SetIcon(TrayIcon1->Icon());
   FRegIni = std::make_unique<store::TRegIniFile>(services.store, "Quorvane");
-  TWaysInPanel ways;
-  ways.form = this;
-  ways.CDROM1 = CDROM1;
-  ways.drives = drives_;
-  ways.FRegIni = FRegIni.get();
-  ways.device = this;
-  ways.FPlayerMode = &FPlayerMode;
-  ways.SeekDisc = SeekDisc;
-  ways.StopButton = StopButton;
-  ways.PopupMenu1 = PopupMenu1;
-  ways.RecentDiscs1 = RecentDiscs1;
-  ways.UpdateDisplay = [this] { UpdateDisplay(); };
-  ways.KeepPlace = [this] { FOrder->KeepPlace(); };
-  ways.WaitForDisc = [this] { WaitForDisc(); };
-  ways.ShowNothingToPlay = [this] { ShowNothingToPlay(); };
-  ways.StopButtonClick = [this](TObject* s) { StopButtonClick(s); };
-  FWaysIn = std::make_unique<TWaysIn>(ways);
-  TTrackEntryPanel entry;
-  entry.layout = this;
-  entry.FTrack = &FTrack;
-  entry.FTrackCount = &FTrackCount;
-  entry.FPosition = &FPosition;
-  entry.FTrackTens = &FTrackTens;
-  entry.FEntryTicks = &FEntryTicks;
-  entry.ShowTrackButtons = [this] { ShowTrackButtons(); };
-  entry.SelectTrack = [this] { SelectTrack(); };
-  FEntry = std::make_unique<TTrackEntry>(entry);
-  TSeekHoldPanel seek;
-  seek.layout = this;
-  seek.device = this;
-  seek.FPosition = &FPosition;
-  seek.FTrack = &FTrack;
-  seek.FTrackLength = &FTrackLength;
-  seek.MciPlay = [this] { MciPlay(); };
-  seek.ClearMeter = [this] { ClearMeter(); };
-  seek.ShowTime = [this] { ShowTime(); };
-  FSeek = std::make_unique<TSeekHold>(seek);
   FOnlineNames = std::make_unique<TOnlineNames>(services.lookup, services.store);
   FOnlineNames->OnFilled = [this](const std::string& serial) { FNames->NamesFilled(serial); };
   FResume = std::make_unique<TDiscResume>(*MyDiscMan1);
@@ -94,39 +57,75 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   FOnlineNames->OnReview = [this](const std::string& serial, const TDiscNames& names) {
     FNames->ReviewNames(serial, names);
   };
-  TNameActionsPanel names;
-  names.form = this;
-  names.layout = this;
-  names.drives = drives_;
-  names.online = FOnlineNames.get();
-  names.FPlayerMode = &FPlayerMode;
-  names.FTrack = &FTrack;
-  names.FTrackCount = &FTrackCount;
-  names.open_url = services.open_url;
-  FNames = std::make_unique<TNameActions>(names);
-  TPlayOrderPanel order;
-  order.layout = this;
-  order.mci = this;
-  order.device = services.device;
-  order.drives = drives_;
-  order.FRegIni = FRegIni.get();
-  order.FShuffle = FShuffle.get();
-  order.FResume = FResume.get();
-  order.FNotices = FNotices.get();
-  order.FPlayerMode = &FPlayerMode;
-  order.FPosition = &FPosition;
-  order.FTrack = &FTrack;
-  order.FTrackCount = &FTrackCount;
-  order.FTrackLength = &FTrackLength;
-  order.MciPlay = [this] { MciPlay(); };
-  order.ShowTrack = [this] { ShowTrack(); };
-  order.SetTimeDigitsToZero = [this] { SetTimeDigitsToZero(); };
-  FOrder = std::make_unique<TPlayOrder>(order);
+  MakeParts(services);
   Handle();  // the device thread posts its notices here
   BindEvents();
 }
 
 TMainForm::~TMainForm() = default;
+
+// The form's parts, each told the panel's state and steps it works with.
+void TMainForm::MakeParts(const TMainFormServices& services) {
+  auto play = [this] { MciPlay(); };
+  FWaysIn = std::make_unique<TWaysIn>(
+      TWaysInPanel{.form = this,
+                   .CDROM1 = CDROM1,
+                   .drives = drives_,
+                   .FRegIni = FRegIni.get(),
+                   .device = this,
+                   .FPlayerMode = &FPlayerMode,
+                   .SeekDisc = SeekDisc,
+                   .StopButton = StopButton,
+                   .PopupMenu1 = PopupMenu1,
+                   .RecentDiscs1 = RecentDiscs1,
+                   .UpdateDisplay = [this] { UpdateDisplay(); },
+                   .KeepPlace = [this] { FOrder->KeepPlace(); },
+                   .WaitForDisc = [this] { WaitForDisc(); },
+                   .ShowNothingToPlay = [this] { ShowNothingToPlay(); },
+                   .StopButtonClick = [this](TObject* s) { StopButtonClick(s); }});
+  FEntry = std::make_unique<TTrackEntry>(
+      TTrackEntryPanel{.layout = this,
+                       .FTrack = &FTrack,
+                       .FTrackCount = &FTrackCount,
+                       .FPosition = &FPosition,
+                       .FTrackTens = &FTrackTens,
+                       .FEntryTicks = &FEntryTicks,
+                       .ShowTrackButtons = [this] { ShowTrackButtons(); },
+                       .SelectTrack = [this] { SelectTrack(); }});
+  FSeek = std::make_unique<TSeekHold>(TSeekHoldPanel{.layout = this,
+                                                     .device = this,
+                                                     .FPosition = &FPosition,
+                                                     .FTrack = &FTrack,
+                                                     .FTrackLength = &FTrackLength,
+                                                     .MciPlay = play,
+                                                     .ClearMeter = [this] { ClearMeter(); },
+                                                     .ShowTime = [this] { ShowTime(); }});
+  FNames = std::make_unique<TNameActions>(TNameActionsPanel{.form = this,
+                                                            .layout = this,
+                                                            .drives = drives_,
+                                                            .online = FOnlineNames.get(),
+                                                            .FPlayerMode = &FPlayerMode,
+                                                            .FTrack = &FTrack,
+                                                            .FTrackCount = &FTrackCount,
+                                                            .open_url = services.open_url});
+  FOrder = std::make_unique<TPlayOrder>(
+      TPlayOrderPanel{.layout = this,
+                      .mci = this,
+                      .device = services.device,
+                      .drives = drives_,
+                      .FRegIni = FRegIni.get(),
+                      .FShuffle = FShuffle.get(),
+                      .FResume = FResume.get(),
+                      .FNotices = FNotices.get(),
+                      .FPlayerMode = &FPlayerMode,
+                      .FPosition = &FPosition,
+                      .FTrack = &FTrack,
+                      .FTrackCount = &FTrackCount,
+                      .FTrackLength = &FTrackLength,
+                      .MciPlay = play,
+                      .ShowTrack = [this] { ShowTrack(); },
+                      .SetTimeDigitsToZero = [this] { SetTimeDigitsToZero(); }});
+}
 
 void TMainForm::BindEvents() {
   using std::placeholders::_1;

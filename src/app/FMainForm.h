@@ -218,6 +218,7 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   void SetTimeDigitsToZero();
   // Hidden or minimised: what "Show" brings back.
   bool IsAway() const;
+  void MakeParts(const TMainFormServices& services);
   void BindEvents();
   // The panel's wait for a disc, as after the load button.
   void WaitForDisc();
