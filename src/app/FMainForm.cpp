@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FMainForm.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
-#include "app/PanelKeys.h"
-#include "app/PanelReadout.h"
+#include "app/MainFormEvents.h"
 #include "app/StartSetting.h"
 #include "audio/LevelMeter.h"
 #include "platform/cdaudio/Mci.h"
@@ -59,7 +52,7 @@ TMainForm::TMainForm(TComponent* owner, const TMainFormServices& services)
   };
   MakeParts(services);
   Handle();  // the device thread posts its notices here
-  BindEvents();
+  BindMainFormEvents(*this);
 }
 
 TMainForm::~TMainForm() = default;
@@ -125,79 +118,6 @@ void TMainForm::MakeParts(const TMainFormServices& services) {
                       .MciPlay = play,
                       .ShowTrack = [this] { ShowTrack(); },
                       .SetTimeDigitsToZero = [this] { SetTimeDigitsToZero(); }});
-}
-
-void TMainForm::BindEvents() {
-  using std::placeholders::_1;
-  using std::placeholders::_2;
-  using std::placeholders::_3;
-  using std::placeholders::_4;
-  using std::placeholders::_5;
-  OnCreate = [this](TObject* s) { FormCreate(s); };
-  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
-  OnMouseDown = std::bind(&TMainForm::FormMouseDown, this, _1, _2, _3, _4, _5);
-  OnMouseMove = std::bind(&TMainForm::FormMouseMove, this, _1, _2, _3, _4);
-  OnMouseUp = std::bind(&TMainForm::FormMouseUp, this, _1, _2, _3, _4, _5);
-
-  PowerButton1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
-  minimizeButton1->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
-  ModeButton1->OnClick = [this](TObject* s) { ModeButton1Click(s); };
-  PlayButton->OnClick = [this](TObject* s) { PlayButtonClick(s); };
-  StopButton->OnClick = [this](TObject* s) { StopButtonClick(s); };
-  PrevButton->OnClick = [this](TObject* s) { PositionButtonClick(s); };
-  NextButton->OnClick = [this](TObject* s) { PositionButtonClick(s); };
-  RepeatButton1->OnClick = [this](TObject* s) { RepeatButton1Click(s); };
-  SkipBackButton->OnClick = [this](TObject* s) { SkipBackButtonClick(s); };
-  SkipNextButton->OnClick = [this](TObject* s) { SkipNextButtonClick(s); };
-  SkipBackButton->OnMouseDown =
-      std::bind(&TMainForm::SkipBackButtonMouseDown, this, _1, _2, _3, _4, _5);
-  SkipNextButton->OnMouseDown =
-      std::bind(&TMainForm::SkipNextButtonMouseDown, this, _1, _2, _3, _4, _5);
-  SkipBackButton->OnMouseUp =
-      std::bind(&TMainForm::SkipBackButtonMouseUp, this, _1, _2, _3, _4, _5);
-  SkipNextButton->OnMouseUp =
-      std::bind(&TMainForm::SkipNextButtonMouseUp, this, _1, _2, _3, _4, _5);
-  for (TTrackButton* b : TrackButton)
-    b->OnClick = [this](TObject* s) { TrackButton1Click(s); };
-  TrackButton10Plus->OnClick = [this](TObject* s) { TrackButton20PlusClick(s); };
-  TrackButton20Plus->OnClick = [this](TObject* s) { TrackButton20PlusClick(s); };
-
-  Timer->OnTimer = [this](TObject* s) { TimerTimer(s); };
-  SeekDisc->OnTimer = [this](TObject* s) { SeekDiscTimer(s); };
-  PreTrackTimer->OnTimer = [this](TObject* s) { PreTrackTimerTimer(s); };
-
-  AudioIn->OnBufferFilled = [this](void* buffer, std::int32_t& size) {
-    return AudioInBufferFilled(buffer, size);
-  };
-  Volumebar->OnClick = [this](TObject* s) { Volumebarclick(s); };
-  Volumebar->OnMouseDown = std::bind(&TMainForm::VolumebarMouseDown, this, _1, _2, _3, _4, _5);
-  Volumebar->OnMouseUp = std::bind(&TMainForm::VolumebarMouseUp, this, _1, _2, _3, _4, _5);
-  Mychecker->OnTimer = [this](TObject* s) { MycheckerTimer(s); };
-  // QUORVANE_TRACE=title: every text the strip is given, on stderr, so the
-  // whole-program tests can read what the dots show.
-  if (const char* trace = std::getenv("QUORVANE_TRACE"); trace && std::strstr(trace, "title")) {
-    PaintBox1->OnTitleText = [](const std::string& text) {
-      std::fprintf(stderr, "title: %s\n", text.c_str());
-    };
-  }
-
-  TrayIcon1->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
-  ShowAndHideMenu->OnClick = [this](TObject* s) { ShowAndHideMenuClick(s); };
-  HintOn1->OnClick = [this](TObject* s) { HintOn1Click(s); };
-  LookUpNames1->OnClick = [this](TObject* s) { LookUpNames1Click(s); };
-  Shuffle1->OnClick = [this](TObject* s) { Shuffle1Click(s); };
-  ResumeDiscs1->OnClick = [this](TObject* s) { ResumeDiscs1Click(s); };
-  Notify1->OnClick = [this](TObject* s) { Notify1Click(s); };
-  LookUpAgain1->OnClick = [this](TObject* s) { LookUpAgain1Click(s); };
-  SubmitDisc1->OnClick = [this](TObject* s) { SubmitDisc1Click(s); };
-  About1->OnClick = [this](TObject* s) { About1Click(s); };
-  OpenImage1->OnClick = [this](TObject* s) { OpenImage1Click(s); };
-  PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
-  Exit1->OnClick = [this](TObject* s) { PowerButtonClick(s); };
-
-  OnDropFiles = [this](TObject* s, const std::vector<std::string>& p) { FormDropFiles(s, p); };
-  BindPanelKeys(*this);
-  DescribePanelReadout(*this);
 }
 
 void TMainForm::CMShowingChanged(TMessage& message) {

@@ -219,7 +219,6 @@ class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls 
   // Hidden or minimised: what "Show" brings back.
   bool IsAway() const;
   void MakeParts(const TMainFormServices& services);
-  void BindEvents();
   // The panel's wait for a disc, as after the load button.
   void WaitForDisc();
   // What the start-up box says when the drive cannot be opened.
