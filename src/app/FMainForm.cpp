@@ -1,4 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Over 600 lines: what stays here is the panel's own rules, which read as
+// one: start-up and shutdown, the status polling and the display, the track
+// buttons by the track count, the transport with the wait for a disc, and
+// the window's behaviours, all on the player's state this form holds. What
+// reads alone has gone to the parts named in FMainForm.h.
 #include "app/FMainForm.h"
 
 #include <optional>

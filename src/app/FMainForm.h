@@ -45,8 +45,12 @@ struct TMainFormServices : TMainFormLayoutServices {
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
-// the player state behind the panel, track selection,
-// the transport and the window's own behaviours.
+// the player state behind the panel, track selection, the transport and the
+// window's own behaviours. Its parts: the device calls (DeviceCalls.h), the
+// ways a disc comes in and the drives that come and go (WaysIn.h), the
+// two-press entry (TrackEntry.h), the seek hold (SeekHold.h), the playing
+// order and options (PlayOrder.h), the disc's names (NameActions.h) and the
+// event bindings (MainFormEvents.h); the form's handlers hand on to them.
 class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls {
  public:
   TMainForm(tk::TComponent* owner, const TMainFormServices& services);
