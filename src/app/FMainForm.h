@@ -2,19 +2,23 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/DeviceCalls.h"
 #include "app/DiscResume.h"
 #include "app/MainFormLayout.h"
+#include "app/NameActions.h"
 #include "app/OnlineNames.h"
-#include "app/RecentDiscs.h"
+#include "app/PlayOrder.h"
+#include "app/SeekHold.h"
 #include "app/ShuffleOrder.h"
+#include "app/TrackEntry.h"
 #include "app/TrackNotices.h"
+#include "app/WaysIn.h"
 #include "audio/VolumeLink.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/Drives.h"
@@ -41,9 +45,13 @@ struct TMainFormServices : TMainFormLayoutServices {
 };
 
 // The player's front panel and the player itself: start-up and shutdown,
-// the device commands, the player state behind the panel, track selection,
-// the transport and the window's own behaviours.
-class TMainForm : public tk::TForm, public TMainFormLayout {
+// the player state behind the panel, track selection, the transport and the
+// window's own behaviours. Its parts: the device calls (DeviceCalls.h), the
+// ways a disc comes in and the drives that come and go (WaysIn.h), the
+// two-press entry (TrackEntry.h), the seek hold (SeekHold.h), the playing
+// order and options (PlayOrder.h), the disc's names (NameActions.h) and the
+// event bindings (MainFormEvents.h); the form's handlers hand on to them.
+class TMainForm : public tk::TForm, public TMainFormLayout, public TDeviceCalls {
  public:
   TMainForm(tk::TComponent* owner, const TMainFormServices& services);
   ~TMainForm() override;
@@ -60,9 +68,9 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void MMMciNotify(tk::TMessage& Message);
 
   // Track selection.
-  void TrackButton1Click(tk::TObject* Sender);
-  void TrackButton20PlusClick(tk::TObject* Sender);
-  void PreTrackTimerTimer(tk::TObject* Sender);
+  void TrackButton1Click(tk::TObject* Sender) { FEntry->TrackButton1Click(Sender); }
+  void TrackButton20PlusClick(tk::TObject* Sender) { FEntry->TrackButton20PlusClick(Sender); }
+  void PreTrackTimerTimer(tk::TObject* Sender) { FEntry->PreTrackTimerTimer(Sender); }
 
   // Transport.
   void PlayButtonClick(tk::TObject* Sender);
@@ -70,16 +78,24 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void SeekDiscTimer(tk::TObject* Sender);
   void PositionButtonClick(tk::TObject* Sender);
   void RepeatButton1Click(tk::TObject* Sender);
-  void SkipBackButtonClick(tk::TObject* Sender);
-  void SkipNextButtonClick(tk::TObject* Sender);
+  void SkipBackButtonClick(tk::TObject* Sender) { FSeek->SkipBackButtonClick(Sender); }
+  void SkipNextButtonClick(tk::TObject* Sender) { FSeek->SkipNextButtonClick(Sender); }
   void SkipBackButtonMouseDown(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
-                               int X, int Y);
+                               int X, int Y) {
+    FSeek->SkipBackButtonMouseDown(Sender, Button, Shift, X, Y);
+  }
   void SkipNextButtonMouseDown(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
-                               int X, int Y);
+                               int X, int Y) {
+    FSeek->SkipNextButtonMouseDown(Sender, Button, Shift, X, Y);
+  }
   void SkipBackButtonMouseUp(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
-                             int X, int Y);
+                             int X, int Y) {
+    FSeek->SkipBackButtonMouseUp(Sender, Button, Shift, X, Y);
+  }
   void SkipNextButtonMouseUp(tk::TObject* Sender, tk::TMouseButton Button, tk::TShiftState Shift,
-                             int X, int Y);
+                             int X, int Y) {
+    FSeek->SkipNextButtonMouseUp(Sender, Button, Shift, X, Y);
+  }
 
   // The window: dragging by the body, hiding to the notification area,
   // hints and the About box.
@@ -91,17 +107,17 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void ShowAndHideMenuClick(tk::TObject* Sender);
   void HintOn1Click(tk::TObject* Sender);
   // "Look up names": the online databases on or off.
-  void LookUpNames1Click(tk::TObject* Sender);
+  void LookUpNames1Click(tk::TObject* Sender) { FNames->LookUpNames1Click(Sender); }
   // "Shuffle": the disc in a random order, each track once a pass.
-  void Shuffle1Click(tk::TObject* Sender);
+  void Shuffle1Click(tk::TObject* Sender) { FOrder->Shuffle1Click(Sender); }
   // "Resume Discs": a disc that comes back plays on where it was left.
-  void ResumeDiscs1Click(tk::TObject* Sender);
+  void ResumeDiscs1Click(tk::TObject* Sender) { FOrder->ResumeDiscs1Click(Sender); }
   // "Notify": a word to the desktop on a new track while the panel is unseen.
-  void Notify1Click(tk::TObject* Sender);
+  void Notify1Click(tk::TObject* Sender) { FOrder->Notify1Click(Sender); }
   // "Look Up This Disc Again": the disc in the drive asked about now.
-  void LookUpAgain1Click(tk::TObject* Sender);
+  void LookUpAgain1Click(tk::TObject* Sender) { FNames->LookUpAgain1Click(Sender); }
   // "Submit Disc to MusicBrainz...": MusicBrainz's page for adding the disc.
-  void SubmitDisc1Click(tk::TObject* Sender);
+  void SubmitDisc1Click(tk::TObject* Sender) { FNames->SubmitDisc1Click(Sender); }
   void About1Click(tk::TObject* Sender);
   // "Set disc Name": the naming dialog, with this window disabled until it
   // closes (its timers go on).
@@ -126,20 +142,20 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // cdda:// URI moves the player to that drive. Further sheets go to the
   // recent discs, with one line. A refusal is one line on stderr and a box,
   // and is returned; "" when the disc went in.
-  std::string OpenDiscs(const std::vector<std::string>& Items);
+  std::string OpenDiscs(const std::vector<std::string>& Items) { return FWaysIn->OpenDiscs(Items); }
   // The same asked from outside (a later start, the desktop's media
   // controls): checked now, opened once the caller has had its answer, so
   // that a box never holds the answer up. Returns the refusal's line now,
   // "" when the items name a disc.
-  std::string AskToOpen(const std::vector<std::string>& Items);
+  std::string AskToOpen(const std::vector<std::string>& Items) { return FWaysIn->AskToOpen(Items); }
   // "&Open Disc Image..." and Ctrl+O: the desktop's file dialog, starting in
   // the folder last used (~/Music at first).
-  void OpenImage1Click(tk::TObject* Sender);
+  void OpenImage1Click(tk::TObject*) { FWaysIn->OpenImage(); }
   // One of "Recent &Discs"; one whose file has gone is taken off, with a box.
   // By value: the item that holds the path may be remade while its box is up.
-  void RecentDiscClick(std::string Path);
+  void RecentDiscClick(std::string Path) { FWaysIn->RecentDiscClick(std::move(Path)); }
   // One of the drives in the tray menu: the player goes there for this run.
-  void DriveMenuClick(char Letter);
+  void DriveMenuClick(char Letter) { FWaysIn->DriveMenuClick(Letter); }
   // The tray menu is about to show: the recent discs and the drives now.
   void PopupMenu1Popup(tk::TObject* Sender);
 
@@ -149,15 +165,11 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   // there for this run and waits for its disc as after the load button. A
   // disc put into the drive the panel shows empty starts the same wait. A
   // drive that goes leaves the panel with no disc.
-  void DriveArrived(char letter, bool may_move);
-  void DiscArrived(char letter, bool may_move);
-  void DriveLeft(char letter);
+  void DriveArrived(char letter, bool may_move) { FWaysIn->DriveArrived(letter, may_move); }
+  void DiscArrived(char letter, bool may_move) { FWaysIn->DiscArrived(letter, may_move); }
+  void DriveLeft(char letter) { FWaysIn->DriveLeft(letter); }
   // The drive or its disc went: "No Disc", nothing to play.
   void ShowNothingToPlay();
-
-  // The device layer's state.
-  std::uint16_t FDeviceID = 0;
-  std::uint32_t FMciError = 0;
 
   // The player's state; the mode is one of the device's mode codes.
   std::uint32_t FPlayerMode = 0;
@@ -168,7 +180,6 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   std::uint8_t FTrackTens = 0;
   std::uint8_t FEntryTicks = 0;
   std::uint8_t FDiscRetries = 0;
-  bool FResumeAfterSeek = false;
 
   // Dragging the window.
   bool FDragging = false;
@@ -195,26 +206,8 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void CMShowingChanged(tk::TMessage& message) override;
 
  private:
-  // One call to the device each; those that record keep the code in FMciError.
-  void MciOpen();
-  void MciClose();
-  void MciSetTMSF();
+  // Plays on, as MciPlayTo says: a shuffled track's play ends with the track.
   void MciPlay();
-  void MciPause();
-  void MciStop();
-  void MciSeekToStart();
-  void MciSeekTo(std::uint32_t position);
-  std::uint32_t MciTrackStart(std::uint8_t track);
-  void MciOpenDoor();
-  std::uint32_t MciCloseDoor();
-  std::uint32_t MciTrackCount();
-  std::uint32_t MciCurrentTrack();
-  std::uint32_t MciPosition();
-  std::uint32_t MciTrackLength();
-  std::uint32_t MciMode();
-  bool MciReady();
-  void MciRewind();
-  void MciSeekToTrack(std::uint8_t track);
 
   void ReadDisc();
   void ReadTrack();
@@ -226,77 +219,23 @@ class TMainForm : public tk::TForm, public TMainFormLayout {
   void UpdateDisplay();
   void ShowTrackButtons();
   void SelectTrack();
-  // Ends a pending two-press entry without a choice: the buttons as before it.
-  void EndEntry();
-  void SeekButtonDown(tk::TMouseButton button, void (TMainForm::*step)(tk::TObject*));
-  void SeekButtonUp();
   void SetTimeDigitsToZero();
-  // Shuffling: with a pass, and the disc's audio tracks to draw one from.
-  bool Shuffled() const;
-  std::vector<std::uint8_t> AudioTracks();
-  // A new pass, starting with `first` (else a drawn track), which the device
-  // is then positioned at.
-  void StartShuffledPass(std::uint8_t first = 0);
-  // A play that ended with its track goes on with the next one, in the pass
-  // or in the disc's order; false at the end, which ends as the disc's does.
-  bool PlayAfterTrack();
-  // Where a disc just read starts: where it was left, at the first of a new
-  // shuffled pass, or where the device put it.
-  void PlaceNewDisc();
-  // The disc playing or paused: its place kept for when it comes back.
-  void KeepPlace();
-  // A check item of the playing options switched and stored; its new state.
-  bool ToggleOption(tk::TMenuItem* item, const char* setting);
   // Hidden or minimised: what "Show" brings back.
   bool IsAway() const;
-  void BindEvents();
+  void MakeParts(const TMainFormServices& services);
   // The panel's wait for a disc, as after the load button.
   void WaitForDisc();
-  bool ShowsNoDisc() const;
-  // Closes the device and opens it on `letter` for the rest of the run,
-  // showing no disc; false (back on the old drive) when it cannot be opened.
-  bool MoveToDrive(char letter);
-  // A box with the drive's reason.
-  void SayCannotOpen(char letter);
   // What the start-up box says when the drive cannot be opened.
   std::string StartFailureText() const;
 
-  // Asks the databases about the disc in the drive, if it needs names.
-  void LookUpDiscNames();
-  // The disc in the drive's table of contents, when it is one to look up
-  // (a disc is in, and it is not the demo disc).
-  std::optional<cdaudio::Toc> DiscToc();
-  // The tray's items for the disc, enabled as the disc allows.
-  void UpdateDiscItems();
-  // An answer to review: the naming dialog, filled with it.
-  void ReviewNames(const std::string& serial, const TDiscNames& names);
-  // `proposed`: names to show in place of the stored ones (null for none).
-  void OpenNamingDialog(const TDiscNames* proposed);
-  std::function<void(const std::string&)> open_url_;
-  // Names a lookup found for `serial` were stored.
-  void NamesFilled(const std::string& serial);
-
-  // The refusal's line on stderr and its box; returns the line.
-  std::string Refuse(const std::string& text, unsigned type);
-  // The image went in: first of the recent discs, and in the drive again at
-  // the next start.
-  void RememberImage(const std::string& sheet);
-  // At start: the image last opened back into the image drive.
-  void PutBackLastImage();
-  // Store writes of the menu's memory that fail say so on stderr only: the
-  // disc plays all the same.
-  void Remember(const std::function<void()>& write);
-  void MakeRecentItems();
-  void MakeDriveItems();
-
-  std::deque<std::vector<std::string>> FAsked;  // AskToOpen's, not opened yet
-  std::unique_ptr<TRecentDiscs> FRecent;
-  std::vector<tk::TMenuItem*> FRecentItems;
-  std::vector<tk::TMenuItem*> FDriveItems;
+  std::unique_ptr<TWaysIn> FWaysIn;
+  std::unique_ptr<TTrackEntry> FEntry;
+  std::unique_ptr<TSeekHold> FSeek;
+  std::unique_ptr<TNameActions> FNames;
+  std::unique_ptr<TPlayOrder> FOrder;
   std::unique_ptr<TVolumeLink> FVolume;
   std::unique_ptr<TOnlineNames> FOnlineNames;
   cdaudio::Drives* drives_;
   std::function<void(const std::string&)> track_shown_;
-  cdaudio::Device& device_;
   bool start_failed_ = false;
 };
