@@ -6,8 +6,8 @@
 
 #include "catalogue/online/Fetch.h"
 
-// The name lookups' HTTP requests, through the QtNetwork fetcher of the HTTP
-// module (HttpModule.h), which is loaded at the first request. QtNetwork and
+// The name lookups' HTTP requests, through the libcurl fetcher of the HTTP
+// module (HttpModule.h), which is loaded at the first request. libcurl and
 // what it links (Kerberos, the proxy resolver...) would otherwise be mapped
 // and touched at every start, about 1.6 MiB, although a disc is looked up
 // once and most starts ask nothing. A module that cannot be loaded fails

@@ -1,0 +1,500 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's HTTP fetcher against servers that misbehave on purpose: an
+// endless body, one far over the cap with or without its length stated, a
+// server that never answers, one that closes mid-header or speaks no HTTP,
+// redirect loops and a redirect to plain http. Each bound is checked on the
+// wire: what the fetcher took, how many requests the server saw, when the
+// connection was closed. The spacing between requests runs on a clock of
+// the test's own.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "LocalHttpServer.h"
+#include "QtTestApp.h"
+#include "app/desktop/HttpFetcher.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Outcome = online::Response::Outcome;
+constexpr std::size_t kCap = 4 << 20;
+
+// A server on its own thread with raw sockets, so that it can do what no
+// proper server does. Each connection is served by `serve`, which gets the
+// request's text and writes what it likes; the server counts requests and
+// the bytes it got onto the wire, and notes when the client closed.
+class RawServer {
+ public:
+  using Serve = std::function<void(RawServer& server, int fd, const std::string& request)>;
+  explicit RawServer(Serve serve) : serve_(std::move(serve)) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(listen_, 16);
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~RawServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listen_);
+  }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // Writes all of `data` unless the client has gone; false then.
+  bool Write(int fd, std::string_view data) {
+    while (!data.empty()) {
+      if (stop_) return false;
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+      if (n <= 0) {
+        NoteClosed();
+        return false;
+      }
+      sent += std::size_t(n);
+      data.remove_prefix(std::size_t(n));
+    }
+    return true;
+  }
+  // Holds the connection until the client closes it (or the test ends).
+  void WaitForClose(int fd) {
+    char scrap[4096];
+    while (!stop_) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      if (::recv(fd, scrap, sizeof scrap, 0) <= 0) {
+        NoteClosed();
+        return;
+      }
+    }
+  }
+
+  std::atomic<int> requests{0};
+  std::atomic<std::size_t> sent{0};
+  std::atomic<bool> closed_by_client{false};
+  std::mutex lock;
+  std::vector<std::string> targets;
+  std::optional<Clock::time_point> closed_at;
+
+ private:
+  void NoteClosed() {
+    std::lock_guard g(lock);
+    closed_by_client = true;
+    if (!closed_at) closed_at = Clock::now();
+  }
+  void Loop() {
+    while (!stop_) {
+      pollfd p{listen_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      // Small buffers, so what the fetcher reads is near what was sent.
+      const int small = 16 << 10;
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+      std::string request;
+      char buf[4096];
+      while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
+        pollfd q{fd, POLLIN, 0};
+        if (::poll(&q, 1, 50) <= 0) continue;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, std::size_t(n));
+      }
+      if (request.rfind("GET ", 0) == 0) {
+        ++requests;
+        std::lock_guard g(lock);
+        targets.push_back(request.substr(4, request.find(' ', 4) - 4));
+      }
+      serve_(*this, fd, request);
+      ::close(fd);
+    }
+  }
+
+  Serve serve_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A clock of the test's own for the spacing: a wait moves it on at once
+// and is written down.
+struct TestPace {
+  std::mutex lock;
+  Clock::time_point now = Clock::now();
+  std::vector<std::chrono::milliseconds> waits;
+
+  THttpFetcher::Options Options() {
+    THttpFetcher::Options options;
+    options.pace.now = [this] {
+      std::lock_guard g(lock);
+      return now;
+    };
+    options.pace.wait = [this](Clock::time_point until, const std::function<bool()>&) {
+      std::lock_guard g(lock);
+      waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(until - now));
+      now = until;
+    };
+    return options;
+  }
+};
+
+online::Request Ask(const std::string& url, std::size_t cap = kCap) {
+  online::Request request;
+  request.url = url;
+  request.user_agent = "QuorvaneCDPlayer/test ( tests@example.org )";
+  request.max_bytes = cap;
+  return request;
+}
+
+struct Got {
+  std::optional<online::Response> response;
+  online::Fetcher::Done Done() {
+    return [this](online::Response r) { response = std::move(r); };
+  }
+  bool Wait(int seconds = 10) {
+    return PumpUntil([this] { return response.has_value(); }, seconds);
+  }
+};
+
+void Headers(RawServer& s, int fd, const std::string& head) {
+  s.Write(fd, head);
+}
+
+// Writes `total` bytes of body (endless when 0) in pieces, until the
+// client goes.
+void Stream(RawServer& s, int fd, std::size_t total, bool chunked) {
+  const std::string piece(16 << 10, 'x');
+  char size_line[32];
+  std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+  for (std::size_t written = 0; total == 0 || written < total; written += piece.size()) {
+    const bool ok = chunked ? s.Write(fd, size_line) && s.Write(fd, piece) && s.Write(fd, "\r\n")
+                            : s.Write(fd, piece);
+    if (!ok) return;
+  }
+  s.WaitForClose(fd);
+}
+
+}  // namespace
+
+// Every answer too large for its cap: the fetch fails as too large, the
+// fetcher took at most one read's worth past the cap, and the connection is
+// closed by the fetcher (the server sees it go) within a second.
+TEST(HttpFetcher, AnAnswerOverTheCapStopsAtTheCapAndTheConnectionIsClosed) {
+  QtTestApp();
+  struct Case {
+    const char* what;
+    RawServer::Serve serve;
+  };
+  const Case cases[] = {
+      {"an endless chunked body",
+       [](RawServer& s, int fd, const std::string&) {
+         Headers(s, fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+         Stream(s, fd, 0, true);
+       }},
+      {"100 MB with its length stated",
+       [](RawServer& s, int fd, const std::string&) {
+         Headers(s, fd, "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n");
+         Stream(s, fd, 100 << 20, false);
+       }},
+      {"100 MB without a length, to the close",
+       [](RawServer& s, int fd, const std::string&) {
+         Headers(s, fd, "HTTP/1.0 200 OK\r\n\r\n");
+         Stream(s, fd, 100 << 20, false);
+       }},
+      {"a lying length, short of what comes",
+       [](RawServer& s, int fd, const std::string&) {
+         Headers(s, fd,
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 10\r\n\r\n");
+         Stream(s, fd, 0, true);
+       }},
+      {"endless headers",
+       [](RawServer& s, int fd, const std::string&) {
+         Headers(s, fd, "HTTP/1.1 200 OK\r\n");
+         while (s.Write(fd, "X-Padding: " + std::string(1000, 'p') + "\r\n")) {
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawServer server(c.serve);
+    THttpFetcher fetcher;
+    Got got;
+    auto fetch = fetcher.Get(Ask(server.Base() + "/big"), got.Done());
+    ASSERT_TRUE(got.Wait()) << "no end came";
+    EXPECT_NE(got.response->outcome, Outcome::kAnswered);
+    EXPECT_TRUE(got.response->body.empty());
+    EXPECT_LE(fetcher.BodyBytesRead(), kCap + (64 << 10));
+    EXPECT_TRUE(PumpUntil([&] { return server.closed_by_client.load(); }, 1))
+        << "the connection was still open a second after the end";
+    EXPECT_EQ(server.requests, 1);
+  }
+}
+
+TEST(HttpFetcher, AnAnswerWithinItsCapIsDeliveredWhole) {
+  QtTestApp();
+  const std::string body(kCap, 'n');
+  RawServer server([&](RawServer& s, int fd, const std::string&) {
+    s.Write(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\nRetry-After: 7\r\n\r\n");
+    s.Write(fd, body);
+    s.WaitForClose(fd);
+  });
+  THttpFetcher fetcher;
+  Got got;
+  auto fetch = fetcher.Get(Ask(server.Base() + "/exact"), got.Done());
+  ASSERT_TRUE(got.Wait());
+  ASSERT_EQ(got.response->outcome, Outcome::kAnswered) << got.response->error;
+  EXPECT_EQ(got.response->status, 200);
+  EXPECT_EQ(got.response->body.size(), body.size());
+  EXPECT_EQ(got.response->retry_after, 7);
+}
+
+// A server that accepts and says nothing, or trickles: the fetch fails at
+// the time limit and the connection is closed then, not held on.
+TEST(HttpFetcher, ASilentOrSlowServerIsLeftAtTheTimeLimit) {
+  QtTestApp();
+  struct Case {
+    const char* what;
+    RawServer::Serve serve;
+  };
+  const Case cases[] = {
+      {"silent", [](RawServer& s, int fd, const std::string&) { s.WaitForClose(fd); }},
+      {"one byte at a time",
+       [](RawServer& s, int fd, const std::string&) {
+         s.Write(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+         while (!s.closed_by_client && s.Write(fd, "x")) {
+           pollfd none{-1, 0, 0};
+           ::poll(&none, 0, 20);  // the trickle's own pace, on the server's thread
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawServer server(c.serve);
+    THttpFetcher::Options options;
+    options.time_limit = std::chrono::milliseconds(300);
+    THttpFetcher fetcher(options);
+    Got got;
+    const auto start = Clock::now();
+    auto fetch = fetcher.Get(Ask(server.Base() + "/slow"), got.Done());
+    ASSERT_TRUE(got.Wait(5));
+    EXPECT_EQ(got.response->outcome, Outcome::kFailed);
+    EXPECT_EQ(got.response->error, "no answer in time");
+    EXPECT_TRUE(PumpUntil([&] { return server.closed_by_client.load(); }, 2));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(server.requests, 1);
+  }
+}
+
+// What breaks off mid-answer is one failed request: nothing is sent again.
+TEST(HttpFetcher, ABrokenAnswerFailsWithoutBeingAskedAgain) {
+  QtTestApp();
+  struct Case {
+    const char* what;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"closed mid-header", "HTTP/1.1 200 OK\r\nContent-Le"},
+      {"closed before a byte", ""},
+      {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n"},
+      {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nonly this"},
+      {"a status line of nonsense", "HTTP/1.1 abc\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawServer server([&](RawServer& s, int fd, const std::string&) { s.Write(fd, c.sent); });
+    THttpFetcher fetcher;
+    Got got;
+    auto fetch = fetcher.Get(Ask(server.Base() + "/broken"), got.Done());
+    ASSERT_TRUE(got.Wait());
+    EXPECT_EQ(got.response->outcome, Outcome::kFailed);
+    EXPECT_FALSE(got.response->error.empty());
+    // Long enough for a resend to have come, had there been one.
+    PumpUntil([] { return false; }, 1);
+    EXPECT_EQ(server.requests, 1);
+  }
+}
+
+// Redirects: at most three followed, only where the schemes allow, and each
+// request to a host a second after the last, on the fetcher's clock.
+TEST(HttpFetcher, RedirectsAreFewSpacedAndOnlyWhereAllowed) {
+  QtTestApp();
+  {
+    SCOPED_TRACE("a loop to itself");
+    RawServer server([](RawServer& s, int fd, const std::string&) {
+      s.Write(fd, "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+    });
+    TestPace pace;
+    auto options = pace.Options();
+    options.redirect_schemes = "http,https";
+    THttpFetcher fetcher(options);
+    Got got;
+    auto fetch = fetcher.Get(Ask(server.Base() + "/start"), got.Done());
+    ASSERT_TRUE(got.Wait());
+    EXPECT_EQ(got.response->outcome, Outcome::kFailed);
+    EXPECT_EQ(got.response->error, "more than 3 redirects");
+    EXPECT_EQ(server.requests, 4);
+    const std::vector<std::chrono::milliseconds> second_apart(3, std::chrono::milliseconds(1000));
+    EXPECT_EQ(pace.waits, second_apart);
+  }
+  {
+    SCOPED_TRACE("two redirects, then the answer");
+    RawServer server([](RawServer& s, int fd, const std::string& request) {
+      if (request.rfind("GET /third", 0) == 0)
+        s.Write(fd, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nnames");
+      else if (request.rfind("GET /second", 0) == 0)
+        s.Write(fd, "HTTP/1.1 307 Temporary\r\nLocation: /third\r\nContent-Length: 0\r\n\r\n");
+      else
+        s.Write(fd, "HTTP/1.1 301 Moved\r\nLocation: /second\r\nContent-Length: 0\r\n\r\n");
+    });
+    TestPace pace;
+    auto options = pace.Options();
+    options.redirect_schemes = "http,https";
+    THttpFetcher fetcher(options);
+    Got got;
+    auto fetch = fetcher.Get(Ask(server.Base() + "/first"), got.Done());
+    ASSERT_TRUE(got.Wait());
+    ASSERT_EQ(got.response->outcome, Outcome::kAnswered) << got.response->error;
+    EXPECT_EQ(got.response->body, "names");
+    EXPECT_EQ(server.targets, (std::vector<std::string>{"/first", "/second", "/third"}));
+    EXPECT_EQ(pace.waits.size(), 2u);
+  }
+  {
+    SCOPED_TRACE("to plain http, which the program never follows");
+    RawServer server([](RawServer& s, int fd, const std::string&) {
+      s.Write(fd,
+              "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/x\r\nContent-Length: 0\r\n\r\n");
+    });
+    THttpFetcher fetcher;
+    Got got;
+    auto fetch = fetcher.Get(Ask(server.Base() + "/start"), got.Done());
+    ASSERT_TRUE(got.Wait());
+    EXPECT_EQ(got.response->outcome, Outcome::kFailed);
+    EXPECT_EQ(got.response->error, "a redirect to an address that is not https");
+    EXPECT_EQ(server.requests, 1);
+  }
+}
+
+// Two fetches to one host at once: the second waits its turn.
+TEST(HttpFetcher, RequestsToOneHostAreASecondApartAndOtherHostsDoNotWait) {
+  QtTestApp();
+  RawServer server([](RawServer& s, int fd, const std::string&) {
+    s.Write(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+  });
+  TestPace pace;
+  THttpFetcher fetcher(pace.Options());
+  Got a, b, c;
+  auto fa = fetcher.Get(Ask(server.Base() + "/a"), a.Done());
+  ASSERT_TRUE(a.Wait());
+  auto fb = fetcher.Get(Ask(server.Base() + "/b"), b.Done());
+  ASSERT_TRUE(b.Wait());
+  // Another name for the same machine is another host.
+  auto fc = fetcher.Get(
+      Ask("http://localhost:" + server.Base().substr(server.Base().rfind(':') + 1) + "/c"),
+      c.Done());
+  ASSERT_TRUE(c.Wait());
+  EXPECT_EQ(a.response->status, 404);
+  EXPECT_EQ(b.response->status, 404);
+  EXPECT_EQ(pace.waits, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)}));
+}
+
+// A dropped fetch: its callback never runs and its connection closes
+// within a second, mid-body; the fetcher's end does the same for all.
+TEST(HttpFetcher, DroppingAFetchClosesItsConnectionAndSilencesIt) {
+  QtTestApp();
+  RawServer server([](RawServer& s, int fd, const std::string&) {
+    Headers(s, fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    Stream(s, fd, 0, true);
+  });
+  auto fetcher = std::make_unique<THttpFetcher>();
+  bool called = false;
+  auto fetch =
+      fetcher->Get(Ask(server.Base() + "/endless", 0), [&](online::Response) { called = true; });
+  ASSERT_TRUE(PumpUntil([&] { return server.sent > (1 << 20); }));
+  fetch.reset();
+  EXPECT_TRUE(PumpUntil([&] { return server.closed_by_client.load(); }, 1));
+  const auto before = Clock::now();
+  fetcher.reset();
+  EXPECT_LT(Clock::now() - before, std::chrono::seconds(2));
+  PumpUntil([] { return false; }, 0);
+  EXPECT_FALSE(called);
+}
+
+// The request's reader runs on the fetcher's thread; only its result comes
+// to the main thread, and the body stays behind.
+TEST(HttpFetcher, TheReaderRunsOffTheMainThreadAndOnlyItsResultComesBack) {
+  QtTestApp();
+  RawServer server([](RawServer& s, int fd, const std::string& request) {
+    if (request.rfind("GET /ok", 0) == 0)
+      s.Write(fd, "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nthree names");
+    else
+      s.Write(fd, "HTTP/1.1 503 Busy\r\nContent-Length: 4\r\n\r\nbusy");
+  });
+  THttpFetcher::Options options;
+  options.spacing = std::chrono::milliseconds(0);
+  THttpFetcher fetcher(options);
+  const auto main = std::this_thread::get_id();
+  std::atomic<bool> on_main{false};
+  auto request = Ask(server.Base() + "/ok");
+  request.read = [&](std::string_view body) -> std::any {
+    on_main = std::this_thread::get_id() == main;
+    return std::string(body.substr(0, 5));
+  };
+  Got got;
+  auto fetch = fetcher.Get(request, got.Done());
+  ASSERT_TRUE(got.Wait());
+  ASSERT_EQ(got.response->outcome, Outcome::kAnswered);
+  EXPECT_FALSE(on_main);
+  EXPECT_TRUE(got.response->body.empty());
+  ASSERT_TRUE(got.response->read.has_value());
+  EXPECT_EQ(std::any_cast<std::string>(got.response->read), "three");
+
+  // Not a 200: nothing is read, the body comes as it is.
+  request.url = server.Base() + "/busy";
+  Got busy;
+  auto second = fetcher.Get(request, busy.Done());
+  ASSERT_TRUE(busy.Wait());
+  EXPECT_EQ(busy.response->status, 503);
+  EXPECT_FALSE(busy.response->read.has_value());
+  EXPECT_EQ(busy.response->body, "busy");
+}
+
+TEST(HttpFetcher, RetryAfterIsReadAsSecondsOrAsAnHttpDate) {
+  const long long now = 784111777;  // Sun, 06 Nov 1994 08:49:37 GMT
+  struct Case {
+    const char* value;
+    std::optional<int> seconds;
+  };
+  const Case cases[] = {
+      {"120", 120},
+      {" 0 ", 0},
+      {"Sun, 06 Nov 1994 08:51:37 GMT", 120},  // the IMF form
+      {"Sunday, 06-Nov-94 08:50:07 GMT", 30},  // the old RFC 850 form
+      {"Sun Nov  6 08:49:47 1994", 10},        // asctime's
+      {"Sun, 06 Nov 1994 08:00:00 GMT", 0},    // past: at once
+      {"99999999999999", 999999999},           // no overflow
+      {"-5", std::nullopt},
+      {"soon", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(http::RetryAfterSeconds(c.value, now), c.seconds);
+  }
+}
