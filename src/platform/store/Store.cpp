@@ -15,6 +15,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/files/SafeFile.h"
 #include "platform/store/Salvage.h"
 
 namespace store {
@@ -152,6 +153,31 @@ std::string MoveAside(const std::string& path) {
     if (Exists(path + suffix)) RenameNoReplace(path + suffix, target + suffix);
   }
   return target;
+}
+
+// SQLite opens the store and its journal as it finds them: a FIFO in their
+// place blocks the open for ever, a link to a device is read without end.
+// What is not a regular file (the store itself may be a link to one, as a
+// user's synced settings often are), or is far larger than any store, is
+// moved out of the way first, with one line; a store that is not ours and
+// cannot be moved is refused.
+void ClearOddFiles(const std::string& path) {
+  constexpr std::size_t kMostStoreBytes = std::size_t(1) << 30;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const bool main = suffix[0] == '\0';
+    const std::string file = path + suffix;
+    const files::Kind kind{.max_bytes = kMostStoreBytes, .follow_links = main};
+    const files::Opened opened = files::OpenForReading(file, kind);
+    if (opened.fd >= 0) {
+      ::close(opened.fd);
+      continue;
+    }
+    if (opened.problem == files::Problem::kMissing || opened.problem == files::Problem::kUnreadable)
+      continue;
+    const std::string what = main ? "the settings file" : "the settings file's journal";
+    if (!files::MoveAside(file, what, opened.why) && main)
+      throw Error("Cannot use " + path + ": it is " + opened.why, SQLITE_CANTOPEN);
+  }
 }
 
 // Makes the file with mode 0600 when it is missing, whatever the umask.
@@ -378,6 +404,7 @@ void Store::CopyBack(Recovery& recovery) {
 
 void Store::Connect() {
   ConfigureSqlite();
+  ClearOddFiles(path_);
   CreateFile(path_);
   const int rc =
       sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
