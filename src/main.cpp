@@ -125,6 +125,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The store's whole-file check waits for the first frame; its backups
+  // are made hourly and at a clean close.
+  CheckSettingsWhenIdle(settings);
+  TSettingsBackups backups(scheduler, settings);
+
   // Only now, under its final title, does the player answer later starts.
   guard.OnComeForward = [form] { form->ComeForward(); };
   if (guard.StartAnswering()) {
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
   // Media keys and the desktop's media controls; the player runs without them.
   auto mpris = std::make_unique<TMprisService>(*form, scheduler);
   app.Run();
+  backups.AtCleanClose();
 
   // QUORVANE_REPORT names a file for an account of the run's playing, for
   // measurements from outside.

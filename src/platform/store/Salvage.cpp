@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@ constexpr std::int64_t kMaxProbes = 200'000;
 constexpr std::int64_t kMaxGap = 20'000;
 constexpr std::size_t kMaxNameBytes = 16383;    // the registry's limit for a value name
 constexpr std::size_t kMaxDataBytes = 1 << 20;  // no value of the program is near it
+constexpr std::size_t kMaxFileBytes = std::size_t(1) << 30;  // as the store's own cap
 
 class Connection {
  public:
@@ -194,13 +196,24 @@ std::int64_t LastRowid(sqlite3* db, const char* table_max, const char* table) {
   return last > 0 ? last : kMaxProbes;
 }
 
-}  // namespace
+// Whether SQLite can read the file's table list at all.
+bool TableListReadable(sqlite3* db) {
+  Query q(db, "SELECT count(*) FROM sqlite_master");
+  return q.Ok() && q.Step() == SQLITE_ROW;
+}
 
-Salvage SalvageFile(const std::string& path) {
+// What one copy of the file gives: its rows; none, when its table list is
+// readable and not the store's (a file of another layout is never read as
+// ours); or nothing at all, when the table list cannot be read.
+struct Found {
+  std::optional<Salvage> rows;
+  bool foreign = false;
+};
+
+Found SalvageFrom(sqlite3* damaged) {
   Salvage out;
-  Connection db(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-  sqlite3* damaged = Harden(db.get());
-  if (damaged == nullptr || !LayoutIsOurs(damaged)) return out;
+  if (damaged == nullptr || !TableListReadable(damaged)) return {};
+  if (!LayoutIsOurs(damaged)) return {std::nullopt, true};
 
   std::set<std::int64_t> ids;
   auto take_key = [&](sqlite3_stmt* s) {
@@ -248,7 +261,106 @@ Salvage SalvageFile(const std::string& path) {
               out.values.push_back(
                   {*key, std::move(*name), std::int32_t(*type), p ? std::string(p, n) : ""});
             });
-  return out;
+  return {out, false};
+}
+
+std::uint32_t Big32(const std::string& b, std::size_t at) {
+  return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
+         std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+
+void PutBig32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b[at + std::size_t(i)] = char(v >> (24 - 8 * i));
+}
+
+constexpr char kMagic[] = "SQLite format 3";  // and its NUL: the header's first 16 bytes
+
+// The page size the header gives, when it gives a valid one.
+std::size_t PageSizeOf(const std::string& bytes) {
+  if (bytes.size() < 100 || bytes.compare(0, 16, std::string(kMagic, 16)) != 0) return 0;
+  std::size_t size = std::size_t(std::uint8_t(bytes[16])) << 8 | std::uint8_t(bytes[17]);
+  if (size == 1) size = 65536;
+  return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
+}
+
+// Page 1 of a fresh store of that page size: the header, and the table
+// list with the root pages that a store made by kStoreSchema always has.
+std::string FreshFirstPage(std::size_t page_size) {
+  Connection fresh(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (fresh.get() == nullptr) return {};
+  const std::string size = "PRAGMA page_size = " + std::to_string(page_size);
+  if (sqlite3_exec(fresh.get(), size.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(fresh.get(), kStoreSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    return {};
+  sqlite3_int64 length = 0;
+  unsigned char* image = sqlite3_serialize(fresh.get(), "main", &length, 0);
+  std::string page;
+  if (image != nullptr && std::size_t(length) >= page_size)
+    page.assign(reinterpret_cast<const char*>(image), page_size);
+  sqlite3_free(image);
+  return page;
+}
+
+// A read-only in-memory copy of `bytes`, hardened like the file itself.
+Found SalvageBytes(const std::string& bytes) {
+  Connection db(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  if (db.get() == nullptr || bytes.empty()) return {};
+  auto* image = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+  if (image == nullptr) return {};
+  std::copy(bytes.begin(), bytes.end(), image);
+  if (sqlite3_deserialize(
+          db.get(), "main", image, sqlite3_int64(bytes.size()), sqlite3_int64(bytes.size()),
+          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+    return {};
+  return SalvageFrom(Harden(db.get()));
+}
+
+}  // namespace
+
+Salvage SalvageFile(const std::string& path) {
+  {
+    Connection db(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    const Found found = SalvageFrom(Harden(db.get()));
+    if (found.foreign) return {};
+    // Read as it lies; a file cut short is tried again below, as SQLite
+    // refuses one whose header counts more pages than there are.
+    if (found.rows && (!found.rows->keys.empty() || !found.rows->values.empty()))
+      return *found.rows;
+  }
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
+      bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  if (bytes.size() > kMaxFileBytes) return {};
+  // A header that cannot be read gives no page size: the store's own.
+  const std::size_t page_size = PageSizeOf(bytes) ? PageSizeOf(bytes) : 4096;
+  bytes.resize(bytes.size() / page_size * page_size);
+  if (bytes.size() < page_size) return {};
+  const auto patch = [&](std::string copy) {
+    // The page count as the file now has it; the change counter copied to
+    // where SQLite looks to see that the count is valid.
+    PutBig32(copy, 28, std::uint32_t(copy.size() / page_size));
+    PutBig32(copy, 92, Big32(copy, 24));
+    PutBig32(copy, 32, 0);  // no free pages: a damaged list would only mislead
+    PutBig32(copy, 36, 0);
+    return copy;
+  };
+  if (PageSizeOf(bytes) != 0) {
+    const Found found = SalvageBytes(patch(bytes));
+    if (found.foreign) return {};
+    if (found.rows) return *found.rows;
+  }
+  // Page 1 itself is lost: a fresh store's stands in, with its table list.
+  const std::string first = FreshFirstPage(page_size);
+  if (first.empty()) return {};
+  std::string copy = bytes;
+  copy.replace(0, page_size, first);
+  return SalvageBytes(patch(std::move(copy))).rows.value_or(Salvage{});
 }
 
 }  // namespace store
