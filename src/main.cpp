@@ -27,7 +27,25 @@
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
 
+namespace {
+
+// Qt's own word on a runtime folder it does not like (wrong permissions, not
+// set): the instance guard judges that folder and says so in one line of
+// its own, so Qt's would only say it twice. Everything else goes through.
+QtMessageHandler qt_handler = nullptr;
+void WithoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext& context,
+                                  const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: ")) &&
+      (message.contains(QLatin1String("runtime directory")) ||
+       message.contains(QLatin1String("XDG_RUNTIME_DIR"))))
+    return;
+  if (qt_handler != nullptr) qt_handler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  qt_handler = qInstallMessageHandler(WithoutRuntimeFolderWarnings);
   // The panel repaints small areas many times a second (the meter, the title).
   // Through X shared memory each repaint first waits for the server to let go
   // of the segment, a round trip that wakes a second thread; the few

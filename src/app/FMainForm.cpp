@@ -12,6 +12,7 @@
 #include "app/DroppedDisc.h"
 #include "app/PanelKeys.h"
 #include "app/PanelReadout.h"
+#include "app/Settings.h"
 #include "audio/LevelMeter.h"
 #include "catalogue/FSetName.h"
 #include "platform/cdaudio/Mci.h"
@@ -187,7 +188,7 @@ void TMainForm::FormCreate(TObject*) {
     try {
       FRegIni->WriteString("", "Default Drive", std::string(1, found));
     } catch (const std::exception& e) {
-      Application->ShowException(e);
+      ShowSettingsFailure(e);
     }
   } else {
     CDROM1->SetDrive(drive->empty() ? 'D' : (*drive)[0]);
@@ -208,7 +209,7 @@ void TMainForm::FormCreate(TObject*) {
       ReadDisc();
     } catch (const std::exception& e) {
       // The disc's names could not be stored: it plays under the defaults.
-      Application->ShowException(e);
+      ShowSettingsFailure(e);
     }
     ReadTrack();
     ShowTrack();
@@ -251,7 +252,7 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
     FRegIni->WriteBool("", "Repeat", RepeatButton1->Continue());
   } catch (const std::exception& e) {
     // The user asked to quit: say why the setting was lost, then quit.
-    Application->ShowException(e);
+    ShowSettingsFailure(e);
   }
   Application->Terminate();
 }

@@ -3,7 +3,10 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include "app/OnlineNames.h"
+#include "platform/store/Registry.h"
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
 
@@ -66,6 +69,20 @@ std::string DamagedText(const store::Recovery& recovery, const Counted& back, bo
 }
 
 }  // namespace
+
+namespace {
+bool lock_told = false;  // the user knows the store is held: one box for a lock
+}  // namespace
+
+void ShowSettingsFailure(const std::exception& e) {
+  const auto* registry = dynamic_cast<const store::ERegistryException*>(&e);
+  if (registry != nullptr && registry->Locked() && lock_told) {
+    std::fprintf(stderr, "quorvane-cdplayer: %s: the settings file is locked\n", e.what());
+    return;
+  }
+  if (registry != nullptr && registry->Locked()) lock_told = true;
+  tk::Application->ShowException(e);
+}
 
 void TellRecovery(store::Store& settings) {
   auto recovery = settings.TakeRecovery();
@@ -142,6 +159,7 @@ std::shared_ptr<store::Store> OpenSettings(const std::string& path) {
   }
   TellRecovery(*settings);
   if (settings->TakeLockedAtOpen()) {
+    lock_told = true;
     // A backup, a sync or the catalogue tool may hold the file for a while:
     // the player goes on, and what it cannot save meanwhile says so.
     tk::MessageBox(nullptr,
@@ -149,7 +167,7 @@ std::shared_ptr<store::Store> OpenSettings(const std::string& path) {
                        "\ris locked by another program, which did not let go of it within " +
                        std::to_string(store::Store::kLockWaitMs / 1000) +
                        " seconds.\rThe player starts with its default settings; what cannot be "
-                       "saved while the lock lasts is reported.",
+                       "saved while the lock lasts is named on standard error.",
                    "Quorvane CD Player", tk::MB_OK | tk::MB_ICONWARNING);
   }
   return settings;

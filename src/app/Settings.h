@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,11 @@
 // keeps locked is used all the same, after a box that says so. Null, after an
 // error box naming the file and the reason, when no store can be had at all.
 std::shared_ptr<store::Store> OpenSettings(const std::string& path = {});
+
+// A failure to save a setting: a box as for any failure, but one box for a
+// lock: while another program holds the store and the user was told (at
+// the start, or by the first such box), only one line on stderr.
+void ShowSettingsFailure(const std::exception& e);
 
 // Tells the user once, in one box, that the store was rebuilt: where the
 // damaged file went, the backup it started from, and what came back (discs,

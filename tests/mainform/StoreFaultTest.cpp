@@ -109,7 +109,7 @@ TEST_P(StoreFaultsAtStart, TheUserIsToldInWordsThePanelPlaysAndNothingStoredIsLo
 const char kLockedBox[] =
     "box: The settings file {path}\ris locked by another program, which did not let go of it "
     "within 3 seconds.\rThe player starts with its default settings; what cannot be saved while "
-    "the lock lasts is reported.\n";
+    "the lock lasts is named on standard error.\n";
 
 // Permissions do not hold back root: the child turns into another user.
 void ReadOnly(const std::string& path, std::unique_ptr<st::LockHolder>&) {
@@ -153,11 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                 lock = std::make_unique<st::LockHolder>(path);
                 ASSERT_TRUE(lock->Holding());
               },
-              "title: Not yet set\nrepeat: off\nplaying: yes\n" + std::string(kLockedBox) +
-                  "box: Failed to set data for 'Default Drive'\n"
-                  "box: Failed to create key " +
-                  "{serial}\nbox: Failed to set data for 'Repeat'\n",
-              "1"},
+              // One box for the lock: what it keeps from being saved goes
+              // to stderr.
+              "title: Not yet set\nrepeat: off\nplaying: yes\n" + std::string(kLockedBox), "1"},
         Fault{"ReadOnly", ReadOnly, kNamesAndRepeat + kCannotWrite, "1"},
         Fault{"FullDisk", FullDisk, kNamesAndRepeat + kCannotWrite, "1"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
