@@ -205,6 +205,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     job.too_large = !job.dropped;
     return 0;  // curl stops and closes the connection
   }
+  // One block of the cap's size at the first bytes: the body never doubles
+  // past it, and the pages not reached are never touched.
+  if (job.body.capacity() < cap && cap != 0) job.body.reserve(cap);
   job.body.append(data, n);
   return n;
 }
