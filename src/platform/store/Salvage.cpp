@@ -316,30 +316,21 @@ Found SalvageBytes(const std::string& bytes) {
   return SalvageFrom(Harden(db.get()));
 }
 
-}  // namespace
-
-Salvage SalvageFile(const std::string& path) {
+// The rows SQLite itself can still read: from the file as it lies, then
+// from a copy whose header counts the pages there are, then with a fresh
+// page 1 in place of one that cannot be read.
+Salvage ReadRows(const std::string& path, const std::string& bytes, std::size_t page_size,
+                 bool* foreign) {
   {
     Connection db(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     const Found found = SalvageFrom(Harden(db.get()));
+    *foreign = found.foreign;
     if (found.foreign) return {};
-    // Read as it lies; a file cut short is tried again below, as SQLite
-    // refuses one whose header counts more pages than there are.
+    // A file cut short is tried again below, as SQLite refuses one whose
+    // header counts more pages than there are.
     if (found.rows && (!found.rows->keys.empty() || !found.rows->values.empty()))
       return *found.rows;
   }
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
-      bytes.append(buffer, n);
-    std::fclose(f);
-  }
-  if (bytes.size() > kMaxFileBytes) return {};
-  // A header that cannot be read gives no page size: the store's own.
-  const std::size_t page_size = PageSizeOf(bytes) ? PageSizeOf(bytes) : 4096;
-  bytes.resize(bytes.size() / page_size * page_size);
   if (bytes.size() < page_size) return {};
   const auto patch = [&](std::string copy) {
     // The page count as the file now has it; the change counter copied to
@@ -352,6 +343,7 @@ Salvage SalvageFile(const std::string& path) {
   };
   if (PageSizeOf(bytes) != 0) {
     const Found found = SalvageBytes(patch(bytes));
+    *foreign = found.foreign;
     if (found.foreign) return {};
     if (found.rows) return *found.rows;
   }
@@ -361,6 +353,146 @@ Salvage SalvageFile(const std::string& path) {
   std::string copy = bytes;
   copy.replace(0, page_size, first);
   return SalvageBytes(patch(std::move(copy))).rows.value_or(Salvage{});
+}
+
+// SQLite's variable-length integer at `at`, or nothing past `end`.
+std::optional<std::uint64_t> Varint(const std::string& b, std::size_t& at, std::size_t end) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < 9; ++i) {
+    if (at >= end) return std::nullopt;
+    const auto c = std::uint8_t(b[at++]);
+    if (i == 8) return (v << 8) | c;
+    v = (v << 7) | (c & 0x7f);
+    if ((c & 0x80) == 0) return v;
+  }
+  return v;
+}
+
+// One column of a record: its serial type's value as an integer or bytes.
+struct Column {
+  enum Kind { kNull, kInt, kText, kBlob, kOther } kind = kOther;
+  std::int64_t number = 0;
+  std::string bytes;
+};
+
+// The cells of the leaf pages of a table, read straight off the pages, for
+// rows whose way down from the table's root was lost (a damaged interior
+// page, a cut). Pages the file's free list names are left out: they hold
+// rows deleted long ago.
+void CarveLeaves(const std::string& bytes, std::size_t page_size, Salvage& out) {
+  const std::size_t pages = bytes.size() / page_size;
+  std::vector<bool> free_page(pages + 1, false);
+  if (PageSizeOf(bytes) == page_size) {
+    std::uint32_t trunk = Big32(bytes, 32);
+    for (int guard = 0; trunk != 0 && trunk <= pages && guard < 100000; ++guard) {
+      free_page[trunk] = true;
+      const std::size_t at = (trunk - 1) * page_size;
+      const std::uint32_t leaves =
+          std::min<std::uint32_t>(Big32(bytes, at + 4), std::uint32_t(page_size / 4 - 2));
+      for (std::uint32_t i = 0; i < leaves; ++i)
+        if (const std::uint32_t leaf = Big32(bytes, at + 8 + 4 * i); leaf <= pages)
+          free_page[leaf] = true;
+      trunk = Big32(bytes, at);
+    }
+  }
+  std::set<std::int64_t> keys;
+  for (const auto& k : out.keys)
+    keys.insert(k.id);
+  std::set<std::pair<std::int64_t, std::string>> values;
+  for (const auto& v : out.values)
+    values.insert({v.key, v.name});
+  const std::size_t max_local = page_size - 35;
+  for (std::size_t page = 2; page <= pages; ++page) {
+    if (free_page[page]) continue;
+    const std::size_t base = (page - 1) * page_size, end = base + page_size;
+    if (std::uint8_t(bytes[base]) != 0x0D) continue;  // a table's leaf
+    const std::size_t cells =
+        std::size_t(std::uint8_t(bytes[base + 3])) << 8 | std::uint8_t(bytes[base + 4]);
+    if (8 + 2 * cells > page_size) continue;
+    for (std::size_t c = 0; c < cells; ++c) {
+      std::size_t at = base + (std::size_t(std::uint8_t(bytes[base + 8 + 2 * c])) << 8 |
+                               std::uint8_t(bytes[base + 9 + 2 * c]));
+      const auto size = Varint(bytes, at, end);
+      const auto rowid = Varint(bytes, at, end);
+      if (!size || !rowid || *size > max_local || at + *size > end) continue;  // spills over
+      const std::size_t record_end = at + std::size_t(*size);
+      std::size_t head = at;
+      const auto head_size = Varint(bytes, head, record_end);
+      if (!head_size || *head_size > *size) continue;
+      std::size_t body = at + std::size_t(*head_size);
+      std::vector<Column> cols;
+      while (head < at + *head_size && cols.size() < 5) {
+        const auto type = Varint(bytes, head, record_end);
+        if (!type) break;
+        Column col;
+        std::size_t length = 0;
+        if (*type == 0) {
+          col.kind = Column::kNull;
+        } else if (*type <= 6 || *type == 8 || *type == 9) {
+          static const std::size_t kWidth[] = {0, 1, 2, 3, 4, 6, 8};
+          length = *type <= 6 ? kWidth[*type] : 0;
+          if (body + length > record_end) break;
+          std::int64_t v = length ? std::int8_t(bytes[body]) : (*type == 9);
+          for (std::size_t i = 1; i < length; ++i)
+            v = v * 256 + std::uint8_t(bytes[body + i]);
+          col.kind = Column::kInt;
+          col.number = v;
+        } else if (*type >= 12) {
+          length = std::size_t((*type - 12) / 2);
+          if (body + length > record_end) break;
+          col.kind = *type % 2 ? Column::kText : Column::kBlob;
+          col.bytes = bytes.substr(body, length);
+        } else {
+          length = *type == 7 ? 8 : 0;
+        }
+        body += length;
+        cols.push_back(std::move(col));
+      }
+      // A key: (id as the rowid, parent, name); a value: (key, name, type, data).
+      if (cols.size() == 3 && cols[0].kind == Column::kNull && cols[1].kind == Column::kInt &&
+          cols[2].kind == Column::kText) {
+        const std::string& name = cols[2].bytes;
+        if (std::int64_t(*rowid) <= 1 || name.empty() || name.size() > kMaxNameBytes ||
+            name.find('\\') != std::string::npos || name.find('\0') != std::string::npos ||
+            !keys.insert(std::int64_t(*rowid)).second)
+          continue;
+        out.keys.push_back({std::int64_t(*rowid), cols[1].number, name});
+      } else if (cols.size() == 4 && cols[0].kind == Column::kInt &&
+                 cols[1].kind == Column::kText && cols[2].kind == Column::kInt &&
+                 (cols[3].kind == Column::kBlob || cols[3].kind == Column::kText)) {
+        if (cols[1].bytes.size() > kMaxNameBytes || cols[2].number < 0 || cols[2].number > 11 ||
+            cols[3].bytes.size() > kMaxDataBytes ||
+            !values.insert({cols[0].number, cols[1].bytes}).second)
+          continue;
+        out.values.push_back(
+            {cols[0].number, cols[1].bytes, std::int32_t(cols[2].number), cols[3].bytes});
+      }
+    }
+  }
+  std::sort(out.keys.begin(), out.keys.end(),
+            [](const SalvagedKey& a, const SalvagedKey& b) { return a.id < b.id; });
+}
+
+}  // namespace
+
+Salvage SalvageFile(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
+      bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  if (bytes.size() > kMaxFileBytes) return {};
+  // A header that cannot be read gives no page size: the store's own.
+  const std::size_t page_size = PageSizeOf(bytes) ? PageSizeOf(bytes) : 4096;
+  bytes.resize(bytes.size() / page_size * page_size);
+  bool foreign = false;
+  Salvage out = ReadRows(path, bytes, page_size, &foreign);
+  if (foreign) return {};
+  CarveLeaves(bytes, page_size, out);
+  return out;
 }
 
 }  // namespace store

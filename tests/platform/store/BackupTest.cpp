@@ -3,6 +3,7 @@
 // whole backup, and over it every row the damaged file still gives, for
 // every page of the file overwritten in turn and the file cut at every page.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,63 @@ TEST(StoreBackup, WithoutABackupPageOneAndACutLoseOnlyTheirOwnRows) {
     else
       EXPECT_EQ(whole, kDiscs);
   }
+}
+
+// The page at the top of the values (an interior page: the way down to
+// every leaf) lost, and no backup: the leaves are read off the pages.
+TEST(StoreBackup, WithoutABackupTheValuesRootLostLosesNoRow) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  FillCatalogue(*Store::Open(path), kDiscs);
+  int root = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'reg_values'", -1, &q,
+                       nullptr);
+    if (sqlite3_step(q) == SQLITE_ROW) root = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+  }
+  ASSERT_GT(root, 1);
+  std::string bytes = ReadFile(path);
+  ASSERT_EQ(std::uint8_t(bytes[std::size_t(root - 1) * kPage]), 0x05) << "not an interior page";
+  std::fill(bytes.begin() + long(std::size_t(root - 1) * kPage),
+            bytes.begin() + long(std::size_t(root) * kPage), '\x5a');
+  WriteFile(path, bytes);
+  auto store = OpenAndCheck(path);
+  ASSERT_TRUE(store->TakeRecovery());
+  EXPECT_EQ(WholeDiscs(store, kDiscs), kDiscs);
+  EXPECT_EQ(TRegIniFile(store, "Quorvane\\CD Player").ReadString("", "Repeat", ""), "1");
+}
+
+// Rows deleted long ago stay on the pages the free list holds: they are not
+// read back as if they were the store's.
+TEST(StoreBackup, DeletedDiscsOnFreePagesDoNotComeBack) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  {
+    auto store = Store::Open(path);
+    FillCatalogue(*store, kDiscs);
+    TRegIniFile player(store, "Quorvane\\CD Player");
+    store->Batch([&] {
+      for (int i = 0; i < 40; ++i)
+        player.DeleteKey(CatalogueDisc(i));
+    });
+  }
+  std::string bytes = ReadFile(path);
+  std::fill(bytes.begin(), bytes.begin() + long(kPage), '\x5a');  // page 1: the table list
+  WriteFile(path, bytes);
+  auto store = OpenAndCheck(path);
+  ASSERT_TRUE(store->TakeRecovery());
+  TRegIniFile player(store, "Quorvane\\CD Player");
+  for (int i = 0; i < 40; ++i)
+    EXPECT_FALSE(player.KeyExists(CatalogueDisc(i))) << "deleted disc " << i << " came back";
+  int whole = 0;
+  for (int i = 40; i < kDiscs; ++i)
+    whole += player.ReadString(CatalogueDisc(i), "Title", "") == CatalogueText("Title", i);
+  EXPECT_EQ(whole, kDiscs - 40);
 }
 
 // Every page in turn, with a backup of yesterday's 50 discs: each of them
