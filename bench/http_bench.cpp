@@ -6,11 +6,6 @@
 // it was). Figures: the peak resident memory over the player's own before
 // the request, the bytes the client took off the wire, and how long after
 // the cap the server saw the connection close.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +14,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "RawHttpServer.h"
 #include "app/desktop/HttpFetcher.h"
 
 namespace {
@@ -43,75 +38,38 @@ long StatusKiB(const char* field) {
   return -1;
 }
 
-// Streams a body until the client goes; counts what reached the wire.
+// Streams a body until the client goes (an endless one: 2 GB, within the
+// bench's patience); RawServer counts what reached the wire and notes the
+// close.
 class Server {
  public:
-  explicit Server(bool endless) : endless_(endless) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(listen_, 8);
-    thread_ = std::thread([this] { Loop(); });
+  explicit Server(bool endless)
+      : raw_(
+            [endless](RawServer& s, int fd, const std::string&) {
+              s.Write(fd, endless ? "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                  : "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n");
+              const std::string piece(64 << 10, 'x');
+              char size_line[16];
+              std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+              const std::string chunk = endless ? std::string(size_line) + piece + "\r\n" : piece;
+              const std::size_t total = endless ? std::size_t(2) << 30 : std::size_t(100) << 20;
+              for (std::size_t body = 0; body < total; body += piece.size())
+                if (!s.Write(fd, chunk)) return;
+            },
+            0) {}
+  std::string Url() const { return raw_.Base() + "/answer"; }
+  std::size_t Sent() const { return raw_.sent; }
+  bool Closed() const { return raw_.closed_by_client; }
+  std::int64_t ClosedAtUs() {
+    std::lock_guard g(raw_.lock);
+    return raw_.closed_at ? std::chrono::duration_cast<std::chrono::microseconds>(
+                                raw_.closed_at->time_since_epoch())
+                                .count()
+                          : 0;
   }
-  ~Server() {
-    stop_ = true;
-    thread_.join();
-    ::close(listen_);
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/answer"; }
-  std::atomic<std::size_t> sent{0};
-  std::atomic<int> requests{0};
-  std::atomic<bool> closed{false};
-  std::atomic<std::int64_t> closed_at_us{0};
 
  private:
-  void Loop() {
-    while (!stop_) {
-      pollfd p{listen_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      ++requests;
-      char buf[4096];
-      ::recv(fd, buf, sizeof buf, 0);
-      const std::string head = endless_ ? "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                        : "HTTP/1.1 200 OK\r\nContent-Length: 104857600\r\n\r\n";
-      ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-      const std::string piece(64 << 10, 'x');
-      char size_line[16];
-      std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
-      const std::string chunk = endless_ ? std::string(size_line) + piece + "\r\n" : piece;
-      std::size_t body = 0;
-      // "Endless" within the bench's patience: 2 GB, which the old fetcher
-      // would take in full.
-      while (!stop_ && body < (endless_ ? (std::size_t(2) << 30) : (100u << 20))) {
-        pollfd q{fd, POLLOUT, 0};
-        if (::poll(&q, 1, 50) <= 0) continue;
-        const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (n <= 0) {
-          closed_at_us =
-              std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
-                  .count();
-          closed = true;
-          break;
-        }
-        sent += std::size_t(n);
-        body += std::size_t(n);
-      }
-      ::close(fd);
-    }
-  }
-  bool endless_;
-  int listen_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  RawServer raw_;
 };
 
 // The player's QtNetwork fetcher before this change, reply for reply.
@@ -198,7 +156,7 @@ Row Measure(bool endless, bool curl) {
       done = true;
     });
     Pump([&] { return done; }, kGiveUpSeconds);
-    Pump([&] { return server.closed.load(); }, kGiveUpSeconds);
+    Pump([&] { return server.Closed(); }, kGiveUpSeconds);
     row.client_bytes = fetcher.BodyBytesRead();
   } else {
     QtPeer peer;
@@ -207,13 +165,13 @@ Row Measure(bool endless, bool curl) {
       done = true;
     });
     Pump([&] { return done; }, kGiveUpSeconds);
-    Pump([&] { return server.closed.load(); }, kGiveUpSeconds);
+    Pump([&] { return server.Closed(); }, kGiveUpSeconds);
     row.client_bytes = peer.taken;
   }
   row.hwm = StatusKiB("VmHWM:");
-  row.server_bytes = server.sent;
-  row.closed = server.closed && capped_at != 0;
-  if (row.closed) row.closed_after_cap_s = double(server.closed_at_us - capped_at) / 1e6;
+  row.server_bytes = server.Sent();
+  row.closed = server.Closed() && capped_at != 0;
+  if (row.closed) row.closed_after_cap_s = double(server.ClosedAtUs() - capped_at) / 1e6;
   return row;
 }
 

@@ -6,11 +6,6 @@
 // local connection and read as the player reads it, on the fetcher's
 // thread, while the main loop ticks every 5 ms as the panel's timers do:
 // the longest gap between two ticks is the panel's longest stall.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "RawHttpServer.h"
 #include "app/desktop/HttpFetcher.h"
 #include "catalogue/online/MusicBrainz.h"
 
@@ -70,48 +66,17 @@ double CallbackParseMs(const std::string& body) {
 // Serves one fixed body to every request.
 class Server {
  public:
-  explicit Server(std::string body) : body_(std::move(body)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(listen_, 8);
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        pollfd p{listen_, POLLIN, 0};
-        if (::poll(&p, 1, 50) <= 0) continue;
-        const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        char buf[4096];
-        ::recv(fd, buf, sizeof buf, 0);
-        const std::string all =
-            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body_.size()) + "\r\n\r\n" +
-            body_;
-        for (std::size_t at = 0; at < all.size();) {
-          const ssize_t n = ::send(fd, all.data() + at, all.size() - at, MSG_NOSIGNAL);
-          if (n <= 0) break;
-          at += std::size_t(n);
-        }
-        ::close(fd);
-      }
-    });
-  }
-  ~Server() {
-    stop_ = true;
-    thread_.join();
-    ::close(listen_);
-  }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/ws/2/discid"; }
+  explicit Server(std::string body)
+      : raw_(
+            [body = std::move(body)](RawServer& s, int fd, const std::string&) {
+              s.Write(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\n\r\n" + body);
+            },
+            0) {}
+  std::string Url() const { return raw_.Base() + "/ws/2/discid"; }
 
  private:
-  std::string body_;
-  int listen_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  RawServer raw_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "PageDamage.h"
 #include "platform/store/Registry.h"
 #include "platform/store/Store.h"
 
@@ -118,13 +119,7 @@ int main() {
         const fs::path round = dir / ("round-" + std::to_string(rounds));
         fs::create_directory(round);
         const std::string path = (round / "registry.sqlite3").string();
-        std::string bytes = original;
-        if (cut)
-          bytes.resize(page * kPage);
-        else
-          std::fill(bytes.begin() + long(page * kPage), bytes.begin() + long((page + 1) * kPage),
-                    '\x5a');
-        Write(path, bytes);
+        Write(path, store::testing::DamagedPage(original, page, cut, kPage));
         if (with_backup) Write(path + ".backup-1", backup);
         Back back;
         {

@@ -21,6 +21,7 @@
 
 #include "LocalHttpServer.h"
 #include "QtTestApp.h"
+#include "RawHttpServer.h"
 #include "app/desktop/HttpFetcher.h"
 
 namespace {
@@ -28,109 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Outcome = online::Response::Outcome;
 constexpr std::size_t kCap = 4 << 20;
-
-// A server on its own thread with raw sockets, so that it can do what no
-// proper server does. Each connection is served by `serve`, which gets the
-// request's text and writes what it likes; the server counts requests and
-// the bytes it got onto the wire, and notes when the client closed.
-class RawServer {
- public:
-  using Serve = std::function<void(RawServer& server, int fd, const std::string& request)>;
-  explicit RawServer(Serve serve) : serve_(std::move(serve)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    ::listen(listen_, 16);
-    thread_ = std::thread([this] { Loop(); });
-  }
-  ~RawServer() {
-    stop_ = true;
-    thread_.join();
-    ::close(listen_);
-  }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-  // Writes all of `data` unless the client has gone; false then.
-  bool Write(int fd, std::string_view data) {
-    while (!data.empty()) {
-      if (stop_) return false;
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 100) <= 0) continue;
-      const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) {
-        NoteClosed();
-        return false;
-      }
-      sent += std::size_t(n);
-      data.remove_prefix(std::size_t(n));
-    }
-    return true;
-  }
-  // Holds the connection until the client closes it (or the test ends).
-  void WaitForClose(int fd) {
-    char scrap[4096];
-    while (!stop_) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      if (::recv(fd, scrap, sizeof scrap, 0) <= 0) {
-        NoteClosed();
-        return;
-      }
-    }
-  }
-
-  std::atomic<int> requests{0};
-  std::atomic<std::size_t> sent{0};
-  std::atomic<bool> closed_by_client{false};
-  std::mutex lock;
-  std::vector<std::string> targets;
-  std::optional<Clock::time_point> closed_at;
-
- private:
-  void NoteClosed() {
-    std::lock_guard g(lock);
-    closed_by_client = true;
-    if (!closed_at) closed_at = Clock::now();
-  }
-  void Loop() {
-    while (!stop_) {
-      pollfd p{listen_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      // Small buffers, so what the fetcher reads is near what was sent.
-      const int small = 16 << 10;
-      ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-      std::string request;
-      char buf[4096];
-      while (!stop_ && request.find("\r\n\r\n") == std::string::npos) {
-        pollfd q{fd, POLLIN, 0};
-        if (::poll(&q, 1, 50) <= 0) continue;
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        request.append(buf, std::size_t(n));
-      }
-      if (request.rfind("GET ", 0) == 0) {
-        ++requests;
-        std::lock_guard g(lock);
-        targets.push_back(request.substr(4, request.find(' ', 4) - 4));
-      }
-      serve_(*this, fd, request);
-      ::close(fd);
-    }
-  }
-
-  Serve serve_;
-  int listen_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 // A clock of the test's own for the spacing: a wait moves it on at once
 // and is written down.
@@ -331,27 +229,37 @@ TEST(HttpFetcher, ABrokenAnswerFailsWithoutBeingAskedAgain) {
   }
 }
 
+// One fetch from `path` on `server`, redirects followed to plain http too
+// (the local server has no TLS), on the test's clock; the waits it asked for.
+online::Response FetchFollowing(RawServer& server, const std::string& path,
+                                std::vector<std::chrono::milliseconds>* waits) {
+  TestPace pace;
+  auto options = pace.Options();
+  options.redirect_schemes = "http,https";
+  THttpFetcher fetcher(options);
+  Got got;
+  auto fetch = fetcher.Get(Ask(server.Base() + path), got.Done());
+  EXPECT_TRUE(got.Wait());
+  *waits = pace.waits;
+  return got.response.value_or(online::Response{});
+}
+
 // Redirects: at most three followed, only where the schemes allow, and each
 // request to a host a second after the last, on the fetcher's clock.
 TEST(HttpFetcher, RedirectsAreFewSpacedAndOnlyWhereAllowed) {
   QtTestApp();
+  std::vector<std::chrono::milliseconds> waits;
   {
     SCOPED_TRACE("a loop to itself");
     RawServer server([](RawServer& s, int fd, const std::string&) {
       s.Write(fd, "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
     });
-    TestPace pace;
-    auto options = pace.Options();
-    options.redirect_schemes = "http,https";
-    THttpFetcher fetcher(options);
-    Got got;
-    auto fetch = fetcher.Get(Ask(server.Base() + "/start"), got.Done());
-    ASSERT_TRUE(got.Wait());
-    EXPECT_EQ(got.response->outcome, Outcome::kFailed);
-    EXPECT_EQ(got.response->error, "more than 3 redirects");
+    const auto response = FetchFollowing(server, "/start", &waits);
+    EXPECT_EQ(response.outcome, Outcome::kFailed);
+    EXPECT_EQ(response.error, "more than 3 redirects");
     EXPECT_EQ(server.requests, 4);
     const std::vector<std::chrono::milliseconds> second_apart(3, std::chrono::milliseconds(1000));
-    EXPECT_EQ(pace.waits, second_apart);
+    EXPECT_EQ(waits, second_apart);
   }
   {
     SCOPED_TRACE("two redirects, then the answer");
@@ -363,17 +271,11 @@ TEST(HttpFetcher, RedirectsAreFewSpacedAndOnlyWhereAllowed) {
       else
         s.Write(fd, "HTTP/1.1 301 Moved\r\nLocation: /second\r\nContent-Length: 0\r\n\r\n");
     });
-    TestPace pace;
-    auto options = pace.Options();
-    options.redirect_schemes = "http,https";
-    THttpFetcher fetcher(options);
-    Got got;
-    auto fetch = fetcher.Get(Ask(server.Base() + "/first"), got.Done());
-    ASSERT_TRUE(got.Wait());
-    ASSERT_EQ(got.response->outcome, Outcome::kAnswered) << got.response->error;
-    EXPECT_EQ(got.response->body, "names");
+    const auto response = FetchFollowing(server, "/first", &waits);
+    ASSERT_EQ(response.outcome, Outcome::kAnswered) << response.error;
+    EXPECT_EQ(response.body, "names");
     EXPECT_EQ(server.targets, (std::vector<std::string>{"/first", "/second", "/third"}));
-    EXPECT_EQ(pace.waits.size(), 2u);
+    EXPECT_EQ(waits.size(), 2u);
   }
   {
     SCOPED_TRACE("to plain http, which the program never follows");

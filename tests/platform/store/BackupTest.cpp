@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Child.h"
+#include "PageDamage.h"
 #include "platform/store/Registry.h"
 
 namespace store {
@@ -203,13 +204,7 @@ TEST(StoreBackup, EveryPageOverwrittenOrCutWithABackupLosesNoDisc) {
       SCOPED_TRACE((cut ? "cut at page " : "page overwritten: ") + std::to_string(page + 1));
       TempDir round;
       const std::string path = round.File("registry.sqlite3");
-      std::string bytes = original;
-      if (cut)
-        bytes.resize(page * kPage);
-      else
-        std::fill(bytes.begin() + long(page * kPage), bytes.begin() + long((page + 1) * kPage),
-                  '\x5a');
-      WriteFile(path, bytes);
+      WriteFile(path, testing::DamagedPage(original, page, cut, kPage));
       WriteFile(path + ".backup-1", backup);
       auto store = OpenAndCheck(path);
       EXPECT_EQ(WholeDiscs(store, kDiscs), kDiscs);
