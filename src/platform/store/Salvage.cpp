@@ -432,11 +432,12 @@ void CarveLeaves(const std::string& bytes, std::size_t page_size, Salvage& out) 
           static const std::size_t kWidth[] = {0, 1, 2, 3, 4, 6, 8};
           length = *type <= 6 ? kWidth[*type] : 0;
           if (body + length > record_end) break;
-          std::int64_t v = length ? std::int8_t(bytes[body]) : (*type == 9);
-          for (std::size_t i = 1; i < length; ++i)
-            v = v * 256 + std::uint8_t(bytes[body + i]);
+          // Big-endian two's complement, sign from the first byte.
+          std::uint64_t v = length && std::int8_t(bytes[body]) < 0 ? ~std::uint64_t(0) : 0;
+          for (std::size_t i = 0; i < length; ++i)
+            v = (v << 8) | std::uint8_t(bytes[body + i]);
           col.kind = Column::kInt;
-          col.number = v;
+          col.number = length ? std::int64_t(v) : (*type == 9);
         } else if (*type >= 12) {
           length = std::size_t((*type - 12) / 2);
           if (body + length > record_end) break;
