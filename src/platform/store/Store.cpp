@@ -474,6 +474,18 @@ bool Store::WriteBackup() {
   return made;
 }
 
+KeyId Store::PlaceKey(KeyId id, KeyId parent, std::string_view name) {
+  // Under its old id where that is free and the name not taken, so that the
+  // program's handles to it stay good when the rebuild happens while it
+  // runs; else the key of that name, found or made.
+  if (!KeyExists(id) && !Child(parent, name)) {
+    Statement add(*this, "INSERT INTO reg_keys(id, parent, name) VALUES(?1, ?2, ?3)");
+    add.Bind(1, id).Bind(2, parent).BindText(3, name).Step();
+    return id;
+  }
+  return CreateKey(parent, name);
+}
+
 void Store::CopyBack(Recovery& recovery) {
   const Salvage found = SalvageFile(recovery.moved_to);
   // Old ids to the keys made for them; a key whose parent was lost has
@@ -493,7 +505,7 @@ void Store::CopyBack(Recovery& recovery) {
         if (placed.contains(key.id)) {
           ++keys;
         } else if (parent != placed.end()) {
-          placed[key.id] = CreateKey(parent->second, key.name);
+          placed[key.id] = PlaceKey(key.id, parent->second, key.name);
           ++keys;
         }
       }

@@ -190,6 +190,7 @@ class Store {
   std::string RestoreBackup();
   // Fills the fresh store with what can still be read from the damaged file.
   void CopyBack(Recovery& recovery);
+  KeyId PlaceKey(KeyId id, KeyId parent, std::string_view name);
   static int OnBusy(void* self, int count);
   void Exec(const char* sql);
   std::optional<KeyId> Child(KeyId parent, std::string_view name);

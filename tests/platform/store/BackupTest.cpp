@@ -157,6 +157,32 @@ TEST(StoreBackup, WithoutABackupTheValuesRootLostLosesNoRow) {
   EXPECT_EQ(TRegIniFile(store, "Quorvane\\CD Player").ReadString("", "Repeat", ""), "1");
 }
 
+// Damage found by the check after the start, while the program holds its
+// handles: the keys come back under their ids, so the handles still serve.
+TEST(StoreBackup, HandlesFromBeforeARebuildWhileRunningStillWork) {
+  TempDir dir;
+  const std::string path = dir.File("registry.sqlite3");
+  {
+    auto made = Store::Open(path);
+    // Ids with a gap, as a store that lived has: a rebuild that numbered
+    // the keys afresh would put the handles on other keys.
+    made->CreateKey(Store::kRoot, "Gone");
+    made->DeleteKey(Store::kRoot, "Gone");
+    FillCatalogue(*made, kDiscs);
+  }
+  testing::DamageLeaf(path, "reg_values");
+  auto store = Store::Open(path);
+  TRegIniFile player(store, "Quorvane\\CD Player");
+  ASSERT_FALSE(store->TakeRecovery()) << "the open was to see nothing";
+  ASSERT_FALSE(store->CheckIntegrity());
+  ASSERT_TRUE(store->TakeRecovery());
+  player.WriteString("", "Repeat", "0");
+  player.WriteString(CatalogueDisc(kDiscs - 1), "Artist", "written after");
+  TRegIniFile fresh(Store::Open(path), "Quorvane\\CD Player");
+  EXPECT_EQ(fresh.ReadString("", "Repeat", ""), "0");
+  EXPECT_EQ(fresh.ReadString(CatalogueDisc(kDiscs - 1), "Artist", ""), "written after");
+}
+
 // Rows deleted long ago stay on the pages the free list holds: they are not
 // read back as if they were the store's.
 TEST(StoreBackup, DeletedDiscsOnFreePagesDoNotComeBack) {
