@@ -21,7 +21,7 @@ do_build=1
 do_run=1
 fresh=0
 targets=()
-all=(regfile instance_request title_strip toc cue_image online_answer)
+all=(regfile instance_request title_strip toc cue_image online_answer store_salvage)
 
 while [ $# -gt 0 ]; do
   case $1 in
