@@ -162,7 +162,14 @@ void ReadTable(sqlite3* db, const char* scan, const char* probe, std::int64_t la
     const std::int64_t resumed_at = next;
     int rc;
     while ((rc = rows.Step()) == SQLITE_ROW) {
-      next = sqlite3_column_int64(rows.get(), 0) + 1;
+      // A damaged tree can lead the scan back to rows it gave already, for
+      // ever: rowids that do not rise end the scan as a damaged page does.
+      const std::int64_t rowid = sqlite3_column_int64(rows.get(), 0);
+      if (rowid < next) {
+        rc = SQLITE_CORRUPT;
+        break;
+      }
+      next = rowid + 1;
       take(rows.get());
     }
     if (rc == SQLITE_DONE) return;
@@ -216,6 +223,7 @@ Found SalvageFrom(sqlite3* damaged) {
   if (!LayoutIsOurs(damaged)) return {std::nullopt, true};
 
   std::set<std::int64_t> ids;
+  std::set<std::pair<std::int64_t, std::string>> seen_values;
   auto take_key = [&](sqlite3_stmt* s) {
     const auto id = Integer(s, 0);
     const auto parent = Integer(s, 1);
@@ -258,6 +266,7 @@ Found SalvageFrom(sqlite3* damaged) {
               const auto* p = static_cast<const char*>(sqlite3_column_blob(s, 4));
               const auto n = std::size_t(sqlite3_column_bytes(s, 4));
               if (n > kMaxDataBytes) return;
+              if (!seen_values.insert({*key, *name}).second) return;  // (key, name) is unique
               out.values.push_back(
                   {*key, std::move(*name), std::int32_t(*type), p ? std::string(p, n) : ""});
             });

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "Child.h"
 #include "PageDamage.h"
 #include "platform/store/Registry.h"
+#include "platform/store/Salvage.h"
 
 namespace store {
 namespace {
@@ -209,6 +212,17 @@ TEST(StoreBackup, DeletedDiscsOnFreePagesDoNotComeBack) {
   for (int i = 40; i < kDiscs; ++i)
     whole += player.ReadString(CatalogueDisc(i), "Title", "") == CatalogueText("Title", i);
   EXPECT_EQ(whole, kDiscs - 40);
+}
+
+// A damaged tree that leads a scan back to rows it gave already (found by
+// the fuzzer: a 24 KB file gave 10.9 million rows and 1.7 GB): each row
+// once, and the read ends.
+TEST(StoreBackup, ATreeThatLoopsGivesEachRowOnce) {
+  const Salvage found = SalvageFile(QV_STORE_FIXTURES "/looping-tree.sqlite3");
+  std::set<std::pair<std::int64_t, std::string>> values;
+  for (const SalvagedValue& v : found.values)
+    EXPECT_TRUE(values.insert({v.key, v.name}).second) << v.key << " " << v.name;
+  EXPECT_LT(found.values.size(), 24576u / 8) << "more rows than a 24 KB file can hold";
 }
 
 // Every page in turn, with a backup of yesterday's 50 discs: each of them
