@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Child.h"
 #include "FakeDesktop.h"
 #include "app/Settings.h"
 #include "platform/store/Registry.h"
@@ -107,6 +108,50 @@ TEST_F(Settings, ALostLookupSwitchComesBackOffAndTheBoxCountsWhatCameBack) {
       EXPECT_NE(text.find("nothing could be read back"), std::string::npos) << text;
     }
   }
+}
+
+// The whole-file check is not made at the open: a damaged page of values
+// is found once the event queue is empty, and told then.
+TEST_F(Settings, TheWholeFileCheckWaitsForTheIdleLoop) {
+  const std::string path = (dir / "registry.sqlite3").string();
+  store::testing::FillCatalogue(*store::Store::Open(path), 30);
+  store::testing::DamageLeaf(path, "reg_values");
+  auto settings = OpenSettings(path);
+  ASSERT_NE(settings, nullptr);
+  CheckSettingsWhenIdle(settings);
+  EXPECT_TRUE(desktop.boxes.empty()) << "checked before the start was over";
+  ProcessMessages();
+  ASSERT_EQ(desktop.boxes.size(), 1u);
+  EXPECT_NE(desktop.boxes[0].text.find("The settings file was damaged."), std::string::npos);
+  EXPECT_NE(desktop.boxes[0].text.find(" discs came back, "), std::string::npos)
+      << desktop.boxes[0].text;
+}
+
+// Backups: an hour after a change, not while nothing changed, and at a clean
+// close whatever happened; on the virtual clock.
+TEST_F(Settings, BackupsComeHourlyAfterAChangeAndAtACleanClose) {
+  const std::string path = (dir / "registry.sqlite3").string();
+  auto settings = OpenSettings(path);
+  ASSERT_NE(settings, nullptr);
+  const std::string newest = settings->BackupPath(1);
+  TSettingsBackups backups(scheduler, settings);
+  Advance(int(TSettingsBackups::kEvery.count()));
+  EXPECT_FALSE(std::filesystem::exists(newest)) << "a backup of nothing new";
+  store::TRegIniFile player(settings, "Quorvane\\CD Player");
+  player.WriteString("", "Repeat", "1");
+  Advance(int(TSettingsBackups::kEvery.count()) - 1000);
+  EXPECT_FALSE(std::filesystem::exists(newest)) << "before the hour";
+  Advance(1000);
+  ASSERT_TRUE(std::filesystem::exists(newest));
+  EXPECT_EQ(store::TRegIniFile(store::Store::Open(newest), "Quorvane\\CD Player")
+                .ReadString("", "Repeat", ""),
+            "1");
+  player.WriteString("", "Repeat", "0");
+  backups.AtCleanClose();
+  EXPECT_EQ(store::TRegIniFile(store::Store::Open(newest), "Quorvane\\CD Player")
+                .ReadString("", "Repeat", ""),
+            "0");
+  EXPECT_TRUE(std::filesystem::exists(settings->BackupPath(2)));
 }
 
 }  // namespace
