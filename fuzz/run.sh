@@ -21,7 +21,7 @@ do_build=1
 do_run=1
 fresh=0
 targets=()
-all=(regfile instance_request title_strip toc cue_image online_answer coded_audio)
+all=(regfile instance_request title_strip toc cue_image online_answer coded_audio store_salvage)
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -65,6 +65,10 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s"
   quiet=()
   unwind=
+  # Inputs as long as the longest answer the lookups read, so that a small
+  # answer of very many objects is within reach.
+  length=()
+  [ "$t" = online_answer ] && length=(-max_len=4194304)
   if [ "$t" = cue_image ]; then
     # The image drive says one line per damaged image, which would flood the
     # log; closed, libFuzzer still keeps its own and the sanitizers' reports.
@@ -73,7 +77,7 @@ for t in "${targets[@]}"; do
     unwind=fast_unwind_on_malloc=0
   fi
   if ! ASAN_OPTIONS="${unwind}${ASAN_OPTIONS:+:$ASAN_OPTIONS}" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      "${quiet[@]}" -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$t-" \
+      "${length[@]}" "${quiet[@]}" -print_final_stats=1 -artifact_prefix="$build/fuzz-crashes/$t-" \
       "$corpus" "$here/corpus/$t"; then
     echo "fuzz_$t failed; the input is in $build/fuzz-crashes/" >&2
     status=1

@@ -208,9 +208,23 @@ instance::Ask AskOf(const TStartRequest& request, const std::string& token) {
 // How long a later start waits for the running player's answer.
 constexpr int kAnswerWaitMs = 2000;
 
+// Qt's own word on a runtime folder it does not like (wrong permissions, not
+// set): the instance guard judges that folder and says so in one line of
+// its own, so Qt's would only say it twice. Everything else goes through.
+QtMessageHandler qt_handler = nullptr;
+void WithoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext& context,
+                                  const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: ")) &&
+      (message.contains(QLatin1String("runtime directory")) ||
+       message.contains(QLatin1String("XDG_RUNTIME_DIR"))))
+    return;
+  if (qt_handler != nullptr) qt_handler(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  qt_handler = qInstallMessageHandler(WithoutRuntimeFolderWarnings);
   timing::TraceStartStep("main");
   // --help and --version, and a remote command to a running player, touch
   // neither the display nor the store.
@@ -375,6 +389,10 @@ int main(int argc, char** argv) {
   };
   form->AfterFirstFrame(open_sound);
   scheduler.SingleShot(timing::Millis(1000), timing::Millis(0), open_sound);
+  // The store's whole-file check waits for the first frame; its backups
+  // are made hourly and at a clean close.
+  CheckSettingsWhenIdle(settings);
+  TSettingsBackups backups(scheduler, settings);
 
   // Only now, under its final title, does the player answer later starts.
   // What they ask comes from outside: the guard takes only well-formed
@@ -416,6 +434,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(
         0, &qapp, [form, &app, &request] { app.Guard([&] { form->OpenDiscs(request->discs); }); });
   app.Run();
+  backups.AtCleanClose();
 
   // QUORVANE_REPORT names a file for an account of the run's playing, for
   // measurements from outside.

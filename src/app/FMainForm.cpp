@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/MainFormEvents.h"
+#include "app/Settings.h"
 #include "app/StartSetting.h"
 #include "audio/LevelMeter.h"
 #include "platform/cdaudio/Mci.h"
@@ -187,7 +188,7 @@ void TMainForm::FormCreate(TObject*) {
     try {
       FRegIni->WriteString("", "Default Drive", std::string(1, found));
     } catch (const std::exception& e) {
-      Application->ShowException(e);
+      ShowSettingsFailure(e);
     }
   } else {
     CDROM1->SetDrive(drive->empty() ? 'D' : (*drive)[0]);
@@ -209,7 +210,7 @@ void TMainForm::FormCreate(TObject*) {
       ReadDisc();
     } catch (const std::exception& e) {
       // The disc's names could not be stored: it plays under the defaults.
-      Application->ShowException(e);
+      ShowSettingsFailure(e);
     }
     FOrder->PlaceNewDisc();
     ReadTrack();
@@ -263,7 +264,7 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
     FRegIni->WriteBool("", "Repeat", RepeatButton1->Continue());
   } catch (const std::exception& e) {
     // The user asked to quit: say why the setting was lost, then quit.
-    Application->ShowException(e);
+    ShowSettingsFailure(e);
   }
   Application->Terminate();
 }
@@ -289,7 +290,15 @@ void TMainForm::ReadDisc() {
   // transaction, once it has shown them, so that no sync of the disk
   // delays the first frame.
   MyDiscMan1->OpenDiscHeld(CDROM1->SerialID(), FTrackCount, CDROM1->DiscNames());
-  if (MyDiscMan1->Holding()) AfterFirstFrame([this] { MyDiscMan1->WriteHeld(); });
+  if (MyDiscMan1->Holding())
+    AfterFirstFrame([this] {
+      try {
+        MyDiscMan1->WriteHeld();
+      } catch (const std::exception& e) {
+        // Refused (a lock says so once): the panel keeps showing them.
+        ShowSettingsFailure(e);
+      }
+    });
   // An image's serial beside its place in the recent discs, for the menu.
   if (const cdaudio::Drive* d = drives_ != nullptr ? drives_->Find(CDROM1->Drive()) : nullptr;
       d != nullptr && d->TakesImages())

@@ -177,7 +177,7 @@ void TMyDiscMan::Write(const std::string& failure, const std::function<void()>& 
   } catch (const store::Error& e) {
     // The transaction itself could not begin or end: said in the registry
     // layer's words, as a failed write is.
-    throw store::ERegistryException(failure, e.what());
+    throw store::ERegistryException(failure, e.what(), e.Locked());
   }
 }
 

@@ -42,7 +42,9 @@ one_line() {
   env -u DISPLAY XDG_CONFIG_HOME="$untouched" XDG_RUNTIME_DIR="$E2E_TMP/norun" \
     "$PLAYER" "$@" >/dev/null 2>"$E2E_TMP/err" || code=$?
   [ "$code" = "$want" ] || fail "$what: exit $code"
-  [ "$(grep -vc 'using /tmp/' "$E2E_TMP/err")" = 1 ] || fail "$what: $(cat "$E2E_TMP/err")"
+  # Besides the line on the unusable runtime folder, which names the
+  # instance guard's fallback folder instead.
+  [ "$(grep -vc '; using .* instead$' "$E2E_TMP/err")" = 1 ] || fail "$what: $(cat "$E2E_TMP/err")"
 }
 one_line 1 "an unknown option" --bogus
 one_line 1 "two commands" --next --stop

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The name lookups through the real main window, the real QtNetwork
-// requests and a local HTTP server standing in for MusicBrainz and gnudb;
+// The name lookups through the real main window, the real HTTP fetcher's
+// requests (libcurl) and a local HTTP server standing in for MusicBrainz and gnudb;
 // everything that waits is on the virtual clock.
 #include <algorithm>
 #include <chrono>
@@ -53,7 +53,14 @@ class CountingFetcher final : public online::Fetcher {
   }
   // The system's word that the network is back: the test says it.
   void WatchNetwork(std::function<void()> back) override { network_back = std::move(back); }
-  THttpFetcher real;
+  // The lookup spaces its requests on the virtual clock; the fetcher's own
+  // spacing, on the real one, is tested with the fetcher.
+  static THttpFetcher::Options Unspaced() {
+    THttpFetcher::Options options;
+    options.spacing = std::chrono::milliseconds(0);
+    return options;
+  }
+  THttpFetcher real{Unspaced()};
   int in_flight = 0;
   std::function<void()> network_back;
 };

@@ -48,6 +48,7 @@ class StoreFaults : public MainFormTest {
       store = OpenSettings(path);
       if (!store) return "no store; boxes " + Boxes();
       Start();
+      CheckSettings(*store);  // as the program does once the start is over
       seen += "title: " + form->PaintBox1->TitleText() + "\n";
       seen += std::string("repeat: ") + (form->RepeatButton1->Continue() ? "on" : "off") + "\n";
       seen += std::string("playing: ") +
@@ -108,7 +109,7 @@ TEST_P(StoreFaultsAtStart, TheUserIsToldInWordsThePanelPlaysAndNothingStoredIsLo
 const char kLockedBox[] =
     "box: The settings file {path}\ris locked by another program, which did not let go of it "
     "within 3 seconds.\rThe player starts with its default settings; what cannot be saved while "
-    "the lock lasts is reported.\n";
+    "the lock lasts is named on standard error.\n";
 
 // Permissions do not hold back root: the child turns into another user.
 void ReadOnly(const std::string& path, std::unique_ptr<st::LockHolder>&) {
@@ -152,11 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
                 lock = std::make_unique<st::LockHolder>(path);
                 ASSERT_TRUE(lock->Holding());
               },
-              "title: No Name\nrepeat: off\nplaying: yes\n" + std::string(kLockedBox) +
-                  "box: Failed to set data for 'Default Drive'\n"
-                  "box: Failed to create key " +
-                  "{serial}\nbox: Failed to set data for 'Repeat'\n",
-              "1"},
+              // One box for the lock: what it keeps from being saved goes
+              // to stderr.
+              "title: No Name\nrepeat: off\nplaying: yes\n" + std::string(kLockedBox), "1"},
         Fault{"ReadOnly", ReadOnly, kNamesAndRepeat + kCannotWrite, "1"},
         Fault{"FullDisk", FullDisk, kNamesAndRepeat + kCannotWrite, "1"}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
@@ -216,15 +215,30 @@ TEST_F(StoreFaults, OneDamagedPageGivesBackTheDiscsOutsideItAndSaysWhereTheFileL
   ASSERT_NE(at, std::string::npos) << seen;
   const auto start = at + std::string("It was moved to ").size();
   const std::string moved = seen.substr(start, seen.find('\r', start) - start);
-  EXPECT_EQ(st::ReadFile(moved), damaged);  // the damaged file as it was
-  const auto came = seen.find(" discs came back.");
+  // The damaged file, kept (with what the start wrote into it before the
+  // check after the start found the damage).
+  EXPECT_GE(st::ReadFile(moved).size(), damaged.size());
+  const auto came = seen.find(" discs came back, ");
   ASSERT_NE(came, std::string::npos) << seen;
   const int back = std::stoi(seen.substr(seen.rfind('\r', came) + 1));
   EXPECT_GE(back, int(outside.size()));
   EXPECT_LE(back, kDiscs + 1);  // the catalogue and the disc in D
 
+  // The box counts what is there: discs holding names, and settings.
   auto fresh = store::Store::Open(path);
   store::TRegIniFile player(fresh, "Quorvane\\CD Player");
+  const auto key = fresh->OpenKey(store::Store::kRoot, "Quorvane\\CD Player");
+  ASSERT_TRUE(key);
+  int named = 0;
+  for (const std::string& disc : fresh->SubKeyNames(*key))
+    named += !fresh->ValueNames(*fresh->OpenKey(*key, disc)).empty();
+  const std::string counts = seen.substr(came, seen.find('\r', came) - came);
+  // The switch set off after the count, when it did not come back.
+  const bool lookups_off =
+      seen.find("\"Look Up Names\" could not be read back") != std::string::npos;
+  EXPECT_EQ(counts, " discs came back, " + std::to_string(named) + " with names, and " +
+                        std::to_string(fresh->ValueNames(*key).size() - lookups_off) + " settings.")
+      << seen;
   for (int i : outside)
     EXPECT_EQ(player.ReadString(st::CatalogueDisc(i), "Track 3", ""),
               st::CatalogueText("Song 3", i));

@@ -165,6 +165,40 @@ TEST(MusicBrainzAnswer, UntrustedAnswersAreReadDefensively) {
   }
 }
 
+// The depth is bounded at the containers' starts, whatever their kind: an
+// answer 32 levels inside the document is read, one deeper is refused.
+TEST(MusicBrainzAnswer, TheDepthLimitLiesAt32LevelsBelowTheTop) {
+  const auto nested = [](int levels, char open, char close) {
+    return R"({"releases":[],"x":)" + std::string(std::size_t(levels), open) +
+           std::string(std::size_t(levels), close) + "}";
+  };
+  EXPECT_EQ(online::musicbrainz::ReadAnswer(nested(32, '[', ']'), kDisc, false).verdict,
+            Verdict::kNone);
+  EXPECT_EQ(online::musicbrainz::ReadAnswer(nested(33, '[', ']'), kDisc, false).verdict,
+            Verdict::kMalformed);
+  std::string objects = R"({"releases":[],"x":)";
+  for (int i = 0; i < 33; ++i)
+    objects += R"({"a":)";
+  objects += "1" + std::string(34, '}');
+  const auto a = online::musicbrainz::ReadAnswer(objects, kDisc, false);
+  EXPECT_EQ(a.verdict, Verdict::kMalformed);
+  EXPECT_EQ(a.why, "the answer is nested too deeply");
+}
+
+// An answer of very many small objects (under the cap) is read like any
+// other: the release after them is found.
+TEST(MusicBrainzAnswer, AnAnswerOfAHundredThousandObjectsIsReadToItsEnd) {
+  std::string filler = "[";
+  for (int i = 0; i < 100000; ++i)
+    filler += std::string(i ? "," : "") + R"({"id":"t"})";
+  filler += "]";
+  const std::string body =
+      R"({"padding":)" + filler + R"(,"releases":[)" + Release("Evening", "1999", {Ours()}) + "]}";
+  const auto a = online::musicbrainz::ReadAnswer(body, kDisc, false);
+  ASSERT_EQ(a.verdict, Verdict::kFound) << a.why;
+  EXPECT_EQ(a.names.title, "Evening");
+}
+
 TEST(MusicBrainzAnswer, FieldsOfTheWrongTypeOrWithControlCharactersGiveCleanNames) {
   const std::string body =
       Releases({R"({"title":"Even\u0000ing\n\u001b[31m","date":1999,"artist-credit":[{"name":5},)"

@@ -4,7 +4,7 @@
 #include "catalogue/online/Fetch.h"
 
 // The one function of the HTTP module (HttpModule.cpp, built on its own as
-// http.so): a new QtNetwork fetcher, for the caller to own. The program looks
+// http.so): a new libcurl fetcher, for the caller to own. The program looks
 // it up by this name once the module is loaded (ModuleFetcher.h).
 extern "C" online::Fetcher* quorvane_http_fetcher();
 inline constexpr char kHttpModuleEntry[] = "quorvane_http_fetcher";

@@ -6,13 +6,13 @@
 
 #include "catalogue/online/Fetch.h"
 
-// The name lookups' HTTP requests, through the QtNetwork fetcher of the HTTP
-// module (HttpModule.h), which is loaded at the first request. QtNetwork and
-// what it links (Kerberos, the proxy resolver...) would otherwise be mapped
-// and touched at every start, about 1.6 MiB, although a disc is looked up
-// once and most starts ask nothing. A module that cannot be loaded fails
+// The name lookups' HTTP requests, through the libcurl fetcher of the HTTP
+// module (HttpModule.h), which is loaded at the first request. libcurl and
+// what it links (OpenSSL, GnuTLS, Kerberos, LDAP...) would otherwise be
+// mapped and touched at every start, about 8 MiB, although a disc is looked
+// up once and most starts ask nothing. A module that cannot be loaded fails
 // every request the way a missing network does, and says why once on stderr.
-// The module stays loaded to the end: Qt keeps types of it registered.
+// The module stays loaded to the end: OpenSSL cannot be let go of.
 class TModuleFetcher final : public online::Fetcher {
  public:
   // The module where the program installs it, beside itself (DefaultPath).

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace online {
 
@@ -15,6 +17,12 @@ struct Request {
   std::string user_agent;
   std::string accept;         // the Accept header; empty for none
   std::size_t max_bytes = 0;  // a longer answer is cut off and fails
+  // Reads a 200 answer's body into what the caller takes from it. A fetcher
+  // with threads of its own runs it there, so a large answer never holds up
+  // the panel, and hands over only its result (Response::read, the body
+  // left empty); one without runs nothing and the caller reads the body.
+  // It must not touch anything the main thread uses.
+  std::function<std::any(std::string_view body)> read;
 };
 
 // What came back. Every field is the server's word and untrusted.
@@ -27,7 +35,8 @@ struct Response {
   Outcome outcome = Outcome::kFailed;
   int status = 0;
   std::string body;
-  // Retry-After in whole seconds, when the server sent a number.
+  // Retry-After in whole seconds from now, when the server sent a number or
+  // a date.
   std::optional<int> retry_after;
   std::string error;  // what went wrong, for kFailed
   // For kFailed, whose fault: the network's (a name not resolved, a
@@ -35,6 +44,7 @@ struct Response {
   // the server's (TLS, a broken protocol), asked again much later.
   enum class Failure { kNetwork, kServer };
   Failure failure = Failure::kNetwork;
+  std::any read;  // the request's reader's result, when the fetcher ran it
 };
 
 // A request in flight. Dropping it abandons the request at once: the answer,
@@ -45,8 +55,8 @@ class Fetch {
 };
 
 // Sends requests without waiting for them: `done` runs later on the main
-// thread, once, never from inside Get. The program's fetcher is QtNetwork on
-// the event loop; tests use a local server or a scripted fetcher.
+// thread, once, never from inside Get. The program's fetcher is libcurl on
+// threads of its own; tests use a local server or a scripted fetcher.
 class Fetcher {
  public:
   using Done = std::function<void(Response)>;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "catalogue/online/LookupCache.h"
 
+#include "platform/files/SafeFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -91,7 +92,16 @@ void LookupCache::Forget(const std::string& key) {
 
 void LookupCache::Load() {
   if (path_.empty()) return;
-  std::ifstream in(path_);
+  // Lines of a key, a time and a reason: well under 100 bytes each.
+  const files::Kind kind{.max_bytes = sizeof kHeader + kMostEntries * 100, .follow_links = false};
+  std::string bytes, odd;
+  files::Problem problem = files::Problem::kNone;
+  if (!files::ReadWhole(path_, kind, &bytes, &problem, &odd)) {
+    if (problem != files::Problem::kMissing && problem != files::Problem::kUnreadable)
+      files::MoveAside(path_, "the lookup memory", odd);
+    return;
+  }
+  std::istringstream in(bytes);
   std::string line;
   while (std::getline(in, line) && entries_.size() < kMostEntries) {
     if (line.empty() || line[0] == '#') continue;
@@ -121,7 +131,10 @@ void LookupCache::Save() {
   };
   bool ok = MakeFolders(dir) || fail();
   if (ok) {
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Whatever sits at the scratch name (a FIFO would block the open, a
+    // link would lead elsewhere) is ours to replace.
+    unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     ok = fd >= 0 || fail();
     if (ok) {
       std::size_t done = 0;

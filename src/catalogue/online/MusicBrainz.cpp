@@ -92,6 +92,50 @@ bool LengthsFit(const json& tracks, const Disc& disc) {
   return compared > 0;
 }
 
+// The plain document builder, with the depth checked at each container's
+// start. Its cost is linear in the answer; nlohmann's parse with a callback
+// (the other way to bound the depth) grows with the square of an array's
+// length, which a small answer of many objects turns into seconds.
+class DomWithinDepth {
+ public:
+  explicit DomWithinDepth(json& doc) : dom_(doc, /*allow_exceptions=*/false) {}
+  bool TooDeep() const { return too_deep_; }
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const json::string_t& s) {
+    return dom_.number_float(v, s);
+  }
+  bool string(json::string_t& v) { return dom_.string(v); }
+  bool binary(json::binary_t& v) { return dom_.binary(v); }
+  bool key(json::string_t& v) { return dom_.key(v); }
+  bool start_object(std::size_t n) { return Deeper() && dom_.start_object(n); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return Deeper() && dom_.start_array(n); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+
+ private:
+  bool Deeper() {
+    if (++depth_ <= kMaxDepth + 1) return true;
+    too_deep_ = true;
+    return false;
+  }
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  int depth_ = 0;
+  bool too_deep_ = false;
+};
+
 struct Candidate {
   const json* release;
   const json* medium;
@@ -163,16 +207,12 @@ std::string LookupUrl(const std::string& server, const Disc& disc, bool with_toc
 
 Answer ReadAnswer(std::string_view body, const Disc& disc, bool by_toc) {
   Answer answer;
-  bool too_deep = false;
-  const json doc = json::parse(
-      body,
-      [&too_deep](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxDepth) too_deep = true;
-        return depth <= kMaxDepth;
-      },
-      /*allow_exceptions=*/false);
-  if (doc.is_discarded() || too_deep) {
-    answer.why = too_deep ? "the answer is nested too deeply" : "the answer is not JSON";
+  json doc;
+  DomWithinDepth builder(doc);
+  const bool read = json::sax_parse(body, &builder, nlohmann::json::input_format_t::json,
+                                    /*strict=*/true);
+  if (!read || builder.TooDeep()) {
+    answer.why = builder.TooDeep() ? "the answer is nested too deeply" : "the answer is not JSON";
     return answer;
   }
   const json* releases = ArrayMember(doc, "releases");

@@ -41,6 +41,14 @@ std::string InWords(timing::Millis pause) {
   return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
 }
 
+// The request's reader's result where the fetcher ran it on its own thread;
+// else the body is read here.
+template <class Answer, class ReadHere>
+Answer Read(Response& response, ReadHere read_here) {
+  if (auto* done = std::any_cast<Answer>(&response.read)) return std::move(*done);
+  return read_here();
+}
+
 }  // namespace
 
 NameLookup::NameLookup(timing::Scheduler& scheduler, Fetcher& fetcher, LookupCache& cache,
@@ -182,14 +190,22 @@ void NameLookup::Send() {
       request.url = musicbrainz::LookupUrl(server, job.disc, job.step == Step::kMusicBrainzToc);
       request.accept = "application/json";
       request.max_bytes = musicbrainz::kMaxAnswerBytes;
+      request.read = [disc = job.disc, by_toc = job.step == Step::kMusicBrainzToc](
+                         std::string_view body) -> std::any {
+        return musicbrainz::ReadAnswer(body, disc, by_toc);
+      };
       break;
     case Step::kCddbQuery:
       request.url = cddb::QueryUrl(server, job.disc, hello);
       request.max_bytes = cddb::kMaxAnswerBytes;
+      request.read = [](std::string_view body) -> std::any { return cddb::ReadQuery(body); };
       break;
     case Step::kCddbRead:
       request.url = cddb::ReadUrl(server, job.match, hello);
       request.max_bytes = cddb::kMaxAnswerBytes;
+      request.read = [disc = job.disc](std::string_view body) -> std::any {
+        return cddb::ReadEntry(body, disc);
+      };
       break;
   }
   std::weak_ptr<bool> alive = alive_;
@@ -236,8 +252,9 @@ void NameLookup::Answered(Response response) {
         return;
       }
       if (response.status != 200) break;
-      auto answer =
-          musicbrainz::ReadAnswer(response.body, job.disc, job.step == Step::kMusicBrainzToc);
+      auto answer = Read<musicbrainz::Answer>(response, [&] {
+        return musicbrainz::ReadAnswer(response.body, job.disc, job.step == Step::kMusicBrainzToc);
+      });
       switch (answer.verdict) {
         case musicbrainz::Answer::Verdict::kFound: {
           Found found{std::move(answer.names), "MusicBrainz release", false};
@@ -256,7 +273,8 @@ void NameLookup::Answered(Response response) {
     }
     case Step::kCddbQuery: {
       if (response.status != 200) break;
-      auto answer = cddb::ReadQuery(response.body);
+      auto answer =
+          Read<cddb::QueryAnswer>(response, [&] { return cddb::ReadQuery(response.body); });
       if (answer.verdict == cddb::Verdict::kFound) {
         job.match = answer.match;
         Advance(Step::kCddbRead);
@@ -269,7 +287,8 @@ void NameLookup::Answered(Response response) {
     }
     case Step::kCddbRead: {
       if (response.status != 200) break;
-      auto answer = cddb::ReadEntry(response.body, job.disc);
+      auto answer = Read<cddb::EntryAnswer>(
+          response, [&] { return cddb::ReadEntry(response.body, job.disc); });
       if (answer.verdict == cddb::Verdict::kFound)
         Finish(Outcome::kFound,
                Found{std::move(answer.names), "CDDB " + job.match.category + " " + job.match.discid,

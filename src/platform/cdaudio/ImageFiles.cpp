@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/files/SafeFile.h"
 #include "platform/modules/SystemLibrary.h"
 #include "platform/text/Charset.h"
 #include "platform/text/Utf8.h"
@@ -35,17 +36,6 @@ std::string ErrnoText(int error) {
   std::string text = std::strerror(error);
   if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
-}
-
-// Why a path that exists is not something to read as a file.
-std::string KindProblem(mode_t mode) {
-  if (S_ISREG(mode)) return {};
-  if (S_ISDIR(mode)) return "a folder, not a file";
-  if (S_ISFIFO(mode)) return "a FIFO, not a file";
-  if (S_ISCHR(mode)) return "a character device, not a file";
-  if (S_ISBLK(mode)) return "a block device, not a file";
-  if (S_ISSOCK(mode)) return "a socket, not a file";
-  return "not a regular file";
 }
 
 bool Exists(const std::string& path) {
@@ -133,30 +123,11 @@ std::string FolderOf(const std::string& path) {
 }
 
 int OpenRegularFile(const std::string& path, std::string* why) {
-  // A look before opening: opening a FIFO or a tape device has effects of
-  // its own, and a FIFO would block until someone writes to it.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    *why = ErrnoText(errno);
-    return -1;
-  }
-  if (std::string p = KindProblem(st.st_mode); !p.empty()) {
-    *why = p;
-    return -1;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    *why = ErrnoText(errno);
-    return -1;
-  }
-  // It may have been replaced between the look and the open.
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *why = KindProblem(st.st_mode);
-    ::close(fd);
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  // The user names the image, so a link to it is fine; a FIFO or a device
+  // is refused without blocking.
+  const files::Opened opened = files::OpenForReading(path, {.follow_links = true});
+  if (opened.fd < 0) *why = opened.why;
+  return opened.fd;
 }
 
 bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* bytes,

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -56,7 +57,36 @@ bool PeerAllowed(uid_t peer, uid_t self) {
   return peer == self;
 }
 
+std::string FallbackBase() {
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return cache;
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::string(home) + "/.cache";
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+    return std::string(pw->pw_dir) + "/.cache";
+  return {};
+}
+
 std::string PrivateDirectory(const std::string& base, std::string* problem) {
+  if (base.empty() || base[0] != '/') {
+    *problem = "no home folder for the single-instance lock";
+    return {};
+  }
+  // Whoever may write into the base may move our folder away and put one of
+  // theirs in its place: the base must be this user's and closed to writers.
+  for (std::size_t cut = base.find('/', 1);; cut = base.find('/', cut + 1)) {
+    const std::string part = base.substr(0, cut);
+    if (::mkdir(part.c_str(), 0700) == 0) ::chmod(part.c_str(), 0700);
+    if (cut == std::string::npos) break;
+  }
+  struct stat base_st {};
+  if (::stat(base.c_str(), &base_st) != 0 || !S_ISDIR(base_st.st_mode)) {
+    *problem = Errno("cannot use " + base);
+    return {};
+  }
+  if (base_st.st_uid != ::geteuid() || (base_st.st_mode & 022) != 0) {
+    *problem = base + " is not a folder of this user closed to others";
+    return {};
+  }
   const std::string dir = base + "/quorvane-cdplayer-" + std::to_string(::geteuid());
   if (::mkdir(dir.c_str(), 0700) == 0) {
     ::chmod(dir.c_str(), 0700);  // the umask may have taken more
@@ -145,7 +175,7 @@ std::string Guard::Request(const std::string& name) {
 }
 
 Guard::Guard(std::string name, Ask ask) : name_(std::move(name)), ask_(std::move(ask)) {
-  dir_ = InstanceDirectory(name_, "/tmp", &problem_, &warning_);
+  dir_ = InstanceDirectory(name_, FallbackBase(), &problem_, &warning_);
   Acquire();
 }
 
@@ -205,7 +235,13 @@ void Guard::SendRequest() {
   }
   // Non-blocking: a running instance that does not accept (its queue full,
   // or not answering yet) must not hold this start up.
-  if (::connect(fd, Generic(addr), sizeof addr) == 0) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::connect(fd, Generic(addr), sizeof addr) == 0 &&
+      ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+      PeerAllowed(peer.uid, ::geteuid())) {
+    // Only to a player of this user: another's socket in our place hears
+    // nothing from us.
     const std::string request = EncodeRequest(name_, ask_);
     delivered_ = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
                  ssize_t(request.size());

@@ -34,7 +34,7 @@ inline constexpr char kInstanceName[] = "Quorvane Cdplayer";
 // and told to OnRefused.
 class Guard {
  public:
-  // Takes the lock in InstanceDirectory(name, "/tmp"), or, when another
+  // Takes the lock in InstanceDirectory(name, FallbackBase()), or, when another
   // instance holds it, sends `ask` to that one.
   explicit Guard(std::string name = kInstanceName, Ask ask = {});
   // The same in exactly `dir`.
@@ -126,9 +126,16 @@ bool PeerAllowed(uid_t peer, uid_t self);
 std::string InstanceDirectory(const std::string& name, const std::string& fallback_base,
                               std::string* problem, std::string* warning);
 
-// `<base>/quorvane-cdplayer-<uid>`, made with mode 0700 when missing. An
-// existing one is used only when it is a real directory (no symlink) owned
-// by this user and closed to everyone else; otherwise empty, with `problem`.
+// The user's own cache folder (`$XDG_CACHE_HOME`, else ~/.cache), where the
+// fall-back lies: no other user can make or hold anything there, as they
+// could in /tmp. Empty when there is no home.
+std::string FallbackBase();
+
+// `<base>/quorvane-cdplayer-<uid>`, made with mode 0700 when missing (and
+// `base` too). Used only when `base` is this user's folder that nobody else
+// may write in, and an existing one only when it is a real directory (no
+// symlink) owned by this user and closed to everyone else; otherwise empty,
+// with `problem`.
 std::string PrivateDirectory(const std::string& base, std::string* problem);
 
 }  // namespace instance

@@ -9,7 +9,7 @@ std::shared_ptr<Store> OpenDefault(const std::string& name) {
   try {
     return DefaultStore();
   } catch (const Error& e) {
-    throw ERegistryException("Failed to create key " + name, e.what());
+    throw ERegistryException("Failed to create key " + name, e.what(), e.Locked());
   }
 }
 
@@ -30,7 +30,7 @@ TRegIniFile::TRegIniFile(std::shared_ptr<Store> store, const std::string& name)
   try {
     current_ = store_->CreateKey(base, path);
   } catch (const Error& e) {
-    if (!e.Locked()) throw ERegistryException("Failed to create key " + name, e.what());
+    if (!e.Locked()) throw ERegistryException("Failed to create key " + name, e.what(), e.Locked());
     pending_ = path;
   }
 }
@@ -85,7 +85,7 @@ bool TRegIniFile::CreateKey(const std::string& key) {
     store_->CreateKey(base, path);
     return true;
   } catch (const Error& e) {
-    throw ERegistryException("Failed to create key " + key, e.what());
+    throw ERegistryException("Failed to create key " + key, e.what(), e.Locked());
   }
 }
 
@@ -122,7 +122,7 @@ std::string TRegIniFile::ReadString(const std::string& section, const std::strin
     // a missing value: the default would hide it and invite writing over
     // what is really there.
     if (e.Locked()) return defaultValue;
-    throw ERegistryException("Failed to get data for '" + ident + "'", e.what());
+    throw ERegistryException("Failed to get data for '" + ident + "'", e.what(), e.Locked());
   }
   if (!value) return defaultValue;
   if (value->type != ValueType::String)
@@ -145,12 +145,12 @@ void TRegIniFile::WriteString(const std::string& section, const std::string& ide
     // lock that kept it from being made: the value is what was not written.
     throw ERegistryException(section.empty() ? "Failed to set data for '" + ident + "'"
                                              : "Failed to create key " + section,
-                             e.what());
+                             e.what(), e.Locked());
   }
   try {
     store_->SetValue(key, ident, Value{ValueType::String, value});
   } catch (const Error& e) {
-    throw ERegistryException("Failed to set data for '" + ident + "'", e.what());
+    throw ERegistryException("Failed to set data for '" + ident + "'", e.what(), e.Locked());
   }
 }
 

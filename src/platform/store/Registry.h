@@ -16,12 +16,15 @@ namespace store {
 // Detail() says what the store underneath reported, when it said anything.
 class ERegistryException : public std::runtime_error {
  public:
-  ERegistryException(const std::string& message, std::string detail = {})
-      : std::runtime_error(message), detail_(std::move(detail)) {}
+  ERegistryException(const std::string& message, std::string detail = {}, bool locked = false)
+      : std::runtime_error(message), detail_(std::move(detail)), locked_(locked) {}
   const std::string& Detail() const { return detail_; }
+  // Another program held the store locked past the wait.
+  bool Locked() const { return locked_; }
 
  private:
   std::string detail_;
+  bool locked_;
 };
 
 // A value exists but is not a string; what() is "Invalid data type for

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/files/SafeFile.h"
 #include "platform/store/Salvage.h"
 
 namespace store {
@@ -152,6 +153,31 @@ std::string MoveAside(const std::string& path) {
     if (Exists(path + suffix)) RenameNoReplace(path + suffix, target + suffix);
   }
   return target;
+}
+
+// SQLite opens the store and its journal as it finds them: a FIFO in their
+// place blocks the open for ever, a link to a device is read without end.
+// What is not a regular file (the store itself may be a link to one, as a
+// user's synced settings often are), or is far larger than any store, is
+// moved out of the way first, with one line; a store that is not ours and
+// cannot be moved is refused.
+void ClearOddFiles(const std::string& path) {
+  constexpr std::size_t kMostStoreBytes = std::size_t(1) << 30;
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const bool main = suffix[0] == '\0';
+    const std::string file = path + suffix;
+    const files::Kind kind{.max_bytes = kMostStoreBytes, .follow_links = main};
+    const files::Opened opened = files::OpenForReading(file, kind);
+    if (opened.fd >= 0) {
+      ::close(opened.fd);
+      continue;
+    }
+    if (opened.problem == files::Problem::kMissing || opened.problem == files::Problem::kUnreadable)
+      continue;
+    const std::string what = main ? "the settings file" : "the settings file's journal";
+    if (!files::MoveAside(file, what, opened.why) && main)
+      throw Error("Cannot use " + path + ": it is " + opened.why, SQLITE_CANTOPEN);
+  }
 }
 
 // Makes the file with mode 0600 when it is missing, whatever the umask.
@@ -331,36 +357,157 @@ void Store::Close() {
 
 std::shared_ptr<Store> Store::Open(const std::string& path) {
   std::shared_ptr<Store> store(new Store(path));
+  // An empty file is a new store to SQLite; beside a backup it is a store
+  // that lost everything (cut to nothing), and the backup has it.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+    for (int n = 1; n <= kBackupsKept; ++n) {
+      if (Exists(store->BackupPath(n))) {
+        store->Rebuild();
+        return store;
+      }
+    }
+  }
   try {
     store->Connect();
   } catch (const Damaged&) {
-    // Moved while still open: closing lets SQLite tidy up its log files,
-    // and those belong with the damaged file.
-    const std::string moved = MoveAside(path);
-    store->Close();
-    try {
-      store->Connect();
-    } catch (const Damaged&) {
-      throw Error("The fresh settings file " + path + " is damaged", SQLITE_CORRUPT);
-    }
-    store->recovery_ = Recovery{path, moved};
-    store->CopyBack(*store->recovery_);
+    store->Rebuild();
   }
   return store;
+}
+
+void Store::Rebuild() {
+  // Moved while still open: closing lets SQLite tidy up its log files,
+  // and those belong with the damaged file.
+  const std::string moved = MoveAside(path_);
+  Close();
+  try {
+    Connect();
+  } catch (const Damaged&) {
+    throw Error("The fresh settings file " + path_ + " is damaged", SQLITE_CORRUPT);
+  }
+  recovery_ = Recovery{path_, moved, RestoreBackup()};
+  CopyBack(*recovery_);
+}
+
+namespace {
+
+// A connection of our own to a backup or a copy being made, closed with it.
+struct Side {
+  sqlite3* db = nullptr;
+  Side(const std::string& path, int flags) {
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      db = nullptr;
+    }
+  }
+  ~Side() { sqlite3_close_v2(db); }
+  bool Whole() const {
+    sqlite3_stmt* check = nullptr;
+    bool whole = db != nullptr &&
+                 sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+                 sqlite3_step(check) == SQLITE_ROW;
+    const auto* verdict = whole ? sqlite3_column_text(check, 0) : nullptr;
+    whole = verdict != nullptr && std::string_view(reinterpret_cast<const char*>(verdict)) == "ok";
+    sqlite3_finalize(check);
+    return whole;
+  }
+};
+
+bool CopyDatabase(sqlite3* from, sqlite3* to) {
+  sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
+  if (copy == nullptr) return false;
+  const int step = sqlite3_backup_step(copy, -1);
+  return sqlite3_backup_finish(copy) == SQLITE_OK && step == SQLITE_DONE;
+}
+
+}  // namespace
+
+std::string Store::RestoreBackup() {
+  for (int n = 1; n <= kBackupsKept; ++n) {
+    const std::string file = BackupPath(n);
+    const files::Opened opened =
+        files::OpenForReading(file, {.max_bytes = std::size_t(1) << 30, .follow_links = false});
+    if (opened.fd < 0) continue;
+    ::close(opened.fd);
+    Side backup(file, SQLITE_OPEN_READONLY);
+    if (!backup.Whole()) continue;
+    for (auto& [sql, kept] : prepared_)
+      sqlite3_finalize(kept.stmt);
+    prepared_.clear();
+    if (CopyDatabase(backup.db, db_)) return file;
+  }
+  return {};
+}
+
+bool Store::CheckIntegrity() {
+  bool whole = false;
+  try {
+    whole = Healthy();
+  } catch (const Error& e) {
+    if (!IsDamage(e.Code())) throw;
+  }
+  sqlite3_db_release_memory(db_);
+  Exec("PRAGMA shrink_memory");
+  if (!whole) Rebuild();
+  return whole;
+}
+
+bool Store::WriteBackup() {
+  const std::string fresh = path_ + ".backup-new";
+  ::unlink(fresh.c_str());
+  const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  bool made = false;
+  {
+    Side copy(fresh, SQLITE_OPEN_READWRITE);
+    made = copy.db != nullptr && CopyDatabase(db_, copy.db) && copy.Whole();
+  }
+  if (made) {
+    for (int n = kBackupsKept; n > 1; --n)
+      ::rename(BackupPath(n - 1).c_str(), BackupPath(n).c_str());
+    made = ::rename(fresh.c_str(), BackupPath(1).c_str()) == 0;
+  }
+  if (!made) ::unlink(fresh.c_str());
+  return made;
+}
+
+KeyId Store::PlaceKey(KeyId id, KeyId parent, std::string_view name) {
+  // Under its old id where that is free and the name not taken, so that the
+  // program's handles to it stay good when the rebuild happens while it
+  // runs; else the key of that name, found or made.
+  if (!KeyExists(id) && !Child(parent, name)) {
+    Statement add(*this, "INSERT INTO reg_keys(id, parent, name) VALUES(?1, ?2, ?3)");
+    add.Bind(1, id).Bind(2, parent).BindText(3, name).Step();
+    return id;
+  }
+  return CreateKey(parent, name);
 }
 
 void Store::CopyBack(Recovery& recovery) {
   const Salvage found = SalvageFile(recovery.moved_to);
   // Old ids to the keys made for them; a key whose parent was lost has
-  // nowhere to go, and neither has anything below it.
+  // nowhere to go, and neither has anything below it. The backup's keys
+  // kept their ids, so rows of theirs whose key row was lost still land.
   std::map<KeyId, KeyId> placed{{kRoot, kRoot}};
-  std::size_t values = 0;
+  {
+    Statement keys(*this, "SELECT id FROM reg_keys");
+    while (keys.Step())
+      placed[keys.Int(0)] = keys.Int(0);
+  }
+  std::size_t keys = 0, values = 0;
   try {
     Batch([&] {
       for (const SalvagedKey& key : found.keys) {
         const auto parent = placed.find(key.parent);
-        if (parent != placed.end() && !placed.contains(key.id))
-          placed[key.id] = CreateKey(parent->second, key.name);
+        if (placed.contains(key.id)) {
+          ++keys;
+        } else if (parent != placed.end()) {
+          placed[key.id] = PlaceKey(key.id, parent->second, key.name);
+          ++keys;
+        }
       }
       for (const SalvagedValue& value : found.values) {
         const auto key = placed.find(value.key);
@@ -372,12 +519,13 @@ void Store::CopyBack(Recovery& recovery) {
   } catch (const Error&) {
     return;  // nothing copied; the file set aside still holds all of it
   }
-  recovery.keys = placed.size() - 1;
+  recovery.keys = keys;
   recovery.values = values;
 }
 
 void Store::Connect() {
   ConfigureSqlite();
+  ClearOddFiles(path_);
   CreateFile(path_);
   const int rc =
       sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -399,7 +547,8 @@ void Store::Connect() {
   try {
     Exec("PRAGMA foreign_keys = ON");
     Exec("PRAGMA synchronous = FULL");
-    if (!Healthy()) throw Damaged{};
+    // The whole-file check waits for CheckIntegrity, after the start: a
+    // file SQLite cannot read at all fails here all the same.
     EnsureSchema();
   } catch (const Error& e) {
     if (IsDamage(e.Code())) throw Damaged{};

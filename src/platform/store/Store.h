@@ -55,11 +55,15 @@ using KeyId = std::int64_t;
 
 // What happened when the database file was found damaged at open.
 // Whatever could still be read from it was copied into the fresh file.
+// The fresh file starts as the newest backup that SQLite finds whole, and
+// every row that could still be read from the damaged file goes over it
+// (those rows are newer, or the backup lacks them).
 struct Recovery {
   std::string path;        // the store's file, now fresh
   std::string moved_to;    // where the damaged file was put
-  std::size_t keys = 0;    // keys copied back (the root not counted)
-  std::size_t values = 0;  // values copied back
+  std::string backup;      // the backup it started from; empty when none was whole
+  std::size_t keys = 0;    // keys read back from the damaged file (the root not counted)
+  std::size_t values = 0;  // values read back from the damaged file
 };
 
 // A hierarchical key/value store in one SQLite file, with registry rules:
@@ -116,6 +120,23 @@ class Store {
   // the calls above do not commit on their own. Throws Error.
   void Batch(const std::function<void()>& work);
 
+  // SQLite's integrity check over the whole file, then the page cache it
+  // filled let go (it is a full read: not for the start, where the open
+  // catches a file SQLite cannot read at all). A file found damaged is
+  // moved aside and rebuilt as at open (TakeRecovery), on this same handle;
+  // key ids from before may be gone then. Returns whether it was whole.
+  // Throws Error when no fresh file can be made.
+  bool CheckIntegrity();
+
+  // Backups beside the file (`<file>.backup-1` the newest, `-2` the one
+  // before), each a whole copy through SQLite's backup API, mode 0600. A
+  // copy that fails SQLite's check replaces nothing. Written at each clean
+  // close and at most hourly while running (the caller's timing). False,
+  // with nothing changed, when the copy could not be made.
+  static constexpr int kBackupsKept = 2;
+  bool WriteBackup();
+  std::string BackupPath(int n) const { return path_ + ".backup-" + std::to_string(n); }
+
   // Set once when Open moved a damaged file aside; the first call hands it
   // over, later calls give nothing, so the program tells the user once.
   std::optional<Recovery> TakeRecovery();
@@ -161,8 +182,15 @@ class Store {
   void EnsureSchema();
   // Makes the settings and the schema sure when the open could not (locked).
   void Settle();
+  // Moves the damaged file aside and starts a fresh one from the newest
+  // whole backup and what can still be read from the damaged file.
+  void Rebuild();
+  // The newest backup that SQLite's check finds whole, copied over the
+  // fresh file; its path, or empty.
+  std::string RestoreBackup();
   // Fills the fresh store with what can still be read from the damaged file.
   void CopyBack(Recovery& recovery);
+  KeyId PlaceKey(KeyId id, KeyId parent, std::string_view name);
   static int OnBusy(void* self, int count);
   void Exec(const char* sql);
   std::optional<KeyId> Child(KeyId parent, std::string_view name);

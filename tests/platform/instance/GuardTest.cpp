@@ -340,6 +340,33 @@ TEST_F(InstanceDirectory, AnotherUsersDirectoryIsRefused) {
   EXPECT_NE(problem, "");
 }
 
+// The fall-back's folder lies in a base nobody else may write in: one open
+// to writers (as /tmp is), or another user's, is refused, so that nobody
+// can make the folder first or move ours away.
+TEST_F(InstanceDirectory, ABaseOthersMayWriteInIsRefused) {
+  ::chmod(base.path.c_str(), 01777);
+  EXPECT_EQ(PrivateDirectory(base.path, &problem), "");
+  EXPECT_NE(problem.find("closed to others"), std::string::npos) << problem;
+  EXPECT_FALSE(std::filesystem::exists(expected));
+  ::chmod(base.path.c_str(), 0700);
+}
+
+TEST_F(InstanceDirectory, AMissingBaseIsMadePrivate) {
+  const std::string deeper = base.path + "/home/.cache";
+  EXPECT_EQ(PrivateDirectory(deeper, &problem),
+            deeper + "/quorvane-cdplayer-" + std::to_string(::geteuid()));
+  struct stat st {};
+  ASSERT_EQ(::stat(deeper.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(InstanceDirectory, AnotherUsersBaseIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to give the folder away";
+  ASSERT_EQ(::chown(base.path.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(PrivateDirectory(base.path, &problem), "");
+  EXPECT_NE(problem, "");
+}
+
 // Sets XDG_RUNTIME_DIR for one test (nullptr unsets it).
 class RuntimeEnv {
  public:
@@ -452,6 +479,26 @@ TEST(InstanceRuntime, ARelativeOrMissingRuntimeFolderGoesToTheFallBackQuietly) {
     EXPECT_EQ(problem, "");
     EXPECT_EQ(warning, "");
   }
+}
+
+// With the runtime folder unusable, the guard meets in the user's cache,
+// never in /tmp, where another user could make the folder first.
+TEST(InstanceRuntime, TheFallBackIsTheUsersCacheFolder) {
+  TempDir cache;
+  RuntimeEnv env(nullptr);
+  const char* old = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_CACHE_HOME", cache.path.c_str(), 1);
+  EXPECT_EQ(instance::FallbackBase(), cache.path);
+  Guard first(kName);
+  EXPECT_EQ(first.Problem(), "");
+  EXPECT_TRUE(std::filesystem::exists(cache.path + "/quorvane-cdplayer-" +
+                                      std::to_string(::geteuid()) + "/quorvane-cdplayer.lock"));
+  ASSERT_TRUE(first.StartAnswering());
+  Guard second(kName);
+  EXPECT_TRUE(second.IsDuplicate());
+  EXPECT_TRUE(second.RequestDelivered()) << second.Problem();
+  old ? ::setenv("XDG_CACHE_HOME", saved.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST(InstanceRuntime, AnotherUsersRuntimeFolderIsRefused) {

@@ -323,8 +323,16 @@ TEST_P(StoreDamagedLeaf, EveryDiscOutsideThePageComesBackWhole) {
   const std::string damaged = testing::ReadFile(path);
   const std::vector<int> outside = DiscsNotIn(page, kDiscs);
 
+  // One page of rows is damaged: the open finds it only when it reads
+  // there (the keys' first page); the whole-file check after the start
+  // finds it anywhere.
   auto store = Store::Open(path);
-  const auto recovery = store->TakeRecovery();
+  auto recovery = store->TakeRecovery();
+  if (!recovery) {
+    EXPECT_STREQ(GetParam(), "reg_values");
+    EXPECT_FALSE(store->CheckIntegrity());
+    recovery = store->TakeRecovery();
+  }
   ASSERT_TRUE(recovery);
   EXPECT_EQ(testing::ReadFile(recovery->moved_to), damaged);  // kept as it was
   TRegIniFile player(store, "Quorvane\\CD Player");
@@ -392,6 +400,7 @@ TEST_P(StoreForeignFile, GivesBackOnlyRowsOfTheStoresShape) {
   DamageLeaf(path, "filler");
 
   auto store = Store::Open(path);
+  EXPECT_FALSE(store->CheckIntegrity());
   const auto recovery = store->TakeRecovery();
   ASSERT_TRUE(recovery);
   EXPECT_EQ(store->SubKeyNames(Store::kRoot), GetParam().keys_back);
