@@ -29,6 +29,7 @@
 #include "platform/sound/PulseModule.h"
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
+#include "toolkit/qt/QtTranslations.h"
 
 int main(int argc, char** argv) {
   // The panel repaints small areas many times a second (the meter, the title).
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   // Wayland's app_id, and the entry the session's portals look up.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
   QApplication::setQuitOnLastWindowClosed(false);
+  tk::qt::InstallTranslations(modules::BesideProgram(QV_TRANSLATIONS), "quorvane-cdplayer");
 
   tk::qt::QtScheduler scheduler;
   tk::qt::QtDesktop desktop;

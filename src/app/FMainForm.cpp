@@ -16,6 +16,7 @@
 #include "catalogue/FSetName.h"
 #include "platform/cdaudio/Mci.h"
 #include "toolkit/Application.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 using namespace cdaudio;
@@ -216,7 +217,8 @@ void TMainForm::FormCreate(TObject*) {
   MciOpen();
   if (FMciError != 0) {
     start_failed_ = true;
-    MessageBox(this, StartFailureText(), "Quorvane CD Player Error", MB_OK | MB_ICONERROR);
+    MessageBox(this, StartFailureText(), Tr("TMainForm", "Quorvane CD Player Error"),
+               MB_OK | MB_ICONERROR);
     Application->Terminate();
     return;
   }
@@ -252,12 +254,14 @@ std::string TMainForm::StartFailureText() const {
   const std::string why = drive != nullptr ? drive->Problem() : "";
   // Held by another program, or no reason known: the classic advice fits.
   if (why.empty() || FMciError == MCIERR_MUST_USE_SHAREABLE) {
-    return "CD-Audio Device not read\ror being used by another application\r"
-           "Close others CD-Audio Application\rand restart Quorvane CD Player again";
+    return Tr("TMainForm",
+              "CD-Audio Device not read\ror being used by another application\r"
+              "Close others CD-Audio Application\rand restart Quorvane CD Player again");
   }
   // Otherwise the system's reason and what to do about it, where the user
   // looks rather than on stderr.
-  return "CD-Audio Device not read\r" + why + "\rthen restart Quorvane CD Player";
+  return Args(Tr("TMainForm", "CD-Audio Device not read\r%1\rthen restart Quorvane CD Player"),
+              {why});
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&) {
@@ -512,7 +516,7 @@ void TMainForm::UpdateDisplay() {
       Enable(PlayButton, false);
       StopButton->SetMode(FPlayerMode == MCI_MODE_OPEN ? TMyStopButtonMode::Inject
                                                        : TMyStopButtonMode::Eject);
-      PaintBox1->SetTitleText("No Disc");
+      PaintBox1->SetTitleText(Tr("TMainForm", "No Disc"));
       ModeButton1->SetEnabled(false);
       break;
     default:
@@ -1045,7 +1049,7 @@ void TMainForm::ShowAndHideMenuClick(TObject*) {
     // No notification area to come back from: minimise instead of hiding.
     Application->Minimize();
   }
-  ShowAndHideMenu->SetCaption(IsAway() ? "Show" : "Hide");
+  ShowAndHideMenu->SetCaption(IsAway() ? Tr("TMainForm", "Show") : Tr("TMainForm", "Hide"));
 }
 
 void TMainForm::HintOn1Click(TObject*) {
@@ -1063,11 +1067,12 @@ void TMainForm::LookUpNames1Click(TObject*) {
 
 void TMainForm::About1Click(TObject*) {
   MessageBox(this,
-             "Quorvane CD Player   Version 1.8 gold\r"
-             "\r"
-             "Plays audio CDs, disc images and a built-in demo disc.\r"
-             "Every part of the panel is drawn by the player itself.\r"
-             "It remembers the artist, the album and the track names of every disc.",
+             Tr("TMainForm",
+                "Quorvane CD Player   Version 1.8 gold\r"
+                "\r"
+                "Plays audio CDs, disc images and a built-in demo disc.\r"
+                "Every part of the panel is drawn by the player itself.\r"
+                "It remembers the artist, the album and the track names of every disc."),
              "Quorvane CD-Player", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -1123,13 +1128,15 @@ void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
     drive = drives_->Find(letter);
   }
   if (drive == nullptr) {
-    MessageBox(this, "There is no drive for disc images.", kBoxCaption, MB_OK | MB_ICONWARNING);
+    MessageBox(this, Tr("TMainForm", "There is no drive for disc images."), kBoxCaption,
+               MB_OK | MB_ICONWARNING);
     return;
   }
   std::string why;
   if (!drive->ChangeImage(dropped.sheet, &why)) {
-    MessageBox(this, FileNameOf(dropped.sheet) + " cannot be played:\r" + why, kBoxCaption,
-               MB_OK | MB_ICONERROR);
+    MessageBox(this,
+               Args(Tr("TMainForm", "%1 cannot be played:\r%2"), {FileNameOf(dropped.sheet), why}),
+               kBoxCaption, MB_OK | MB_ICONERROR);
     return;
   }
   if (letter != CDROM1->Drive() && !MoveToDrive(letter)) return;
@@ -1143,10 +1150,10 @@ void TMainForm::FormDropFiles(TObject*, const std::vector<std::string>& Paths) {
 void TMainForm::SayCannotOpen(char letter) {
   const cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(letter) : nullptr;
   const std::string why = drive != nullptr ? drive->Problem() : "";
-  MessageBox(
-      this,
-      std::string("Drive ") + letter + ": cannot be opened." + (why.empty() ? "" : "\r" + why),
-      kBoxCaption, MB_OK | MB_ICONERROR);
+  MessageBox(this,
+             Args(Tr("TMainForm", "Drive %1: cannot be opened."), {std::string(1, letter)}) +
+                 (why.empty() ? "" : "\r" + why),
+             kBoxCaption, MB_OK | MB_ICONERROR);
 }
 
 bool TMainForm::MoveToDrive(char letter) {
@@ -1232,7 +1239,7 @@ void TMainForm::ComeForward() {
     ShowAndHideMenuClick(this);
   } else if (Host() && Host()->IsMinimized()) {
     Application->Restore();
-    ShowAndHideMenu->SetCaption("Hide");
+    ShowAndHideMenu->SetCaption(Tr("TMainForm", "Hide"));
   } else {
     Application->BringToFront();
   }

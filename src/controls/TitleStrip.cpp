@@ -5,6 +5,7 @@
 
 #include "controls/DotFont.h"
 #include "toolkit/Application.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 
@@ -111,7 +112,7 @@ void TTitleStrip::SetTitleText(std::string_view value) {
 void TTitleStrip::DescribeAccessible(TAccessibleInfo& info) const {
   info.Role = TAccessibleRole::arStaticText;
   info.Name = FTitleText;
-  info.Description = "Title";
+  info.Description = Tr("TTitleStrip", "Title");
 }
 
 void TTitleStrip::RenderTitle() {
