@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The whole program in each language it ships, as a user's session starts it
+# (LANG only): the tray menu as a panel reads it over D-Bus, with access keys
+# that never clash, and the naming dialog as a screen reader reads it over
+# the accessibility bus. The C locale gives the English texts.
+#   languages_test.sh PLAYER SNI_HOST
+PLAYER=$1 HOST=$2
+HERE=$(dirname "$0")
+for tool in dbus-run-session xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is missing (Debian packages dbus and xdotool)"
+    exit 77
+  fi
+done
+if [ -z "${QV_IN_DBUS_SESSION:-}" ]; then
+  exec env QV_IN_DBUS_SESSION=1 dbus-run-session -- bash "$0" "$@"
+fi
+source "$HERE/lib.sh"
+
+start_x
+export QUORVANE_CDROM=demo
+# Qt speaks on the bus even when no reader has asked the desktop to enable it.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# Only LANG says the language, as on a freshly installed desktop; the
+# locale's data need not be generated for Qt to read it.
+unset LANGUAGE LC_ALL LC_MESSAGES
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
+
+"$HOST" watch >"$E2E_TMP/host.log" 2>&1 &
+E2E_PIDS+=($!)
+wait_line "$E2E_TMP/host.log" '^ready$' "the stand-in watcher did not start"
+
+# Each case: LANG, then the tray menu (dbusmenu's "_" before an access key),
+# then the naming dialog: the panel's button, the title's start and end, the
+# two fields, the two buttons, the first track's reading.
+cases=(
+  "C|Hide|H_int|_Look up names|S_huffle|_Resume Discs|_Notify|_About|_Exit|Set disc Name|Disc No. | 12 Tracks|Artist Name|Album Name|Okey|Cancel|Track 1, "
+  "de_DE.UTF-8|Ausblenden|_Kurzinfos|_Namen nachschlagen|_Zufallswiedergabe|CDs _fortsetzen|_Mitteilungen|_Info|_Beenden|CD benennen|CD Nr. | 12 Titel|Interpret|Album|OK|Abbrechen|Titel 1, "
+  "fr_FR.UTF-8|Masquer|_Infobulles|_Rechercher les noms|_Aléatoire|Re_prendre les disques|_Notifications|À pr_opos|_Quitter|Nommer le disque|Disque n° | 12 pistes|Artiste|Album|OK|Annuler|Piste 1, "
+  "es_ES.UTF-8|Ocultar|_Sugerencias|_Buscar nombres|_Aleatorio|_Reanudar discos|_Notificaciones|A_cerca de|Sa_lir|Nombrar el disco|Disco n.º | 12 pistas|Artista|Álbum|Aceptar|Cancelar|Pista 1, "
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r lang hide hint lookup shuffle resume notify about quit set_name title_start title_end \
+    artist album okey cancel track <<<"$case"
+  registered=$(grep -c '^item ' "$E2E_TMP/host.log" || true)
+  LANG=$lang start_player
+  for _ in $(seq 100); do
+    [ "$(grep -c '^item ' "$E2E_TMP/host.log" || true)" -gt "$registered" ] && break
+    sleep 0.1
+  done
+  read -r _ service _ < <(grep '^item ' "$E2E_TMP/host.log" | tail -1) ||
+    fail "$lang: the icon never registered"
+
+  want="$hide enabled -|$hint enabled -|$lookup enabled -|$shuffle enabled -|$resume enabled -|$notify enabled checkmark:1|-|$about enabled -|-|$quit enabled -"
+  got=""
+  for _ in $(seq 50); do
+    got=$("$HOST" layout "$service" |
+      awk -F'\t' '{ if ($2 == "separator") print "-"; else print $3, $4, $5 }' | paste -sd'|')
+    [ "$got" = "$want" ] && break
+    sleep 0.1
+  done
+  [ "$got" = "$want" ] || fail "$lang: the tray menu reads '$got', wanted '$want'"
+  # One item to each access key, whatever the case.
+  keys=$(printf '%s\n' "$hint" "$lookup" "$shuffle" "$resume" "$notify" "$about" "$quit" |
+    sed -n 's/.*_\(.\).*/\1/p' | tr '[:upper:]' '[:lower:]')
+  [ "$(wc -l <<<"$keys")" -eq 7 ] || fail "$lang: an item has no access key: $keys"
+  dup=$(sort <<<"$keys" | uniq -d)
+  [ -z "$dup" ] || fail "$lang: the tray menu's access key '$dup' is used twice"
+
+  PYTHONPATH="$HERE" "$PYTHON" "$HERE/languages_reader.py" "$set_name" "$title_start" "$title_end" \
+    "$artist" "$album" "$okey" "$cancel" "$track" || fail "$lang: the naming dialog"
+  stop_player
+  echo "$lang ok"
+done
+echo "languages ok"
