@@ -75,7 +75,7 @@
     </message>
     <message>
         <source>Quorvane CD Player   Version 1.8 gold<byte value="xd"/><byte value="xd"/>Plays audio CDs, disc images and a built-in demo disc.<byte value="xd"/>Every part of the panel is drawn by the player itself.<byte value="xd"/>It remembers the artist, the album and the track names of every disc.</source>
-        <translation>Quorvane CD Player   Version 1.8 gold<byte value="xd"/><byte value="xd"/>Spielt Audio-CDs, CD-Abbilder und eine eingebaute Demo-CD.<byte value="xd"/>Jedes Teil der Bedienfläche zeichnet der Player selbst.<byte value="xd"/>Er merkt sich Interpret, Album und Titelnamen jeder CD.</translation>
+        <translation>Quorvane CD Player   Version 1.8 gold<byte value="xd"/><byte value="xd"/>Spielt Audio-CDs, CD-Abbilder und eine eingebaute Demo-CD.<byte value="xd"/>Jedes Teil des Bedienfelds zeichnet der Player selbst.<byte value="xd"/>Er merkt sich Interpret, Album und Titelnamen jeder CD.</translation>
     </message>
     <message>
         <source>There is no drive for disc images.</source>
