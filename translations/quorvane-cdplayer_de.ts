@@ -163,6 +163,25 @@
     </message>
 </context>
 <context>
+    <name>TMyDiscMan</name>
+    <message>
+        <source>Not yet set</source>
+        <translation>Noch nicht festgelegt</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>No Title</source>
+        <translation>Kein Titel</translation>
+    </message>
+    <message>
+        <source>No Name</source>
+        <translation>Kein Name</translation>
+    </message>
+</context>
+<context>
     <name>TPanelReadout</name>
     <message>
         <source>No disc</source>

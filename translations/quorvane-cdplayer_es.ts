@@ -163,6 +163,25 @@
     </message>
 </context>
 <context>
+    <name>TMyDiscMan</name>
+    <message>
+        <source>Not yet set</source>
+        <translation>Aún sin definir</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Desconocido</translation>
+    </message>
+    <message>
+        <source>No Title</source>
+        <translation>Sin título</translation>
+    </message>
+    <message>
+        <source>No Name</source>
+        <translation>Sin nombre</translation>
+    </message>
+</context>
+<context>
     <name>TPanelReadout</name>
     <message>
         <source>No disc</source>

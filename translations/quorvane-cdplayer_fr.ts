@@ -163,6 +163,25 @@
     </message>
 </context>
 <context>
+    <name>TMyDiscMan</name>
+    <message>
+        <source>Not yet set</source>
+        <translation>Pas encore défini</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Inconnu</translation>
+    </message>
+    <message>
+        <source>No Title</source>
+        <translation>Sans titre</translation>
+    </message>
+    <message>
+        <source>No Name</source>
+        <translation>Sans nom</translation>
+    </message>
+</context>
+<context>
     <name>TPanelReadout</name>
     <message>
         <source>No disc</source>

@@ -401,9 +401,10 @@ void TMainForm::NamesFilled(const std::string& serial) {
   if (!MyDiscMan1->Active() || MyDiscMan1->Serial() != serial) return;
   if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return;
   if (FPlayerMode == MCI_MODE_STOP)
-    PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
+    PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->Artist()) + " " +
+                            TMyDiscMan::Shown(MyDiscMan1->Title()));
   else
-    PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+    PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->TrackName(FTrack)));
 }
 
 void TMainForm::ReadTrack() {
@@ -414,7 +415,7 @@ void TMainForm::ReadTrack() {
 void TMainForm::ShowTrack() {
   HTrack->SetValue(FTrack / 10);
   LTrack->SetValue(FTrack % 10);
-  PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+  PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->TrackName(FTrack)));
   if (track_shown_ && FTrack > 0) track_shown_(MyDiscMan1->TrackTitle(FTrack));
   // A track that plays or pauses; not the start-up's, nor a stopped disc's.
   if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE)
@@ -494,7 +495,8 @@ void TMainForm::UpdateDisplay() {
       SkipBackButton->SetEnabled(true);
       SkipNextButton->SetEnabled(true);
       // The stopped player names the disc, not the track.
-      PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
+      PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->Artist()) + " " +
+                              TMyDiscMan::Shown(MyDiscMan1->Title()));
       Enable(ModeButton1, true);
       break;
     case MCI_MODE_NOT_READY:

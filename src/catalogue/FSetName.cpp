@@ -131,15 +131,15 @@ void TSetNameForm::FormCreate(tk::TObject*) {
   // overwrites every track the disc has.
   MyDiscMan1->OpenDisc(kScratch, source_.TrackCount);
   TMyDiscMan& names = *source_.Names;
-  Edit1->SetText(names.Artist());
-  Edit2->SetText(names.Title());
+  Edit1->SetText(TMyDiscMan::Shown(names.Artist()));
+  Edit2->SetText(TMyDiscMan::Shown(names.Title()));
   for (unsigned i = 1; i <= source_.TrackCount; ++i) {
     const auto track = std::uint8_t(i);
     const std::string name = names.TrackName(track);
     tk::TListItem* item = ListView1->Items().Add();
     item->SetImageIndex(0);
-    item->SetCaption(ItemCaption(i, name));
-    item->SetAccessibleName(ItemReading(i, name));
+    item->SetCaption(ItemCaption(i, TMyDiscMan::Shown(name)));
+    item->SetAccessibleName(ItemReading(i, TMyDiscMan::Shown(name)));
     MyDiscMan1->SetTrackName(track, name);
   }
   names_read_ = true;
@@ -155,7 +155,7 @@ void TSetNameForm::ListView1Edited(tk::TObject*, tk::TListItem* Item, std::strin
   if (finished_) return;
   const unsigned track = unsigned(Item->Index()) + 1;
   const std::string name = NameFromCaption(S, track);
-  MyDiscMan1->SetTrackName(std::uint8_t(track), name);
+  MyDiscMan1->SetTrackName(std::uint8_t(track), TMyDiscMan::Stored(name));
   S = ItemCaption(track, name);
   Item->SetAccessibleName(ItemReading(track, name));
   if (!Button1->Enabled()) Button1->SetEnabled(true);
@@ -179,13 +179,13 @@ void TSetNameForm::Button1Click(tk::TObject* Sender) {
       target = elsewhere.get();
     }
     TMyDiscMan& names = *target;
-    names.SetArtist(Edit1->Text());
-    names.SetTitle(Edit2->Text());
+    names.SetArtist(TMyDiscMan::Stored(Edit1->Text()));
+    names.SetTitle(TMyDiscMan::Stored(Edit2->Text()));
     for (unsigned i = 1; i <= source_.TrackCount; ++i)
       names.SetTrackName(std::uint8_t(i), MyDiscMan1->TrackName(std::uint8_t(i)));
     // The track playing now, which may not be the one of the dialog's opening.
     if (!elsewhere && source_.SetTitleText && source_.CurrentTrack)
-      source_.SetTitleText(names.TrackName(source_.CurrentTrack()));
+      source_.SetTitleText(TMyDiscMan::Shown(names.TrackName(source_.CurrentTrack())));
   }
   DeleteScratch();
   Finish();

@@ -2,8 +2,10 @@
 #include "catalogue/MyDiscMan.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "platform/cdaudio/Mci.h"
+#include "toolkit/Translate.h"
 
 TMyDiscMan::TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store)
     : tk::TComponent(owner),
@@ -30,6 +32,34 @@ bool TMyDiscMan::IsPlaceholder(TNameKind kind, const std::string& name) {
       return name == kNewTrackName;
   }
   return false;
+}
+
+namespace {
+
+// The stand-ins, marked for translation where they are defined.
+constexpr const char* kStandIns[] = {
+    tk::TrNoop("TMyDiscMan", "Not yet set"),
+    tk::TrNoop("TMyDiscMan", "Unknown"),
+    tk::TrNoop("TMyDiscMan", "No Title"),
+    tk::TrNoop("TMyDiscMan", "No Name"),
+};
+static_assert(std::string_view(kStandIns[0]) == TMyDiscMan::kNotYetSet &&
+              std::string_view(kStandIns[1]) == TMyDiscMan::kNewArtist &&
+              std::string_view(kStandIns[2]) == TMyDiscMan::kNewTitle &&
+              std::string_view(kStandIns[3]) == TMyDiscMan::kNewTrackName);
+
+}  // namespace
+
+std::string TMyDiscMan::Shown(const std::string& name) {
+  for (const char* stand_in : kStandIns)
+    if (name == stand_in) return tk::Tr("TMyDiscMan", stand_in);
+  return name;
+}
+
+std::string TMyDiscMan::Stored(const std::string& name) {
+  for (const char* stand_in : kStandIns)
+    if (name == tk::Tr("TMyDiscMan", stand_in)) return stand_in;
+  return name;
 }
 
 void TMyDiscMan::OpenDisc(const std::string& serial, std::uint8_t trackCount) {

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <filesystem>
@@ -35,20 +37,21 @@ struct Language {
   const char* okey;
   const char* cancel;
   const char* edit;
-  const char* track;  // the second track's accessible reading
+  const char* track;    // the second track's accessible reading
+  const char* unknown;  // the stored stand-in "Unknown" as the artist's box shows it
 };
 
 const Language kLanguages[] = {
     {"C", false, "Disc No. 0012AB9F 3 Tracks", "Artist Name", "Album Name", "&Okey", "Cancel",
-     "&Edit", "Track 2, No Name"},
+     "&Edit", "Track 2, No Name", "Unknown"},
     {"en_US", false, "Disc No. 0012AB9F 3 Tracks", "Artist Name", "Album Name", "&Okey", "Cancel",
-     "&Edit", "Track 2, No Name"},
+     "&Edit", "Track 2, No Name", "Unknown"},
     {"de_DE", true, "CD Nr. 0012AB9F 3 Titel", "Interpret", "Album", "&OK", "Abbrechen",
-     "&Bearbeiten", "Titel 2, No Name"},
+     "&Bearbeiten", "Titel 2, Kein Name", "Unbekannt"},
     {"fr_FR", true, "Disque n° 0012AB9F 3 pistes", "Artiste", "Album", "&OK", "Annuler",
-     "&Modifier", "Piste 2, No Name"},
+     "&Modifier", "Piste 2, Sans nom", "Inconnu"},
     {"es_ES", true, "Disco n.º 0012AB9F 3 pistas", "Artista", "Álbum", "&Aceptar", "Cancelar",
-     "&Editar", "Pista 2, No Name"},
+     "&Editar", "Pista 2, Sin nombre", "Desconocido"},
 };
 
 // Test names and failures name the locale.
@@ -117,8 +120,27 @@ TEST_P(QtDialogLanguage, ShowsTheTextsOfTheLanguage) {
   EXPECT_EQ(Widget<QPushButton>(dialog->Button2)->text().toStdString(), l.cancel);
   EXPECT_EQ(dialog->Edit3->Caption(), l.edit);
   EXPECT_EQ(dialog->ListView1->Items().Item(1)->AccessibleName(), l.track);
+  EXPECT_EQ(Widget<QLineEdit>(dialog->Edit1)->text().toStdString(), l.unknown);
   // The stored names stay as stored, whatever the language.
   EXPECT_EQ(names->Artist(), "Unknown");
+}
+
+// Okey with the stand-ins shown in the language stores the stand-ins
+// themselves, and a name typed in their place is stored as typed.
+TEST_P(QtDialogLanguage, OkeyStoresTheStandInsAsTheyWere) {
+  auto* album = Widget<QLineEdit>(dialog->Edit2);
+  ASSERT_NE(album, nullptr);
+  album->selectAll();
+  for (QChar c : QStringLiteral("Blue Hour")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(album, &press);
+  }
+  ASSERT_TRUE(Widget<QPushButton>(dialog->Button1)->isEnabled());
+  Widget<QPushButton>(dialog->Button1)->click();
+  QApplication::processEvents();
+  EXPECT_EQ(names->Artist(), "Unknown");
+  EXPECT_EQ(names->Title(), "Blue Hour");
+  EXPECT_EQ(names->TrackName(2), "No Name");
 }
 
 // Each button keeps its fixed size in every language, and a label may only

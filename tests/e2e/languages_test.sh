@@ -13,13 +13,20 @@ for tool in dbus-run-session xdotool; do
     exit 77
   fi
 done
+# The session's accessibility bus puts its socket in XDG_RUNTIME_DIR, else
+# in ~/.cache/at-spi, where every other session of the user finds it, and
+# the first to end takes it away: a folder of this test's own.
 if [ -z "${QV_IN_DBUS_SESSION:-}" ]; then
-  exec env QV_IN_DBUS_SESSION=1 dbus-run-session -- bash "$0" "$@"
+  runtime=$(mktemp -d)
+  code=0
+  env QV_IN_DBUS_SESSION=1 XDG_RUNTIME_DIR="$runtime" dbus-run-session -- bash "$0" "$@" || code=$?
+  rm -rf "$runtime"
+  exit "$code"
 fi
 source "$HERE/lib.sh"
 
 start_x
-export QUORVANE_CDROM=demo
+export QUORVANE_CDROM=demo QUORVANE_TRACE=title
 # Qt speaks on the bus even when no reader has asked the desktop to enable it.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # Only LANG says the language, as on a freshly installed desktop; the
@@ -32,17 +39,18 @@ PYTHON=/usr/bin/python3
 E2E_PIDS+=($!)
 wait_line "$E2E_TMP/host.log" '^ready$' "the stand-in watcher did not start"
 
-# Each case: LANG, then the tray menu (dbusmenu's "_" before an access key),
+# Each case: LANG, the stopped panel's strip (the stored stand-ins as the
+# language shows them), then the tray menu (dbusmenu's "_" before an access key),
 # then the naming dialog: the panel's button, the title's start and end, the
 # two fields, the two buttons, the first track's reading.
 cases=(
-  "C|Hide|H_int|_Look up names|S_huffle|_Resume Discs|_Notify|_About|_Exit|Set disc Name|Disc No. | 12 Tracks|Artist Name|Album Name|Okey|Cancel|Track 1, "
-  "de_DE.UTF-8|Ausblenden|_Kurzinfos|_Namen nachschlagen|_Zufallswiedergabe|CDs _fortsetzen|_Mitteilungen|_Info|_Beenden|CD benennen|CD Nr. | 12 Titel|Interpret|Album|OK|Abbrechen|Titel 1, "
-  "fr_FR.UTF-8|Masquer|_Infobulles|_Rechercher les noms|_Aléatoire|Re_prendre les disques|_Notifications|À pr_opos|_Quitter|Nommer le disque|Disque n° | 12 pistes|Artiste|Album|OK|Annuler|Piste 1, "
-  "es_ES.UTF-8|Ocultar|_Sugerencias|_Buscar nombres|_Aleatorio|_Reanudar discos|_Notificaciones|A_cerca de|Sa_lir|Nombrar el disco|Disco n.º | 12 pistas|Artista|Álbum|Aceptar|Cancelar|Pista 1, "
+  "C|Unknown No Title|Hide|H_int|_Look up names|S_huffle|_Resume Discs|_Notify|_About|_Exit|Set disc Name|Disc No. | 12 Tracks|Artist Name|Album Name|Okey|Cancel|Track 1, "
+  "de_DE.UTF-8|Unbekannt Kein Titel|Ausblenden|_Kurzinfos|_Namen nachschlagen|_Zufallswiedergabe|CDs _fortsetzen|_Mitteilungen|_Info|_Beenden|CD benennen|CD Nr. | 12 Titel|Interpret|Album|OK|Abbrechen|Titel 1, "
+  "fr_FR.UTF-8|Inconnu Sans titre|Masquer|_Infobulles|_Rechercher les noms|_Aléatoire|Re_prendre les disques|_Notifications|À pr_opos|_Quitter|Nommer le disque|Disque n° | 12 pistes|Artiste|Album|OK|Annuler|Piste 1, "
+  "es_ES.UTF-8|Desconocido Sin título|Ocultar|_Sugerencias|_Buscar nombres|_Aleatorio|_Reanudar discos|_Notificaciones|A_cerca de|Sa_lir|Nombrar el disco|Disco n.º | 12 pistas|Artista|Álbum|Aceptar|Cancelar|Pista 1, "
 )
 for case in "${cases[@]}"; do
-  IFS='|' read -r lang hide hint lookup shuffle resume notify about quit set_name title_start title_end \
+  IFS='|' read -r lang strip hide hint lookup shuffle resume notify about quit set_name title_start title_end \
     artist album okey cancel track <<<"$case"
   registered=$(grep -c '^item ' "$E2E_TMP/host.log" || true)
   LANG=$lang start_player
@@ -71,6 +79,8 @@ for case in "${cases[@]}"; do
 
   PYTHONPATH="$HERE" "$PYTHON" "$HERE/languages_reader.py" "$set_name" "$title_start" "$title_end" \
     "$artist" "$album" "$okey" "$cancel" "$track" || fail "$lang: the naming dialog"
+  xdotool mousemove --window "$PLAYER_WID" 337 57 click 1  # stop: the strip names the disc
+  wait_line "$E2E_TMP/player.log" "^title: $strip\$" "$lang: the strip did not read '$strip'"
   stop_player
   echo "$lang ok"
 done
