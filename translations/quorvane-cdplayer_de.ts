@@ -180,6 +180,10 @@
         <source>No Name</source>
         <translation>Kein Name</translation>
     </message>
+    <message>
+        <source>Track %1</source>
+        <translation>Titel %1</translation>
+    </message>
 </context>
 <context>
     <name>TPanelReadout</name>

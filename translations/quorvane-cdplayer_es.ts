@@ -180,6 +180,10 @@
         <source>No Name</source>
         <translation>Sin nombre</translation>
     </message>
+    <message>
+        <source>Track %1</source>
+        <translation>Pista %1</translation>
+    </message>
 </context>
 <context>
     <name>TPanelReadout</name>

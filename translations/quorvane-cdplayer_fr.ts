@@ -180,6 +180,10 @@
         <source>No Name</source>
         <translation>Sans nom</translation>
     </message>
+    <message>
+        <source>Track %1</source>
+        <translation>Piste %1</translation>
+    </message>
 </context>
 <context>
     <name>TPanelReadout</name>

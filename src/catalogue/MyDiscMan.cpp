@@ -108,7 +108,8 @@ std::string TMyDiscMan::TrackName(std::uint8_t track) {
 
 std::string TMyDiscMan::TrackTitle(std::uint8_t track) {
   std::string name = TrackName(track);
-  if (IsPlaceholder(TNameKind::Track, name)) return TrackValueName(track);
+  if (IsPlaceholder(TNameKind::Track, name))
+    return tk::Args(tk::Tr("TMyDiscMan", "Track %1"), {std::to_string(unsigned(track))});
   return name;
 }
 
