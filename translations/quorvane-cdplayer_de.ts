@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>S&amp;huffle</source>
-        <translation>&amp;Zufallswiedergabe</translation>
+        <translation>Zufalls&amp;wiedergabe</translation>
     </message>
     <message>
         <source>&amp;Resume Discs</source>

@@ -143,7 +143,7 @@
     </message>
     <message>
         <source>S&amp;huffle</source>
-        <translation>&amp;Aleatorio</translation>
+        <translation>Orden al&amp;eatorio</translation>
     </message>
     <message>
         <source>&amp;Resume Discs</source>

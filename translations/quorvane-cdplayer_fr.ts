@@ -155,7 +155,7 @@
     </message>
     <message>
         <source>&amp;About</source>
-        <translation>À pr&amp;opos</translation>
+        <translation>À propo&amp;s</translation>
     </message>
     <message>
         <source>&amp;Exit</source>

@@ -16,8 +16,9 @@ for page in quorvane-cdplayer quorvane-catalogue; do
     [ -z "$out" ] || fail "man warns on $page.1: $out"
   fi
 done
-# The menu's captions, their access keys' "&" left out.
-items=$(grep -o 'item("[A-Za-z0-9]*", Tr("TMainForm", "[^"]*")' "$menu" | sed 's/.*, "\(.*\)")$/\1/' | tr -d '&')
+# The menu's captions, their access keys' "&" and a dialog's "..." left out.
+items=$(grep -o 'item("[A-Za-z0-9]*", Tr("TMainForm", "[^"]*")' "$menu" | sed 's/.*, "\(.*\)")$/\1/' |
+  tr -d '&' | sed 's/\.\.\.$//')
 [ "$(wc -l <<<"$items")" -ge 8 ] || fail "found only these menu items in $menu: $items"
 text=$(groff -man -Tutf8 -P-cbou "$dir/quorvane-cdplayer.1" 2>/dev/null |
   sed -n '/holds these items/,/^[A-Z][A-Z ]*$/p' | tr -s ' \n' ' ')

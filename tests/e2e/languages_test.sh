@@ -45,9 +45,9 @@ wait_line "$E2E_TMP/host.log" '^ready$' "the stand-in watcher did not start"
 # two fields, the two buttons, the first track's reading.
 cases=(
   "C|Unknown No Title|Hide|H_int|_Look up names|S_huffle|_Resume Discs|_Notify|_About|_Exit|Set disc Name|Disc No. | 12 Tracks|Artist Name|Album Name|Okey|Cancel|Track 1, "
-  "de_DE.UTF-8|Unbekannt Kein Titel|Ausblenden|_Kurzinfos|_Namen nachschlagen|_Zufallswiedergabe|CDs _fortsetzen|_Mitteilungen|_Info|_Beenden|CD benennen|CD Nr. | 12 Titel|Interpret|Album|OK|Abbrechen|Titel 1, "
-  "fr_FR.UTF-8|Inconnu Sans titre|Masquer|_Infobulles|_Rechercher les noms|_Aléatoire|Re_prendre les disques|_Notifications|À pr_opos|_Quitter|Nommer le disque|Disque n° | 12 pistes|Artiste|Album|OK|Annuler|Piste 1, "
-  "es_ES.UTF-8|Desconocido Sin título|Ocultar|_Sugerencias|_Buscar nombres|_Aleatorio|_Reanudar discos|_Notificaciones|A_cerca de|Sa_lir|Nombrar el disco|Disco n.º | 12 pistas|Artista|Álbum|Aceptar|Cancelar|Pista 1, "
+  "de_DE.UTF-8|Unbekannt Kein Titel|Ausblenden|_Kurzinfos|_Namen nachschlagen|Zufalls_wiedergabe|CDs _fortsetzen|_Mitteilungen|_Info|_Beenden|CD benennen|CD Nr. | 12 Titel|Interpret|Album|OK|Abbrechen|Titel 1, "
+  "fr_FR.UTF-8|Inconnu Sans titre|Masquer|_Infobulles|_Rechercher les noms|_Aléatoire|Re_prendre les disques|_Notifications|À propo_s|_Quitter|Nommer le disque|Disque n° | 12 pistes|Artiste|Album|OK|Annuler|Piste 1, "
+  "es_ES.UTF-8|Desconocido Sin título|Ocultar|_Sugerencias|_Buscar nombres|Orden al_eatorio|_Reanudar discos|_Notificaciones|A_cerca de|Sa_lir|Nombrar el disco|Disco n.º | 12 pistas|Artista|Álbum|Aceptar|Cancelar|Pista 1, "
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r lang strip hide hint lookup shuffle resume notify about quit set_name title_start title_end \
