@@ -21,6 +21,7 @@
 #include "platform/time/StartTrace.h"
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 using namespace cdaudio;
@@ -235,7 +236,8 @@ void TMainForm::FormCreate(TObject*) {
   MciOpen();
   if (FMciError != 0) {
     start_failed_ = true;
-    MessageBox(this, StartFailureText(), "Quorvane CD Player Error", MB_OK | MB_ICONERROR);
+    MessageBox(this, StartFailureText(), Tr("TMainForm", "Quorvane CD Player Error"),
+               MB_OK | MB_ICONERROR);
     Application->Terminate();
     return;
   }
@@ -273,12 +275,14 @@ std::string TMainForm::StartFailureText() const {
   const std::string why = drive != nullptr ? drive->Problem() : "";
   // Held by another program, or no reason known: the classic advice fits.
   if (why.empty() || FMciError == MCIERR_MUST_USE_SHAREABLE) {
-    return "CD-Audio Device not read\ror being used by another application\r"
-           "Close others CD-Audio Application\rand restart Quorvane CD Player again";
+    return Tr("TMainForm",
+              "CD-Audio Device not read\ror being used by another application\r"
+              "Close others CD-Audio Application\rand restart Quorvane CD Player again");
   }
   // Otherwise the system's reason and what to do about it, where the user
   // looks rather than on stderr.
-  return "CD-Audio Device not read\r" + why + "\rthen restart Quorvane CD Player";
+  return Args(Tr("TMainForm", "CD-Audio Device not read\r%1\rthen restart Quorvane CD Player"),
+              {why});
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&) {
@@ -460,9 +464,10 @@ void TMainForm::NamesFilled(const std::string& serial) {
   UpdateDiscItems();
   if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return;
   if (FPlayerMode == MCI_MODE_STOP)
-    PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
+    PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->Artist()) + " " +
+                            TMyDiscMan::Shown(MyDiscMan1->Title()));
   else
-    PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+    PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->TrackName(FTrack)));
 }
 
 void TMainForm::ReadTrack() {
@@ -473,7 +478,7 @@ void TMainForm::ReadTrack() {
 void TMainForm::ShowTrack() {
   HTrack->SetValue(FTrack / 10);
   LTrack->SetValue(FTrack % 10);
-  PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+  PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->TrackName(FTrack)));
   if (track_shown_ && FTrack > 0) track_shown_(MyDiscMan1->TrackTitle(FTrack));
   // A track that plays or pauses; not the start-up's, nor a stopped disc's.
   if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE)
@@ -553,7 +558,8 @@ void TMainForm::UpdateDisplay() {
       SkipBackButton->SetEnabled(true);
       SkipNextButton->SetEnabled(true);
       // The stopped player names the disc, not the track.
-      PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
+      PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->Artist()) + " " +
+                              TMyDiscMan::Shown(MyDiscMan1->Title()));
       Enable(ModeButton1, true);
       break;
     case MCI_MODE_NOT_READY:
@@ -575,7 +581,7 @@ void TMainForm::UpdateDisplay() {
       Enable(PlayButton, false);
       StopButton->SetMode(FPlayerMode == MCI_MODE_OPEN ? TMyStopButtonMode::Inject
                                                        : TMyStopButtonMode::Eject);
-      PaintBox1->SetTitleText("No Disc");
+      PaintBox1->SetTitleText(Tr("TMainForm", "No Disc"));
       ModeButton1->SetEnabled(false);
       break;
     default:
@@ -1109,7 +1115,7 @@ void TMainForm::ShowAndHideMenuClick(TObject*) {
     // No notification area to come back from: minimise instead of hiding.
     Application->Minimize();
   }
-  ShowAndHideMenu->SetCaption(IsAway() ? "Show" : "Hide");
+  ShowAndHideMenu->SetCaption(IsAway() ? Tr("TMainForm", "Show") : Tr("TMainForm", "Hide"));
 }
 
 void TMainForm::HintOn1Click(TObject*) {
@@ -1146,11 +1152,12 @@ void TMainForm::ReviewNames(const std::string& serial, const TDiscNames& names) 
 
 void TMainForm::About1Click(TObject*) {
   MessageBox(this,
-             "Quorvane CD Player   Version 1.8 gold\r"
-             "\r"
-             "Plays audio CDs, disc images and a built-in demo disc.\r"
-             "Every part of the panel is drawn by the player itself.\r"
-             "It remembers the artist, the album and the track names of every disc.",
+             Tr("TMainForm",
+                "Quorvane CD Player   Version 1.8 gold\r"
+                "\r"
+                "Plays audio CDs, disc images and a built-in demo disc.\r"
+                "Every part of the panel is drawn by the player itself.\r"
+                "It remembers the artist, the album and the track names of every disc."),
              "Quorvane CD-Player", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -1192,6 +1199,8 @@ std::string FileNameOf(const std::string& path) {
 }
 
 constexpr char kBoxCaption[] = "Quorvane CD Player";
+// The context the refusals' texts are marked in.
+constexpr char kRefusals[] = "TMainForm";
 // The player's memory for the ways in, plain values in its key.
 constexpr char kLastImage[] = "Last Image";
 constexpr char kOpenFolder[] = "Open Folder";
@@ -1208,6 +1217,15 @@ std::string TMainForm::Refuse(const std::string& text, unsigned type) {
   std::replace(line.begin(), line.end(), '\r', ' ');
   std::fprintf(stderr, "quorvane-cdplayer: %s\n", line.c_str());
   MessageBox(this, text, kBoxCaption, MB_OK | type);
+  return line;
+}
+
+std::string TMainForm::Refuse(const char* text, std::initializer_list<std::string_view> args,
+                              unsigned type) {
+  std::string line = Args(text, args);
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::fprintf(stderr, "quorvane-cdplayer: %s\n", line.c_str());
+  MessageBox(this, Args(Tr(kRefusals, text), args), kBoxCaption, MB_OK | type);
   return line;
 }
 
@@ -1252,7 +1270,8 @@ std::string TMainForm::OpenDiscs(const std::vector<std::string>& Items) {
   if (!found.drive.empty()) {
     const char letter = drives_ != nullptr ? drives_->LetterOf(found.drive, 0) : 0;
     if (letter == 0)
-      return Refuse(found.drive + " is not a CD drive of this player.", MB_ICONWARNING);
+      return Refuse(TrNoop("TMainForm", "%1 is not a CD drive of this player."), {found.drive},
+                    MB_ICONWARNING);
     if (letter != CDROM1->Drive()) {
       if (!MoveToDrive(letter)) return "Drive " + std::string(1, letter) + ": cannot be opened.";
       WaitForDisc();
@@ -1269,10 +1288,12 @@ std::string TMainForm::OpenDiscs(const std::vector<std::string>& Items) {
     letter = drives_->ImageLetter();
     drive = drives_->Find(letter);
   }
-  if (drive == nullptr) return Refuse("There is no drive for disc images.", MB_ICONWARNING);
+  if (drive == nullptr)
+    return Refuse(TrNoop("TMainForm", "There is no drive for disc images."), {}, MB_ICONWARNING);
   std::string why;
   if (!drive->ChangeImage(found.sheet, &why))
-    return Refuse(FileNameOf(found.sheet) + " cannot be played:\r" + why, MB_ICONERROR);
+    return Refuse(TrNoop("TMainForm", "%1 cannot be played:\r%2"), {FileNameOf(found.sheet), why},
+                  MB_ICONERROR);
   RememberImage(found.sheet);
   if (letter != CDROM1->Drive() && !MoveToDrive(letter))
     return "Drive " + std::string(1, letter) + ": cannot be opened.";
@@ -1313,7 +1334,8 @@ void TMainForm::OpenImage1Click(TObject*) {
       folder = home != nullptr ? home : "";
   }
   const std::string chosen = Application->Desktop().ChooseFileToOpen(
-      this, "Open Disc Image", folder, "Disc images (*.cue *.toc *.CUE *.TOC);;All files (*)");
+      this, Tr("TMainForm", "Open Disc Image"), folder,
+      Tr("TMainForm", "Disc images (*.cue *.toc *.CUE *.TOC);;All files (*)"));
   if (chosen.empty()) return;
   Remember(
       [&] { FRegIni->WriteString("", kOpenFolder, chosen.substr(0, chosen.find_last_of('/'))); });
@@ -1324,8 +1346,8 @@ void TMainForm::RecentDiscClick(std::string Path) {
   struct stat st {};
   if (::stat(Path.c_str(), &st) != 0) {
     Remember([&] { FRecent->Remove(Path); });
-    Refuse(FileNameOf(Path) + " is no longer there; it is taken off the recent discs.",
-           MB_ICONWARNING);
+    Refuse(TrNoop("TMainForm", "%1 is no longer there; it is taken off the recent discs."),
+           {FileNameOf(Path)}, MB_ICONWARNING);
     return;
   }
   OpenDiscs({Path});
@@ -1379,9 +1401,10 @@ void TMainForm::MakeDriveItems() {
     if (d == nullptr) continue;
     std::string name = d->Name();
     if (name == "demo") {
-      name = "Demo Disc";
+      name = Tr("TMainForm", "Demo Disc");
     } else if (d->TakesImages()) {
-      name = "Disc Image" + (name.empty() ? "" : " (" + FileNameOf(name) + ")");
+      name = name.empty() ? Tr("TMainForm", "Disc Image")
+                          : Args(Tr("TMainForm", "Disc Image (%1)"), {FileNameOf(name)});
     }
     auto* item = new TMenuItem(this);
     item->SetCaption(std::string(1, letter) + ": " + Plain(name));
@@ -1400,10 +1423,10 @@ void TMainForm::PopupMenu1Popup(TObject*) {
 void TMainForm::SayCannotOpen(char letter) {
   const cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(letter) : nullptr;
   const std::string why = drive != nullptr ? drive->Problem() : "";
-  MessageBox(
-      this,
-      std::string("Drive ") + letter + ": cannot be opened." + (why.empty() ? "" : "\r" + why),
-      kBoxCaption, MB_OK | MB_ICONERROR);
+  MessageBox(this,
+             Args(Tr("TMainForm", "Drive %1: cannot be opened."), {std::string(1, letter)}) +
+                 (why.empty() ? "" : "\r" + why),
+             kBoxCaption, MB_OK | MB_ICONERROR);
 }
 
 bool TMainForm::MoveToDrive(char letter) {
@@ -1489,7 +1512,7 @@ void TMainForm::ComeForward() {
     ShowAndHideMenuClick(this);
   } else if (Host() && Host()->IsMinimized()) {
     Application->Restore();
-    ShowAndHideMenu->SetCaption("Hide");
+    ShowAndHideMenu->SetCaption(Tr("TMainForm", "Hide"));
   } else {
     Application->BringToFront();
   }

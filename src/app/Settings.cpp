@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "toolkit/Application.h"
+#include "toolkit/Translate.h"
 
 namespace {
 
@@ -19,12 +20,18 @@ std::size_t DiscCount(store::Store& settings) {
 }
 
 std::string DamagedText(const store::Recovery& recovery, std::size_t discs) {
-  std::string text = "The settings file was damaged.\rIt was moved to " + recovery.moved_to + "\r";
+  std::string text =
+      tk::Args(tk::Tr("OpenSettings", "The settings file was damaged.\rIt was moved to %1\r"),
+               {recovery.moved_to});
   if (recovery.keys + recovery.values == 0)
-    return text + "and nothing could be read back from it; a fresh one was started.";
-  text += "and a fresh one was started with what could still be read from it:\r";
-  if (discs == 0) return text + "the settings, but no named disc.";
-  return text + std::to_string(discs) + (discs == 1 ? " disc came back." : " discs came back.");
+    return text + tk::Tr("OpenSettings",
+                         "and nothing could be read back from it; a fresh one was started.");
+  text += tk::Tr("OpenSettings",
+                 "and a fresh one was started with what could still be read from it:\r");
+  if (discs == 0) return text + tk::Tr("OpenSettings", "the settings, but no named disc.");
+  return text + tk::Args(discs == 1 ? tk::Tr("OpenSettings", "%1 disc came back.")
+                                    : tk::Tr("OpenSettings", "%1 discs came back."),
+                         {std::to_string(discs)});
 }
 
 }  // namespace
@@ -34,8 +41,9 @@ std::shared_ptr<store::Store> OpenSettings(const std::string& path) {
   try {
     settings = path.empty() ? store::DefaultStore() : store::Store::Open(path);
   } catch (const std::exception& e) {
-    tk::MessageBox(nullptr, std::string("The settings cannot be opened:\r") + e.what(),
-                   "Quorvane CD Player Error", tk::MB_OK | tk::MB_ICONERROR);
+    tk::MessageBox(
+        nullptr, tk::Args(tk::Tr("OpenSettings", "The settings cannot be opened:\r%1"), {e.what()}),
+        tk::Tr("OpenSettings", "Quorvane CD Player Error"), tk::MB_OK | tk::MB_ICONERROR);
     return nullptr;
   }
   if (auto recovery = settings->TakeRecovery()) {
@@ -51,13 +59,14 @@ std::shared_ptr<store::Store> OpenSettings(const std::string& path) {
   if (settings->TakeLockedAtOpen()) {
     // A backup, a sync or the catalogue tool may hold the file for a while:
     // the player goes on, and what it cannot save meanwhile says so.
-    tk::MessageBox(nullptr,
-                   "The settings file " + settings->Path() +
-                       "\ris locked by another program, which did not let go of it within " +
-                       std::to_string(store::Store::kLockWaitMs / 1000) +
-                       " seconds.\rThe player starts with its default settings; what cannot be "
-                       "saved while the lock lasts is reported.",
-                   "Quorvane CD Player", tk::MB_OK | tk::MB_ICONWARNING);
+    tk::MessageBox(
+        nullptr,
+        tk::Args(tk::Tr("OpenSettings",
+                        "The settings file %1\ris locked by another program, which did not let go "
+                        "of it within %2 seconds.\rThe player starts with its default settings; "
+                        "what cannot be saved while the lock lasts is reported."),
+                 {settings->Path(), std::to_string(store::Store::kLockWaitMs / 1000)}),
+        "Quorvane CD Player", tk::MB_OK | tk::MB_ICONWARNING);
   }
   return settings;
 }
