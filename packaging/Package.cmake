@@ -38,6 +38,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6dbus6 (>= 6.4), libqt6core6 (>= 6.4), libqt6network6 (>= 6.4), libcdio19, libcdio-cdda2, libcdio-paranoia2, libdiscid0, libasound2, libpulse0, libsndfile1, libcue2, libuchardet0, libavformat59, libavcodec59, libswresample4, libavutil57, libsqlite3-0, libwayland-client0, libstdc++6, libgcc-s1, libc6")
 endif()
-# Wayland sessions need Qt's Wayland platform; X11 is in libqt6gui6.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# Wayland sessions need Qt's Wayland platform; X11 is in libqt6gui6. Qt's own
+# translations word its buttons in the player's languages.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 include(CPack)

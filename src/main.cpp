@@ -40,6 +40,7 @@
 #include "platform/time/StartTrace.h"
 #include "toolkit/Application.h"
 #include "toolkit/qt/QtDesktop.h"
+#include "toolkit/qt/QtTranslations.h"
 
 namespace {
 
@@ -286,6 +287,7 @@ int main(int argc, char** argv) {
   // Wayland's app_id, and the entry the session's portals look up.
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kAppId));
   QApplication::setQuitOnLastWindowClosed(false);
+  tk::qt::InstallTranslations(modules::BesideProgram(QV_TRANSLATIONS), "quorvane-cdplayer");
 
   tk::qt::QtScheduler scheduler;
   tk::qt::QtDesktop desktop;

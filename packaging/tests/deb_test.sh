@@ -46,7 +46,8 @@ if grep -v '^\./$' <<<"$contents" | grep -qv '^\./usr/'; then fail "files outsid
 for f in usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue "usr/$QV_MODULE_DIR/http.so" \
          "usr/$QV_MODULE_DIR/pulse.so" "usr/$QV_MODULE_DIR/sndfile.so" "usr/$QV_MODULE_DIR/ffmpeg.so" \
          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
-         "usr/share/icons/hicolor/16x16/apps/$id.png" "usr/share/icons/hicolor/256x256/apps/$id.png"; do
+         "usr/share/icons/hicolor/16x16/apps/$id.png" "usr/share/icons/hicolor/256x256/apps/$id.png" \
+         usr/share/quorvane-cdplayer/translations/quorvane-cdplayer_{de,es,fr}.qm; do
   grep -qx "\./$f" <<<"$contents" || fail "the package lacks /$f"
 done
 

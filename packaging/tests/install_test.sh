@@ -23,7 +23,8 @@ expected=(usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue "usr/$QV_MODULE_D
           "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
           "usr/share/icons/hicolor/scalable/apps/$id.svg"
           usr/share/man/man1/quorvane-cdplayer.1.gz usr/share/man/man1/quorvane-catalogue.1.gz
-          usr/share/doc/quorvane-cdplayer/copyright usr/share/doc/quorvane-cdplayer/changelog.gz)
+          usr/share/doc/quorvane-cdplayer/copyright usr/share/doc/quorvane-cdplayer/changelog.gz
+          usr/share/quorvane-cdplayer/translations/quorvane-cdplayer_{de,es,fr}.qm)
 for s in "${sizes[@]}"; do
   expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$id.png")
 done

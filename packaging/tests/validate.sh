@@ -29,6 +29,42 @@ desktop)
     sed -n "/^\[Desktop Action ${action%%:*}\]/,/^\[/p" "$file" |
       grep -qx "Exec=quorvane-cdplayer ${action#*:}" || fail "action ${action%%:*}"
   done
+  # ... and is named in each language the player speaks.
+  for action in PlayPause Next Previous Stop; do
+    group=$(sed -n "/^\[Desktop Action $action\]/,/^\[/p" "$file")
+    english=$(sed -n 's/^Name=//p' <<<"$group")
+    for lang in de es fr; do
+      name=$(sed -n "s/^Name\[$lang\]=//p" <<<"$group")
+      [ -n "$name" ] && [ "$name" != "$english" ] || fail "action $action has no Name[$lang] of its own"
+    done
+  done
+  # The entry's texts in each language the player speaks, as GLib reads
+  # them for a desktop in that language (python3-gi comes with pyatspi).
+  for lang in de es fr; do
+    for key in Name GenericName Comment Keywords; do
+      # The entry's own group: the actions have names of their own.
+      want=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/p' "$file" | sed -n "s/^$key\[$lang\]=//p")
+      [ -n "$want" ] || fail "no $key[$lang]"
+      [ "$key" = Keywords ] && want=${want%;}
+      command -v /usr/bin/python3 >/dev/null || continue
+      got=$(LANGUAGE=$lang LANG=$lang.UTF-8 /usr/bin/python3 -c '
+import sys, gi
+gi.require_version("GLib", "2.0")
+from gi.repository import GLib
+entry = GLib.KeyFile()
+entry.load_from_file(sys.argv[1], GLib.KeyFileFlags.NONE)
+# No locale named: the languages of the environment, as a desktop asks.
+if sys.argv[2] == "Keywords":
+    print(";".join(entry.get_locale_string_list("Desktop Entry", "Keywords", None)))
+else:
+    print(entry.get_locale_string("Desktop Entry", sys.argv[2], None))
+' "$file" "$key") || fail "GLib cannot read the entry"
+      [ "$got" = "$want" ] || fail "GLib reads $key in $lang as '$got', not '$want'"
+      # The product's name stays; every other text is the language's own.
+      english=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/p' "$file" | sed -n "s/^$key=//p")
+      [ "$key" = Name ] || [ "$want" != "${english%;}" ] || fail "$key[$lang] is the English text"
+    done
+  done
   if ! command -v desktop-file-validate >/dev/null; then
     echo "desktop-file-validate is not installed (Debian: desktop-file-utils)"
     exit 77

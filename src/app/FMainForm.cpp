@@ -16,6 +16,7 @@
 #include "platform/time/StartTrace.h"
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 using namespace cdaudio;
@@ -198,7 +199,8 @@ void TMainForm::FormCreate(TObject*) {
   MciOpen(CDROM1->Drive());
   if (FMciError != 0) {
     start_failed_ = true;
-    MessageBox(this, StartFailureText(), "Quorvane CD Player Error", MB_OK | MB_ICONERROR);
+    MessageBox(this, StartFailureText(), Tr("TMainForm", "Quorvane CD Player Error"),
+               MB_OK | MB_ICONERROR);
     Application->Terminate();
     return;
   }
@@ -236,12 +238,14 @@ std::string TMainForm::StartFailureText() const {
   const std::string why = drive != nullptr ? drive->Problem() : "";
   // Held by another program, or no reason known: the classic advice fits.
   if (why.empty() || FMciError == MCIERR_MUST_USE_SHAREABLE) {
-    return "CD-Audio Device not read\ror being used by another application\r"
-           "Close others CD-Audio Application\rand restart Quorvane CD Player again";
+    return Tr("TMainForm",
+              "CD-Audio Device not read\ror being used by another application\r"
+              "Close others CD-Audio Application\rand restart Quorvane CD Player again");
   }
   // Otherwise the system's reason and what to do about it, where the user
   // looks rather than on stderr.
-  return "CD-Audio Device not read\r" + why + "\rthen restart Quorvane CD Player";
+  return Args(Tr("TMainForm", "CD-Audio Device not read\r%1\rthen restart Quorvane CD Player"),
+              {why});
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&) {
@@ -315,7 +319,7 @@ void TMainForm::ReadTrack() {
 void TMainForm::ShowTrack() {
   HTrack->SetValue(FTrack / 10);
   LTrack->SetValue(FTrack % 10);
-  PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+  PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->TrackName(FTrack)));
   if (track_shown_ && FTrack > 0) track_shown_(MyDiscMan1->TrackTitle(FTrack));
   // A track that plays or pauses; not the start-up's, nor a stopped disc's.
   if (FPlayerMode == MCI_MODE_PLAY || FPlayerMode == MCI_MODE_PAUSE)
@@ -395,7 +399,8 @@ void TMainForm::UpdateDisplay() {
       SkipBackButton->SetEnabled(true);
       SkipNextButton->SetEnabled(true);
       // The stopped player names the disc, not the track.
-      PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
+      PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->Artist()) + " " +
+                              TMyDiscMan::Shown(MyDiscMan1->Title()));
       Enable(ModeButton1, true);
       break;
     case MCI_MODE_NOT_READY:
@@ -417,7 +422,7 @@ void TMainForm::UpdateDisplay() {
       Enable(PlayButton, false);
       StopButton->SetMode(FPlayerMode == MCI_MODE_OPEN ? TMyStopButtonMode::Inject
                                                        : TMyStopButtonMode::Eject);
-      PaintBox1->SetTitleText("No Disc");
+      PaintBox1->SetTitleText(Tr("TMainForm", "No Disc"));
       ModeButton1->SetEnabled(false);
       break;
     default:
@@ -699,7 +704,7 @@ void TMainForm::ShowAndHideMenuClick(TObject*) {
     // No notification area to come back from: minimise instead of hiding.
     Application->Minimize();
   }
-  ShowAndHideMenu->SetCaption(IsAway() ? "Show" : "Hide");
+  ShowAndHideMenu->SetCaption(IsAway() ? Tr("TMainForm", "Show") : Tr("TMainForm", "Hide"));
 }
 
 void TMainForm::HintOn1Click(TObject*) {
@@ -709,11 +714,12 @@ void TMainForm::HintOn1Click(TObject*) {
 
 void TMainForm::About1Click(TObject*) {
   MessageBox(this,
-             "Quorvane CD Player   Version 1.8 gold\r"
-             "\r"
-             "Plays audio CDs, disc images and a built-in demo disc.\r"
-             "Every part of the panel is drawn by the player itself.\r"
-             "It remembers the artist, the album and the track names of every disc.",
+             Tr("TMainForm",
+                "Quorvane CD Player   Version 1.8 gold\r"
+                "\r"
+                "Plays audio CDs, disc images and a built-in demo disc.\r"
+                "Every part of the panel is drawn by the player itself.\r"
+                "It remembers the artist, the album and the track names of every disc."),
              "Quorvane CD-Player", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -743,7 +749,7 @@ void TMainForm::ComeForward() {
     ShowAndHideMenuClick(this);
   } else if (Host() && Host()->IsMinimized()) {
     Application->Restore();
-    ShowAndHideMenu->SetCaption("Hide");
+    ShowAndHideMenu->SetCaption(Tr("TMainForm", "Hide"));
   } else {
     Application->BringToFront();
   }

@@ -8,6 +8,7 @@
 #include "controls/DotFont.h"
 #include "platform/recorder/Recorder.h"
 #include "toolkit/Application.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 
@@ -24,7 +25,7 @@ T* Make(TForm& form, TWinControl* parent, const char* name, int left, int top, i
 }
 
 template <class T>
-T* Button(TForm& form, const char* name, int left, int top, const char* hint) {
+T* Button(TForm& form, const char* name, int left, int top, const std::string& hint) {
   T* b = Make<T>(form, &form, name, left, top, 18, 18);
   b->SetHint(hint);
   b->SetShowHint(true);
@@ -51,8 +52,9 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   form.SetClientWidth(350);
   form.SetClientHeight(69);
 
-  c.PowerButton1 = Button<TPowerButton>(form, "PowerButton1", 15, 8, "Power");
-  c.minimizeButton1 = Button<TminimizeButton>(form, "minimizeButton1", 15, 28, "Minimize");
+  c.PowerButton1 = Button<TPowerButton>(form, "PowerButton1", 15, 8, Tr("TMainForm", "Power"));
+  c.minimizeButton1 =
+      Button<TminimizeButton>(form, "minimizeButton1", 15, 28, Tr("TMainForm", "Minimize"));
 
   c.Panel1 = Make<TPanel>(form, &form, "Panel1", 48, 8, 153, 36);
   c.Panel1->SetColor(clBlack);
@@ -75,16 +77,17 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   for (TMBar* bar : c.RBar)
     bar->SetColor(clBtnHighlight);
   c.Volumebar = Make<TVolumebar>(form, c.Panel1, "Volumebar", 133, 4, 15, 16);
-  c.Volumebar->SetHint("Volume Control");
+  c.Volumebar->SetHint(Tr("TMainForm", "Volume Control"));
   c.Volumebar->SetVolume(5);
   c.PaintBox1 = Make<TTitleStrip>(form, c.Panel1, "PaintBox1", 4, 23, 145, 11);
   c.MFTimer = c.PaintBox1->MFTimer;
 
-  c.RepeatButton1 = Button<TRepeatButton>(form, "RepeatButton1", 48, 48, "Repeat");
+  c.RepeatButton1 = Button<TRepeatButton>(form, "RepeatButton1", 48, 48, Tr("TMainForm", "Repeat"));
   c.RepeatButton1->SetActiveColor(clBlack);
   c.RepeatButton1->SetDeactiveColor(clGreen);
   c.RepeatButton1->SetContinue(true);
-  c.ModeButton1 = Button<TModeButton>(form, "ModeButton1", 72, 48, "Set disc Name");
+  c.ModeButton1 =
+      Button<TModeButton>(form, "ModeButton1", 72, 48, Tr("TMainForm", "Set disc Name"));
   c.ModeButton1->SetMode(TMyButtomMode::Mode_Normal);
 
   c.Panel2 = Make<TPanel>(form, &form, "Panel2", 96, 48, 65, 17);
@@ -105,12 +108,14 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
   c.HSec = digit("HSec", 47);
   c.LSec = digit("LSec", 55);
 
-  c.PrevButton = Button<TPrevButton>(form, "PrevButton", 208, 48, "Prev Track");
-  c.SkipBackButton = Button<TSkipBackButton>(form, "SkipBackButton", 232, 48, "Seek Backward");
-  c.PlayButton = Button<TPlayButton>(form, "PlayButton", 256, 48, "Play");
-  c.SkipNextButton = Button<TSkipNextButton>(form, "SkipNextButton", 280, 48, "Seek Forward");
-  c.NextButton = Button<TNextButton>(form, "NextButton", 304, 48, "Next Track");
-  c.StopButton = Button<TStopButton>(form, "StopButton", 328, 48, "Stop");
+  c.PrevButton = Button<TPrevButton>(form, "PrevButton", 208, 48, Tr("TMainForm", "Prev Track"));
+  c.SkipBackButton =
+      Button<TSkipBackButton>(form, "SkipBackButton", 232, 48, Tr("TMainForm", "Seek Backward"));
+  c.PlayButton = Button<TPlayButton>(form, "PlayButton", 256, 48, Tr("TMainForm", "Play"));
+  c.SkipNextButton =
+      Button<TSkipNextButton>(form, "SkipNextButton", 280, 48, Tr("TMainForm", "Seek Forward"));
+  c.NextButton = Button<TNextButton>(form, "NextButton", 304, 48, Tr("TMainForm", "Next Track"));
+  c.StopButton = Button<TStopButton>(form, "StopButton", 328, 48, Tr("TMainForm", "Stop"));
 
   // TrackButton1 .. 5 on the top row, 6 .. 9 below; 0 (hidden until a
   // two-press entry) at the top right, the 10 and 20 buttons below it.
@@ -158,31 +163,31 @@ void CreateMainFormLayout(TForm& form, TMainFormLayout& c,
 
   c.PopupMenu1 = new TPopupMenu(&form);
   c.PopupMenu1->SetName("PopupMenu1");
-  auto item = [&](const char* name, const char* caption) {
+  auto item = [&](const char* name, const std::string& caption) {
     auto* i = new TMenuItem(&form);
     i->SetName(name);
     i->SetCaption(caption);
     c.PopupMenu1->Add(i);
     return i;
   };
-  c.ShowAndHideMenu = item("ShowAndHideMenu", "Hide");
-  c.HintOn1 = item("HintOn1", "H&int");
+  c.ShowAndHideMenu = item("ShowAndHideMenu", Tr("TMainForm", "Hide"));
+  c.HintOn1 = item("HintOn1", Tr("TMainForm", "H&int"));
   c.NWays = item("NWays", "-");
-  c.OpenImage1 = item("OpenImage1", "&Open Disc Image...");
-  c.RecentDiscs1 = item("RecentDiscs1", "Recent &Discs");
+  c.OpenImage1 = item("OpenImage1", Tr("TMainForm", "&Open Disc Image..."));
+  c.RecentDiscs1 = item("RecentDiscs1", Tr("TMainForm", "Recent &Discs"));
   c.NOptions = item("NOptions", "-");
-  c.LookUpNames1 = item("LookUpNames1", "&Look up names");
-  c.Shuffle1 = item("Shuffle1", "S&huffle");
-  c.ResumeDiscs1 = item("ResumeDiscs1", "&Resume Discs");
-  c.Notify1 = item("Notify1", "&Notify");
+  c.LookUpNames1 = item("LookUpNames1", Tr("TMainForm", "&Look up names"));
+  c.Shuffle1 = item("Shuffle1", Tr("TMainForm", "S&huffle"));
+  c.ResumeDiscs1 = item("ResumeDiscs1", Tr("TMainForm", "&Resume Discs"));
+  c.Notify1 = item("Notify1", Tr("TMainForm", "&Notify"));
   // The disc in the drive.
   c.NDisc = item("NDisc", "-");
-  c.LookUpAgain1 = item("LookUpAgain1", "Look Up &This Disc Again");
-  c.SubmitDisc1 = item("SubmitDisc1", "&Submit Disc to MusicBrainz...");
+  c.LookUpAgain1 = item("LookUpAgain1", Tr("TMainForm", "Look Up &This Disc Again"));
+  c.SubmitDisc1 = item("SubmitDisc1", Tr("TMainForm", "&Submit Disc to MusicBrainz..."));
   c.N2 = item("N2", "-");
-  c.About1 = item("About1", "&About");
+  c.About1 = item("About1", Tr("TMainForm", "&About"));
   c.N1 = item("N1", "-");
-  c.Exit1 = item("Exit1", "&Exit");
+  c.Exit1 = item("Exit1", Tr("TMainForm", "&Exit"));
 
   // The icon is shown from here on; as stored, Active comes before the icon
   // and the tooltip.

@@ -68,9 +68,10 @@ void TNameActions::NamesFilled(const std::string& serial) {
   UpdateDiscItems();
   if (FPlayerMode == MCI_MODE_NOT_READY || FPlayerMode == MCI_MODE_OPEN) return;
   if (FPlayerMode == MCI_MODE_STOP)
-    PaintBox1->SetTitleText(MyDiscMan1->Artist() + " " + MyDiscMan1->Title());
+    PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->Artist()) + " " +
+                            TMyDiscMan::Shown(MyDiscMan1->Title()));
   else
-    PaintBox1->SetTitleText(MyDiscMan1->TrackName(FTrack));
+    PaintBox1->SetTitleText(TMyDiscMan::Shown(MyDiscMan1->TrackName(FTrack)));
 }
 
 void TNameActions::LookUpNames1Click(TObject*) {

@@ -9,6 +9,7 @@
 #include "platform/store/Registry.h"
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Translate.h"
 
 namespace {
 
@@ -35,10 +36,6 @@ Counted CountBack(store::Store& settings) {
   return counted;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // A switch that cannot be read back is set to its privacy-safe side: names
 // are not looked up online (disc IDs sent out) until the user says so again.
 // True when it was missing and is now off.
@@ -50,21 +47,35 @@ bool LookupsOffUnlessKept(store::Store& settings) {
 }
 
 std::string DamagedText(const store::Recovery& recovery, const Counted& back, bool lookups_off) {
-  std::string text = "The settings file was damaged.\rIt was moved to " + recovery.moved_to + "\r";
+  std::string text =
+      tk::Args(tk::Tr("OpenSettings", "The settings file was damaged.\rIt was moved to %1\r"),
+               {recovery.moved_to});
   if (back.discs + back.settings == 0 && recovery.keys + recovery.values == 0) {
-    text += "and nothing could be read back from it; a fresh one was started.";
+    text +=
+        tk::Tr("OpenSettings", "and nothing could be read back from it; a fresh one was started.");
   } else {
     text += recovery.backup.empty()
-                ? "and a fresh one was started with what could still be read from it:\r"
-                : "and a fresh one was started from the backup " + recovery.backup +
-                      " and what could still be read from the damaged file:\r";
-    text += Plural(back.discs, "disc", "discs") + " came back, " + std::to_string(back.named) +
-            " with names, and " + Plural(back.settings, "setting", "settings") + ".";
+                ? tk::Tr("OpenSettings",
+                         "and a fresh one was started with what could still be read from it:\r")
+                : tk::Args(tk::Tr("OpenSettings",
+                                  "and a fresh one was started from the backup %1 and what "
+                                  "could still be read from the damaged file:\r"),
+                           {recovery.backup});
+    const std::string discs = std::to_string(back.discs);
+    const std::string named = std::to_string(back.named);
+    text += tk::Args(back.discs == 1
+                         ? tk::Tr("OpenSettings", "%1 disc came back, %2 with names, and ")
+                         : tk::Tr("OpenSettings", "%1 discs came back, %2 with names, and "),
+                     {discs, named});
+    text += tk::Args(back.settings == 1 ? tk::Tr("OpenSettings", "%1 setting.")
+                                        : tk::Tr("OpenSettings", "%1 settings."),
+                     {std::to_string(back.settings)});
   }
   if (lookups_off)
-    text += "\r\"" + std::string(TOnlineNames::kSwitch) +
-            "\" could not be read back and is off: no disc is looked up online until it is "
-            "set to 1 again.";
+    text += tk::Args(tk::Tr("OpenSettings",
+                            "\r\"%1\" could not be read back and is off: no disc is looked up "
+                            "online until it is set to 1 again."),
+                     {TOnlineNames::kSwitch});
   return text;
 }
 
@@ -106,8 +117,10 @@ void CheckSettings(store::Store& settings) {
     // Held by another program: the open said so already, and the next
     // start checks again.
     if (e.Locked()) return;
-    tk::MessageBox(nullptr, std::string("The settings cannot be checked:\r") + e.what(),
-                   "Quorvane CD Player Error", tk::MB_OK | tk::MB_ICONERROR);
+    tk::MessageBox(
+        nullptr,
+        tk::Args(tk::Tr("OpenSettings", "The settings cannot be checked:\r%1"), {e.what()}),
+        tk::Tr("OpenSettings", "Quorvane CD Player Error"), tk::MB_OK | tk::MB_ICONERROR);
     return;
   }
   TellRecovery(settings);
@@ -153,8 +166,9 @@ std::shared_ptr<store::Store> OpenSettings(const std::string& path) {
   try {
     settings = path.empty() ? store::DefaultStore() : store::Store::Open(path);
   } catch (const std::exception& e) {
-    tk::MessageBox(nullptr, std::string("The settings cannot be opened:\r") + e.what(),
-                   "Quorvane CD Player Error", tk::MB_OK | tk::MB_ICONERROR);
+    tk::MessageBox(
+        nullptr, tk::Args(tk::Tr("OpenSettings", "The settings cannot be opened:\r%1"), {e.what()}),
+        tk::Tr("OpenSettings", "Quorvane CD Player Error"), tk::MB_OK | tk::MB_ICONERROR);
     return nullptr;
   }
   TellRecovery(*settings);
@@ -162,13 +176,14 @@ std::shared_ptr<store::Store> OpenSettings(const std::string& path) {
     lock_told = true;
     // A backup, a sync or the catalogue tool may hold the file for a while:
     // the player goes on, and what it cannot save meanwhile says so.
-    tk::MessageBox(nullptr,
-                   "The settings file " + settings->Path() +
-                       "\ris locked by another program, which did not let go of it within " +
-                       std::to_string(store::Store::kLockWaitMs / 1000) +
-                       " seconds.\rThe player starts with its default settings; what cannot be "
-                       "saved while the lock lasts is named on standard error.",
-                   "Quorvane CD Player", tk::MB_OK | tk::MB_ICONWARNING);
+    tk::MessageBox(
+        nullptr,
+        tk::Args(tk::Tr("OpenSettings",
+                        "The settings file %1\ris locked by another program, which did not let go "
+                        "of it within %2 seconds.\rThe player starts with its default settings; "
+                        "what cannot be saved while the lock lasts is named on standard error."),
+                 {settings->Path(), std::to_string(store::Store::kLockWaitMs / 1000)}),
+        "Quorvane CD Player", tk::MB_OK | tk::MB_ICONWARNING);
   }
   return settings;
 }

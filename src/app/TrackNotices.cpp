@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TrackNotices.h"
+#include "toolkit/Translate.h"
 
 void TTrackNotices::TrackShown(TMyDiscMan& names, std::uint8_t track, bool panel_seen) {
   if (track == 0 || (names.Serial() == serial_ && track == track_)) return;
@@ -12,7 +13,7 @@ void TTrackNotices::TrackShown(TMyDiscMan& names, std::uint8_t track, bool panel
 TTrackNotice TTrackNotices::NoticeOf(TMyDiscMan& names, std::uint8_t track) {
   using Kind = TMyDiscMan::TNameKind;
   TTrackNotice notice;
-  notice.summary = "Track " + std::to_string(unsigned(track));
+  notice.summary = tk::Args(tk::Tr("TTrackNotices", "Track %1"), {std::to_string(unsigned(track))});
   const std::string name = names.TrackName(track);
   if (!TMyDiscMan::IsPlaceholder(Kind::Track, name)) notice.summary += ": " + name;
   // Stand-ins are no names: "Unknown - No Title" would read as one.

@@ -12,6 +12,7 @@
 #include "platform/cdaudio/Mci.h"
 #include "toolkit/Application.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 using namespace cdaudio;
@@ -24,6 +25,8 @@ std::string FileNameOf(const std::string& path) {
 }
 
 constexpr char kBoxCaption[] = "Quorvane CD Player";
+// The context the refusals' texts are marked in.
+constexpr char kRefusals[] = "TMainForm";
 // The player's memory for the ways in, plain values in its key.
 constexpr char kLastImage[] = "Last Image";
 constexpr char kOpenFolder[] = "Open Folder";
@@ -61,6 +64,15 @@ std::string TWaysIn::Refuse(const std::string& text, unsigned type) {
   std::replace(line.begin(), line.end(), '\r', ' ');
   std::fprintf(stderr, "quorvane-cdplayer: %s\n", line.c_str());
   MessageBox(form_, text, kBoxCaption, MB_OK | type);
+  return line;
+}
+
+std::string TWaysIn::Refuse(const char* text, std::initializer_list<std::string_view> args,
+                            unsigned type) {
+  std::string line = Args(text, args);
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::fprintf(stderr, "quorvane-cdplayer: %s\n", line.c_str());
+  MessageBox(form_, Args(Tr(kRefusals, text), args), kBoxCaption, MB_OK | type);
   return line;
 }
 
@@ -105,7 +117,8 @@ std::string TWaysIn::OpenDiscs(const std::vector<std::string>& Items) {
   if (!found.drive.empty()) {
     const char letter = drives_ != nullptr ? drives_->LetterOf(found.drive, 0) : 0;
     if (letter == 0)
-      return Refuse(found.drive + " is not a CD drive of this player.", MB_ICONWARNING);
+      return Refuse(TrNoop("TMainForm", "%1 is not a CD drive of this player."), {found.drive},
+                    MB_ICONWARNING);
     if (letter != CDROM1->Drive()) {
       if (!MoveToDrive(letter)) return "Drive " + std::string(1, letter) + ": cannot be opened.";
       WaitForDisc();
@@ -122,10 +135,12 @@ std::string TWaysIn::OpenDiscs(const std::vector<std::string>& Items) {
     letter = drives_->ImageLetter();
     drive = drives_->Find(letter);
   }
-  if (drive == nullptr) return Refuse("There is no drive for disc images.", MB_ICONWARNING);
+  if (drive == nullptr)
+    return Refuse(TrNoop("TMainForm", "There is no drive for disc images."), {}, MB_ICONWARNING);
   std::string why;
   if (!drive->ChangeImage(found.sheet, &why))
-    return Refuse(FileNameOf(found.sheet) + " cannot be played:\r" + why, MB_ICONERROR);
+    return Refuse(TrNoop("TMainForm", "%1 cannot be played:\r%2"), {FileNameOf(found.sheet), why},
+                  MB_ICONERROR);
   RememberImage(found.sheet);
   if (letter != CDROM1->Drive() && !MoveToDrive(letter))
     return "Drive " + std::string(1, letter) + ": cannot be opened.";
@@ -166,7 +181,8 @@ void TWaysIn::OpenImage() {
       folder = home != nullptr ? home : "";
   }
   const std::string chosen = Application->Desktop().ChooseFileToOpen(
-      form_, "Open Disc Image", folder, "Disc images (*.cue *.toc *.CUE *.TOC);;All files (*)");
+      form_, Tr("TMainForm", "Open Disc Image"), folder,
+      Tr("TMainForm", "Disc images (*.cue *.toc *.CUE *.TOC);;All files (*)"));
   if (chosen.empty()) return;
   Remember(
       [&] { FRegIni->WriteString("", kOpenFolder, chosen.substr(0, chosen.find_last_of('/'))); });
@@ -177,8 +193,8 @@ void TWaysIn::RecentDiscClick(std::string Path) {
   struct stat st {};
   if (::stat(Path.c_str(), &st) != 0) {
     Remember([&] { FRecent->Remove(Path); });
-    Refuse(FileNameOf(Path) + " is no longer there; it is taken off the recent discs.",
-           MB_ICONWARNING);
+    Refuse(TrNoop("TMainForm", "%1 is no longer there; it is taken off the recent discs."),
+           {FileNameOf(Path)}, MB_ICONWARNING);
     return;
   }
   OpenDiscs({Path});
@@ -232,9 +248,10 @@ void TWaysIn::MakeDriveItems() {
     if (d == nullptr) continue;
     std::string name = d->Name();
     if (name == "demo") {
-      name = "Demo Disc";
+      name = Tr("TMainForm", "Demo Disc");
     } else if (d->TakesImages()) {
-      name = "Disc Image" + (name.empty() ? "" : " (" + FileNameOf(name) + ")");
+      name = name.empty() ? Tr("TMainForm", "Disc Image")
+                          : Args(Tr("TMainForm", "Disc Image (%1)"), {FileNameOf(name)});
     } else if (const std::string model = d->Model(); !model.empty()) {
       name = model + " (" + name + ")";
     }
@@ -250,10 +267,10 @@ void TWaysIn::MakeDriveItems() {
 void TWaysIn::SayCannotOpen(char letter) {
   const cdaudio::Drive* drive = drives_ != nullptr ? drives_->Find(letter) : nullptr;
   const std::string why = drive != nullptr ? drive->Problem() : "";
-  MessageBox(
-      form_,
-      std::string("Drive ") + letter + ": cannot be opened." + (why.empty() ? "" : "\r" + why),
-      kBoxCaption, MB_OK | MB_ICONERROR);
+  MessageBox(form_,
+             Args(Tr("TMainForm", "Drive %1: cannot be opened."), {std::string(1, letter)}) +
+                 (why.empty() ? "" : "\r" + why),
+             kBoxCaption, MB_OK | MB_ICONERROR);
 }
 
 bool TWaysIn::MoveToDrive(char letter) {

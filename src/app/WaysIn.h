@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/DeviceCalls.h"
@@ -76,6 +78,9 @@ class TWaysIn {
  private:
   // The refusal's line on stderr and its box; returns the line.
   std::string Refuse(const std::string& text, unsigned type);
+  // The same for a text marked with TrNoop: English on stderr, the box in the
+  // user's language, `args` put into both.
+  std::string Refuse(const char* text, std::initializer_list<std::string_view> args, unsigned type);
   // The image went in: first of the recent discs, and in the drive again at
   // the next start.
   void RememberImage(const std::string& sheet);

@@ -7,6 +7,7 @@
 #include "catalogue/DiscIcon.h"
 #include "platform/store/Registry.h"
 #include "toolkit/Application.h"
+#include "toolkit/Translate.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ TSetNameForm::TSetNameForm(tk::TComponent* owner, TSetNameSource source)
   SetPosition(tk::TPosition::poScreenCenter);
 
   Label1 = Place<tk::TLabel>(this, "Label1", 24, 12, 65, 13);
-  Label1->SetCaption("Artist Name");
+  Label1->SetCaption(tk::Tr("TSetNameForm", "Artist Name"));
   Label2 = Place<tk::TLabel>(this, "Label2", 24, 34, 65, 13);
-  Label2->SetCaption("Album Name");
+  Label2->SetCaption(tk::Tr("TSetNameForm", "Album Name"));
   for (tk::TLabel* l : {Label1, Label2}) {
     l->SetAlignment(tk::TAlignment::taRightJustify);
     l->SetFont(kLabelFont);
@@ -63,7 +64,7 @@ TSetNameForm::TSetNameForm(tk::TComponent* owner, TSetNameSource source)
   PopupMenu1->SetName("PopupMenu1");
   Edit3 = new tk::TMenuItem(this);
   Edit3->SetName("Edit3");
-  Edit3->SetCaption("&Edit");
+  Edit3->SetCaption(tk::Tr("TSetNameForm", "&Edit"));
   Edit3->OnClick = [this](tk::TObject* s) { Edit3Click(s); };
   PopupMenu1->Add(Edit3);
 
@@ -84,11 +85,11 @@ TSetNameForm::TSetNameForm(tk::TComponent* owner, TSetNameSource source)
 
   Button1 = Place<tk::TButton>(this, "Button1", 80, 256, 73, 25);
   Button1->SetTabOrder(3);
-  Button1->SetCaption("&Okey");
+  Button1->SetCaption(tk::Tr("TSetNameForm", "&Okey"));
   Button1->SetEnabled(false);
   Button2 = Place<tk::TButton>(this, "Button2", 160, 256, 73, 25);
   Button2->SetTabOrder(4);
-  Button2->SetCaption("Cancel");
+  Button2->SetCaption(tk::Tr("TSetNameForm", "Cancel"));
   for (tk::TButton* b : {Button1, Button2}) {
     b->SetFont(kDialogFont);
     b->OnClick = [this](tk::TObject* s) { Button1Click(s); };
@@ -108,8 +109,9 @@ std::string TSetNameForm::ItemCaption(unsigned track, const std::string& name) {
 }
 
 std::string TSetNameForm::ItemReading(unsigned track, const std::string& name) {
-  std::string reading = "Track " + std::to_string(track);
-  if (!name.empty()) reading += ", " + name;
+  std::string reading = tk::Args(tk::Tr("TSetNameForm", "Track %1"), {std::to_string(track)});
+  if (!name.empty())
+    reading = tk::Args(tk::Tr("TSetNameForm", "Track %1, %2"), {std::to_string(track), name});
   return reading;
 }
 
@@ -123,7 +125,8 @@ std::string TSetNameForm::NameFromCaption(const std::string& caption, unsigned t
 }
 
 void TSetNameForm::FormCreate(tk::TObject*) {
-  SetCaption("Disc No. " + source_.Serial + " " + std::to_string(source_.TrackCount) + " Tracks");
+  SetCaption(tk::Args(tk::Tr("TSetNameForm", "Disc No. %1 %2 Tracks"),
+                      {source_.Serial, std::to_string(source_.TrackCount)}));
   // A scratch entry left by an earlier run is taken as it is; the loop below
   // overwrites every track the disc has.
   MyDiscMan1->OpenDisc(kScratch, source_.TrackCount);
@@ -132,8 +135,8 @@ void TSetNameForm::FormCreate(tk::TObject*) {
   const auto shown = [](const std::string& offered, std::string stored) {
     return offered.empty() ? stored : offered;
   };
-  Edit1->SetText(shown(proposed ? proposed->artist : "", names.Artist()));
-  Edit2->SetText(shown(proposed ? proposed->title : "", names.Title()));
+  Edit1->SetText(shown(proposed ? proposed->artist : "", TMyDiscMan::Shown(names.Artist())));
+  Edit2->SetText(shown(proposed ? proposed->title : "", TMyDiscMan::Shown(names.Title())));
   // One write for the whole scratch entry, not one per track.
   MyDiscMan1->Batch([&] {
     for (unsigned i = 1; i <= source_.TrackCount; ++i) {
@@ -143,8 +146,8 @@ void TSetNameForm::FormCreate(tk::TObject*) {
       const std::string name = shown(offered, names.TrackName(track));
       tk::TListItem* item = ListView1->Items().Add();
       item->SetImageIndex(0);
-      item->SetCaption(ItemCaption(i, name));
-      item->SetAccessibleName(ItemReading(i, name));
+      item->SetCaption(ItemCaption(i, TMyDiscMan::Shown(name)));
+      item->SetAccessibleName(ItemReading(i, TMyDiscMan::Shown(name)));
       MyDiscMan1->SetTrackName(track, name);
     }
   });
@@ -162,7 +165,7 @@ void TSetNameForm::ListView1Edited(tk::TObject*, tk::TListItem* Item, std::strin
   if (finished_) return;
   const unsigned track = unsigned(Item->Index()) + 1;
   const std::string name = NameFromCaption(S, track);
-  MyDiscMan1->SetTrackName(std::uint8_t(track), name);
+  MyDiscMan1->SetTrackName(std::uint8_t(track), TMyDiscMan::Stored(name));
   S = ItemCaption(track, name);
   Item->SetAccessibleName(ItemReading(track, name));
   if (!Button1->Enabled()) Button1->SetEnabled(true);
@@ -188,15 +191,15 @@ void TSetNameForm::Button1Click(tk::TObject* Sender) {
     TMyDiscMan& names = *target;
     // All of the disc's names at once, as the user's own from now on.
     names.Batch([&] {
-      names.SetArtist(Edit1->Text());
-      names.SetTitle(Edit2->Text());
+      names.SetArtist(TMyDiscMan::Stored(Edit1->Text()));
+      names.SetTitle(TMyDiscMan::Stored(Edit2->Text()));
       for (unsigned i = 1; i <= source_.TrackCount; ++i)
         names.SetTrackName(std::uint8_t(i), MyDiscMan1->TrackName(std::uint8_t(i)));
       names.SetNamesFrom(TMyDiscMan::kFromTyped);
     });
     // The track playing now, which may not be the one of the dialog's opening.
     if (!elsewhere && source_.SetTitleText && source_.CurrentTrack)
-      source_.SetTitleText(names.TrackName(source_.CurrentTrack()));
+      source_.SetTitleText(TMyDiscMan::Shown(names.TrackName(source_.CurrentTrack())));
   }
   DeleteScratch();
   Finish();

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/cdaudio/Mci.h"
 #include "platform/text/NameText.h"
+#include "toolkit/Translate.h"
 
 namespace {
 
@@ -42,6 +44,34 @@ bool TMyDiscMan::IsPlaceholder(TNameKind kind, const std::string& name) {
       return name == kNewTrackName;
   }
   return false;
+}
+
+namespace {
+
+// The stand-ins, marked for translation where they are defined.
+constexpr const char* kStandIns[] = {
+    tk::TrNoop("TMyDiscMan", "Not yet set"),
+    tk::TrNoop("TMyDiscMan", "Unknown"),
+    tk::TrNoop("TMyDiscMan", "No Title"),
+    tk::TrNoop("TMyDiscMan", "No Name"),
+};
+static_assert(std::string_view(kStandIns[0]) == TMyDiscMan::kNotYetSet &&
+              std::string_view(kStandIns[1]) == TMyDiscMan::kNewArtist &&
+              std::string_view(kStandIns[2]) == TMyDiscMan::kNewTitle &&
+              std::string_view(kStandIns[3]) == TMyDiscMan::kNewTrackName);
+
+}  // namespace
+
+std::string TMyDiscMan::Shown(const std::string& name) {
+  for (const char* stand_in : kStandIns)
+    if (name == stand_in) return tk::Tr("TMyDiscMan", stand_in);
+  return name;
+}
+
+std::string TMyDiscMan::Stored(const std::string& name) {
+  for (const char* stand_in : kStandIns)
+    if (name == tk::Tr("TMyDiscMan", stand_in)) return stand_in;
+  return name;
 }
 
 void TMyDiscMan::OpenDisc(const std::string& serial, std::uint8_t trackCount) {
@@ -198,7 +228,8 @@ std::string TMyDiscMan::TrackName(std::uint8_t track) {
 
 std::string TMyDiscMan::TrackTitle(std::uint8_t track) {
   std::string name = TrackName(track);
-  if (IsPlaceholder(TNameKind::Track, name)) return TrackValueName(track);
+  if (IsPlaceholder(TNameKind::Track, name))
+    return tk::Args(tk::Tr("TMyDiscMan", "Track %1"), {std::to_string(unsigned(track))});
   return name;
 }
 

@@ -37,6 +37,13 @@ class TMyDiscMan : public tk::TComponent {
   // to others as one.
   enum class TNameKind { Artist, Title, Track };
   static bool IsPlaceholder(TNameKind kind, const std::string& name);
+  // A name as a person reads it: "Not yet set" and the stand-ins above in the
+  // user's language, every other name as stored.
+  static std::string Shown(const std::string& name);
+  // What to store for a name a person saw or typed: the translation of a
+  // stand-in goes back to the stand-in, so the catalogue reads the same in
+  // every language.
+  static std::string Stored(const std::string& name);
 
   // On the process-wide store, or on `store` when given.
   explicit TMyDiscMan(tk::TComponent* owner, std::shared_ptr<store::Store> store = nullptr);

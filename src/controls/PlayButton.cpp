@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/PlayButton.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 
@@ -8,7 +9,7 @@ TPlayButton::TPlayButton(TComponent* owner) : TPushButton(owner, 18, TRimShape::
 void TPlayButton::SetMode(TMyPlayButtonMode mode) {
   if (mode == FMode) return;
   FMode = mode;
-  SetHint(mode == TMyPlayButtonMode::Play ? "Play" : "Pause");
+  SetHint(mode == TMyPlayButtonMode::Play ? Tr("TPlayButton", "Play") : Tr("TPlayButton", "Pause"));
   Invalidate();
 }
 

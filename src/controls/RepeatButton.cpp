@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/RepeatButton.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 
@@ -21,7 +22,7 @@ void TRepeatButton::SetDeactiveColor(TColor color) {
 void TRepeatButton::SetContinue(bool value) {
   if (value == FContinue) return;
   FContinue = value;
-  SetHint(value ? "Repeat" : "Non Repeat");
+  SetHint(value ? Tr("TRepeatButton", "Repeat") : Tr("TRepeatButton", "Non Repeat"));
   AccessibleChanged(TAccessibleChange::acState);
   Invalidate();
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/StopButton.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 
@@ -9,13 +10,13 @@ void TStopButton::SetMode(TMyStopButtonMode mode) {
   if (mode == FMode) return;
   switch (mode) {
     case TMyStopButtonMode::Stop:
-      SetHint("Stop");
+      SetHint(Tr("TStopButton", "Stop"));
       break;
     case TMyStopButtonMode::Eject:
-      SetHint("Eject");
+      SetHint(Tr("TStopButton", "Eject"));
       break;
     case TMyStopButtonMode::Inject:
-      SetHint("Inject");
+      SetHint(Tr("TStopButton", "Inject"));
       break;
   }
   FMode = mode;

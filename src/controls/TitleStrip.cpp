@@ -6,6 +6,7 @@
 #include "controls/DotFont.h"
 #include "platform/text/AsciiLetters.h"
 #include "toolkit/Application.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 
@@ -117,7 +118,7 @@ void TTitleStrip::SetTitleText(std::string_view value) {
 void TTitleStrip::DescribeAccessible(TAccessibleInfo& info) const {
   info.Role = TAccessibleRole::arStaticText;
   info.Name = FTitleText;
-  info.Description = "Title";
+  info.Description = Tr("TTitleStrip", "Title");
 }
 
 void TTitleStrip::RenderTitle() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controls/Digit.h"
+#include "toolkit/Translate.h"
 
 using namespace tk;
 
@@ -14,7 +15,7 @@ TTrackButton::TTrackButton(TComponent* owner) : TPushButton(owner, 18, TRimShape
 void TTrackButton::SetNumber(std::uint8_t number) {
   if (number == FNumber) return;
   FNumber = number;
-  SetHint("Track " + std::to_string(number));
+  SetHint(Args(Tr("TTrackButton", "Track %1"), {std::to_string(number)}));
   Repaint();
 }
 
@@ -28,8 +29,9 @@ void TTrackButton::DescribeAccessible(TAccessibleInfo& info) const {
   TPushButton::DescribeAccessible(info);
   if (FEntryTens == 0) return;
   const std::string tens = std::to_string(FEntryTens);
-  info.Name = "Tracks " + tens + " to " + std::to_string(FEntryTens + 9);
-  info.Description = "Shows the track buttons from " + tens + " on; then press the track";
+  info.Name = Args(Tr("TTrackButton", "Tracks %1 to %2"), {tens, std::to_string(FEntryTens + 9)});
+  info.Description =
+      Args(Tr("TTrackButton", "Shows the track buttons from %1 on; then press the track"), {tens});
 }
 
 void TTrackButton::DrawDigit(TCanvas& canvas, std::uint8_t digit, int x, int y) {

@@ -4,6 +4,7 @@
 #include "toolkit/Control.h"
 #include "toolkit/Form.h"
 #include "toolkit/Messages.h"
+#include "toolkit/Translate.h"
 
 namespace tk {
 
@@ -85,7 +86,7 @@ void TApplication::Guard(const std::function<void()>& f) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    ShowException(std::runtime_error("An unknown error occurred"));
+    ShowException(std::runtime_error(Tr("TApplication", "An unknown error occurred")));
   }
 }
 

@@ -3,9 +3,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "catalogue/MyDiscMan.h"
 #include "platform/store/Store.h"
+#include "toolkit/Translate.h"
 
 namespace {
 
@@ -117,6 +120,49 @@ TEST_F(Catalogue, ALongerIdentifierIsCutToEightCharacters) {
   disc.OpenDisc("0012AB9F77", 1);
   EXPECT_EQ(disc.Serial(), "0012AB9F");
   EXPECT_TRUE(HasKey("0012AB9F"));
+}
+
+// The stand-ins are shown in the user's language and go back to the
+// stand-ins when stored; every other name passes as it is, both ways. The
+// store itself holds the stand-ins whatever the language.
+TEST_F(Catalogue, StandInsAreShownTranslatedAndStoredAsTheyWere) {
+  const std::map<std::string, std::string> german = {{"Unknown", "Unbekannt"},
+                                                     {"No Title", "Kein Titel"},
+                                                     {"No Name", "Kein Name"},
+                                                     {"Not yet set", "Noch nicht festgelegt"},
+                                                     {"Track %1", "Titel %1"}};
+  std::vector<std::string> contexts;
+  tk::SetTranslator([&](const char* context, const char* text) {
+    contexts.emplace_back(context);
+    const auto found = german.find(text);
+    return found == german.end() ? std::string(text) : found->second;
+  });
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  for (const Case& c :
+       {Case{"Unknown", "Unbekannt"}, Case{"No Title", "Kein Titel"}, Case{"No Name", "Kein Name"},
+        Case{"Not yet set", "Noch nicht festgelegt"}, Case{"Night Ensemble", "Night Ensemble"},
+        Case{"", ""}, Case{"unknown", "unknown"}}) {
+    EXPECT_EQ(TMyDiscMan::Shown(c.stored), c.shown) << c.stored;
+    EXPECT_EQ(TMyDiscMan::Stored(c.shown), c.stored) << c.shown;
+  }
+  // A name typed that is a stand-in's English stays as typed.
+  EXPECT_EQ(TMyDiscMan::Stored("Unknown"), "Unknown");
+
+  TMyDiscMan disc(nullptr, store);
+  disc.OpenDisc("0012AB9F", 2);
+  EXPECT_EQ(disc.Artist(), "Unknown");
+  EXPECT_EQ(disc.TrackName(2), "No Name");
+  EXPECT_EQ(disc.TrackTitle(2), "Titel 2");  // the stand-in's place, where others see it
+  disc.SetTrackName(2, "Blue Hour");
+  EXPECT_EQ(disc.TrackTitle(2), "Blue Hour");
+  for (const std::string& context : contexts)
+    EXPECT_EQ(context, "TMyDiscMan");
+  tk::SetTranslator({});
+  EXPECT_EQ(TMyDiscMan::Shown("Unknown"), "Unknown");
+  EXPECT_EQ(disc.TrackTitle(1), "Track 1");
 }
 
 }  // namespace
