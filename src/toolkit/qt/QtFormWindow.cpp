@@ -22,6 +22,7 @@
 #include "toolkit/qt/QtDesktop.h"
 #include "toolkit/qt/QtFixedWindow.h"
 #include "toolkit/qt/QtFormPresent.h"
+#include "toolkit/qt/QtIcon.h"
 
 namespace tk::qt {
 
@@ -199,9 +200,7 @@ bool QtFormWindow::StartSystemMove() {
 
 void QtFormWindow::SetIcon(const TBitmap& icon) {
   if (icon.Width() == 0 || icon.Height() == 0) return;
-  const QImage image(reinterpret_cast<const uchar*>(icon.Scanline(0)), icon.Width(), icon.Height(),
-                     icon.Width() * 4, QImage::Format_ARGB32);
-  setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
+  setWindowIcon(IconOf(icon));
 }
 
 void QtFormWindow::mousePressEvent(QMouseEvent* e) {

@@ -19,16 +19,11 @@
 #include "toolkit/ComCtrls.h"
 #include "toolkit/ImgList.h"
 #include "toolkit/qt/QtFormWindow.h"
+#include "toolkit/qt/QtIcon.h"
 
 namespace tk::qt {
 
 namespace {
-
-QIcon IconOf(const TBitmap& picture) {
-  const QImage image(reinterpret_cast<const uchar*>(picture.Scanline(0)), picture.Width(),
-                     picture.Height(), picture.Width() * 4, QImage::Format_ARGB32);
-  return QIcon(QPixmap::fromImage(image.copy()));
-}
 
 // The in-place editor: Enter ends the edit, Shift+Enter starts a new line,
 // Escape cancels (the delegate sees to that).

@@ -14,17 +14,11 @@
 #include <cstdio>
 
 #include "toolkit/qt/QtDesktop.h"
+#include "toolkit/qt/QtIcon.h"
 
 namespace tk::qt {
 
 namespace {
-
-// Bitmap pixels are 0xAARRGGBB already; a top byte of 0 is see-through.
-QIcon IconOf(const TBitmap& picture) {
-  const QImage image(reinterpret_cast<const uchar*>(picture.Scanline(0)), picture.Width(),
-                     picture.Height(), picture.Width() * 4, QImage::Format_ARGB32);
-  return QIcon(QPixmap::fromImage(image.copy()));
-}
 
 // Tooltips are plain text: one that happens to look like markup is escaped
 // so that it shows as written.
