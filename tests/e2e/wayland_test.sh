@@ -274,6 +274,21 @@ for button in maximized minimized; do
 done
 grep -q 'Protocol error\|fatal error' "$E2E_TMP/player.log" && fail "a protocol error"
 kill -0 "$PLAYER_PID" 2>/dev/null || fail "the player died"
+# No buffer goes to a surface before the compositor configured it (it ends
+# the connection): for each xdg_surface made, its wl_surface's first attach
+# comes after its first configure.
+early=$(awk '
+  match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+\)/) {
+    split(substr($0, RSTART, RLENGTH), w, /@|,|\)/); shell[w[4]] = w[2]; waiting[w[2]] = 1
+  }
+  match($0, /xdg_surface@[0-9]+\.configure\(/) {
+    split(substr($0, RSTART, RLENGTH), w, /@|\./); delete waiting[w[2]]
+  }
+  match($0, /wl_surface@[0-9]+\.attach\(/) {
+    split(substr($0, RSTART, RLENGTH), w, /@|\./)
+    if ((w[2] in shell) && (shell[w[2]] in waiting)) print
+  }' "$E2E_TMP/player.log")
+[ -z "$early" ] || fail "a buffer before the first configure: $early"
 stop_player
 
 # --- at scale 2: through Qt's painting, the same pixels as X11's -------------

@@ -135,6 +135,7 @@ const char* QtFormWindow::Refused(int scale) const {
 
 bool QtFormWindow::DirectWayland(int scale) {
   wl_surface* surface = WaylandSurface(windowHandle());
+  if (surface == nullptr || surface != painted_surface_) return false;
   if (wl_put_ && wl_put_->Surface() == surface && scale == 1) return true;
   if (!wl_put_ && tried_surface_ == surface && tried_scale_ == scale) return false;
   wl_put_.reset();
@@ -247,6 +248,7 @@ bool QtFormWindow::event(QEvent* e) {
   if (e->type() == QEvent::Hide) {
     wl_put_.reset();
     tried_surface_ = nullptr;
+    painted_surface_ = nullptr;
   }
   // Qt's window may be made anew (a change of frame hints does it); its
   // exposures are watched on whichever is there now.
@@ -292,6 +294,7 @@ void QtFormWindow::paintEvent(QPaintEvent*) {
   painter.drawImage(QRect(0, 0, picture.Width(), picture.Height()), image);
   // Qt's buffer goes on the surface now, with what ours has not seen.
   if (wl_put_) wl_put_->Stale();
+  if (OnWayland()) painted_surface_ = WaylandSurface(windowHandle());
   CountFrame();
 }
 

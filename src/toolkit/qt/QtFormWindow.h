@@ -124,6 +124,10 @@ class QtFormWindow final : public QWidget, public TFormHost {
   QMetaObject::Connection screen_density_;
   std::unique_ptr<wayland::SurfacePut> wl_put_;
   const wl_surface* tried_surface_ = nullptr;
+  // The surface Qt has painted on. Only a surface the compositor has
+  // configured may take a buffer, and Qt paints none before that: a new
+  // surface's first frame goes through Qt, the next ones straight.
+  const wl_surface* painted_surface_ = nullptr;
   // The window and scale the direct path was last asked for.
   std::uint32_t tried_window_ = 0;
   int tried_scale_ = -1;
