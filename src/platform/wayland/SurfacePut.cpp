@@ -20,6 +20,11 @@ struct Found {
   bool xrgb = false;
 };
 
+void Format(void* data, wl_shm*, std::uint32_t format) {
+  if (format == WL_SHM_FORMAT_XRGB8888) static_cast<Found*>(data)->xrgb = true;
+}
+const wl_shm_listener kShm = {Format};
+
 void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
             std::uint32_t) {
   auto* found = static_cast<Found*>(data);
@@ -27,6 +32,9 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
     if (std::string_view(interface) == found->wanted) found->offered = true;
   } else if (found->shm == nullptr && std::string_view(interface) == wl_shm_interface.name) {
     found->shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    // At once: the formats follow the bind and may be read in the same pass
+    // as the roundtrip's end, and an event with no listener yet is lost.
+    wl_shm_add_listener(found->shm, &kShm, found);
   }
 }
 void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -42,11 +50,6 @@ void ReadGlobals(wl_display* display, wl_event_queue* queue, Found& found) {
   wl_display_roundtrip_queue(display, queue);
   wl_registry_destroy(registry);
 }
-
-void Format(void* data, wl_shm*, std::uint32_t format) {
-  if (format == WL_SHM_FORMAT_XRGB8888) static_cast<Found*>(data)->xrgb = true;
-}
-const wl_shm_listener kShm = {Format};
 
 }  // namespace
 
@@ -78,10 +81,8 @@ std::unique_ptr<SurfacePut> SurfacePut::Open(wl_display* display, wl_surface* su
   put->queue_ = wl_display_create_queue(display);
   Found found;
   ReadGlobals(display, put->queue_, found);
-  if (found.shm != nullptr) {
-    wl_shm_add_listener(found.shm, &kShm, &found);
-    wl_display_roundtrip_queue(display, put->queue_);
-  }
+  // The formats the bind brought.
+  if (found.shm != nullptr) wl_display_roundtrip_queue(display, put->queue_);
   put->shm_ = found.shm;
   if (found.shm == nullptr) return fail("no shared memory on the connection");
   if (!found.xrgb) return fail("shared memory without XRGB8888");
