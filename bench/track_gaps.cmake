@@ -5,6 +5,6 @@ if(TARGET qv_app)
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/track_gaps_bench.cpp
             ${PROJECT_SOURCE_DIR}/tests/platform/cdaudio/DiscImages.cpp
     LIBS qv_app qv_testsupport PkgConfig::SNDFILE)
-  target_include_directories(track_gaps_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/mainform
+  target_include_directories(track_gaps_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/support
                              ${PROJECT_SOURCE_DIR}/tests/platform/cdaudio)
 endif()

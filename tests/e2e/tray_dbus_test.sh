@@ -17,7 +17,7 @@ done
 if [ -z "${QV_PRIVATE_BUS:-}" ]; then
   QV_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
-source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 export QUORVANE_CDROM=demo QUORVANE_TRACE=title
 
 start_x

@@ -15,7 +15,7 @@ done
 if [ -z "${QV_PRIVATE_BUS:-}" ]; then
   QV_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
-source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 mkdir -p "$ARTEFACTS"
 
 pc() { playerctl --player=quorvane_cdplayer "$@" 2>&1; }

@@ -12,7 +12,7 @@ done
 if [ -z "${QV_PRIVATE_BUS:-}" ]; then
   QV_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
-source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 pc() { playerctl --player=quorvane_cdplayer "$@" 2>&1; }
 

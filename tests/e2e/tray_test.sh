@@ -3,7 +3,7 @@
 # The tray icon in a real notification area: trayer docks it under Xvfb, and
 # xdotool's clicks on it come back as the component's events.
 PROBE=$1
-source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/lib.sh"
 command -v trayer >/dev/null || fail "trayer is not installed (Debian package trayer)"
 
 start_x

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "../online/MusicBrainzJson.h"
-#include "../online/TestDisc.h"
+#include "MusicBrainzJson.h"
+#include "TestDisc.h"
 #include "LocalHttpServer.h"
 #include "MainFormFixture.h"
 #include "QtTestApp.h"
