@@ -60,19 +60,19 @@ void TWaysIn::ImageSerial(const std::string& sheet, const std::string& serial) {
 }
 
 std::string TWaysIn::Refuse(const std::string& text, unsigned type) {
-  std::string line = text;
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::fprintf(stderr, "quorvane-cdplayer: %s\n", line.c_str());
-  MessageBox(form_, text, kBoxCaption, MB_OK | type);
-  return line;
+  return Tell(text, text, type);
 }
 
 std::string TWaysIn::Refuse(const char* text, std::initializer_list<std::string_view> args,
                             unsigned type) {
-  std::string line = Args(text, args);
+  return Tell(Args(text, args), Args(Tr(kRefusals, text), args), type);
+}
+
+std::string TWaysIn::Tell(const std::string& english, const std::string& shown, unsigned type) {
+  std::string line = english;
   std::replace(line.begin(), line.end(), '\r', ' ');
   std::fprintf(stderr, "quorvane-cdplayer: %s\n", line.c_str());
-  MessageBox(form_, Args(Tr(kRefusals, text), args), kBoxCaption, MB_OK | type);
+  MessageBox(form_, shown, kBoxCaption, MB_OK | type);
   return line;
 }
 

@@ -81,6 +81,8 @@ class TWaysIn {
   // The same for a text marked with TrNoop: English on stderr, the box in the
   // user's language, `args` put into both.
   std::string Refuse(const char* text, std::initializer_list<std::string_view> args, unsigned type);
+  // Both: the English line on stderr, `shown` in the box.
+  std::string Tell(const std::string& english, const std::string& shown, unsigned type);
   // The image went in: first of the recent discs, and in the drive again at
   // the next start.
   void RememberImage(const std::string& sheet);
