@@ -20,7 +20,11 @@
 #
 # Environment: SOUND_SECONDS (each measured stretch, default 10),
 # SOUND_ROUNDS (rounds of 2 and 5, default 3), SOUND_STARTS (start-ups timed
-# each way, default 10), SOUND_KINDS (default "pulseaudio pipewire").
+# each way, default 10), SOUND_KINDS (default "pulseaudio pipewire"),
+# SOUND_BEFORE=PLAYER another build of the player (an earlier commit), whose
+# peak memory is measured in the same rounds, SOUND_MAPS=DIR writes each
+# player's resident KiB per mapped file at its peak there
+# (KIND.player.ROUND, KIND.before.ROUND).
 # Every loop is bounded; every process started here is ended by its id.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +34,10 @@ seconds=${SOUND_SECONDS:-10}
 rounds=${SOUND_ROUNDS:-3}
 starts=${SOUND_STARTS:-10}
 kinds=${SOUND_KINDS:-pulseaudio pipewire}
+before=${SOUND_BEFORE:-}
+[ -z "$before" ] || [ -x "$before" ] || { echo "sound-server: $before is not a program" >&2; exit 1; }
+maps=${SOUND_MAPS:-}
+[ -z "$maps" ] || mkdir -p "$maps"
 
 bash scripts/install-deps --tests
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -148,15 +156,23 @@ start_pipewire() {
   WIREPLUMBER=$!
   pids+=("$WIREPLUMBER")
 }
-# start_player LOG: the player with the first-frame trace; sets PLAYER.
+# start_player LOG [PROGRAM]: the player (or PROGRAM) with the first-frame
+# trace; sets PLAYER.
 start_player() {
-  env QUORVANE_TRACE=first-frame "$tool" exec "$player" >"$1" 2>&1 &
+  env QUORVANE_TRACE=first-frame "$tool" exec "${2:-$player}" >"$1" 2>&1 &
   PLAYER=$!
   pids+=("$PLAYER")
   wait_for 10 grep -q '^first-frame ' "$1" || fail "the player painted nothing; see $1"
 }
 first_frame_ms() {
   awk '/^start / {s = $2} /^first-frame / {f = $2} END {if (s && f) printf "%.1f\n", (f - s) * 1000}' "$1"
+}
+hwm_mib() { awk '/^VmHWM/ {printf "%.1f\n", $2 / 1024}' /proc/"$1"/status; }
+# keep_maps PID NAME: PID's resident KiB per mapped file into SOUND_MAPS.
+keep_maps() {
+  [ -n "$maps" ] || return 0
+  awk '/^[0-9a-f]+-[0-9a-f]+ / {n = ($6 == "" ? "[anonymous]" : $6)} /^Rss:/ {r[n] += $2}
+       END {for (n in r) printf "%d %s\n", r[n], n}' /proc/"$1"/smaps | sort -rn >"$maps/$2"
 }
 players_stream() { pactl list sink-inputs | grep -q 'application.name = "Quorvane CD Player"'; }
 # sound_after START: seconds from START (peers_tool now) until a recording
@@ -200,7 +216,8 @@ for kind in $kinds; do
   ff_with=$(printf '%s\n' "${with[@]}" | median)
 
   # 1-3. Playing through the server.
-  player_cpu=() server_cpu=() mpv_cpu=() mpv_server_cpu=() hwm=() connections=() back=() stream_back=()
+  player_cpu=() server_cpu=() mpv_cpu=() mpv_server_cpu=() hwm=() hwm_before=() connections=() back=()
+  stream_back=()
   for round in $(seq "$rounds"); do
     start_player "$work/play.log"
     wait_for 10 players_stream || fail "no stream of the player; see $work/play.log"
@@ -209,7 +226,8 @@ for kind in $kinds; do
     read -r pc sc < <(cpu_of "$seconds" "$PLAYER" "$SERVER")
     player_cpu+=("$pc")
     server_cpu+=("$sc")
-    hwm+=("$(awk '/^VmHWM/ {printf "%.1f\n", $2 / 1024}' /proc/"$PLAYER"/status)")
+    hwm+=("$(hwm_mib "$PLAYER")")
+    keep_maps "$PLAYER" "$kind.player.$round"
     # 5. The server killed and back, the player playing on.
     kill_server
     wait_for 10 grep -q 'failed while playing' "$work/play.log" || fail "no failure told"
@@ -219,6 +237,16 @@ for kind in $kinds; do
     stream_back+=("$(awk -v a="$returned" -v b="$("$tool" now)" 'BEGIN {printf "%.2f\n", b - a}')")
     back+=("$(sound_after "$returned")")
     finish "$PLAYER"
+
+    if [ -n "$before" ]; then
+      # The earlier build over the same stretch, for its peak.
+      start_player "$work/before.log" "$before"
+      wait_for 10 players_stream || fail "no stream of the earlier build; see $work/before.log"
+      sleep $((2 + seconds))
+      hwm_before+=("$(hwm_mib "$PLAYER")")
+      keep_maps "$PLAYER" "$kind.before.$round"
+      finish "$PLAYER"
+    fi
 
     mpv --no-config --no-video --ao=pulse --really-quiet "$work/disc/peers.wav" \
       >"$work/mpv.log" 2>&1 &
@@ -240,7 +268,9 @@ for kind in $kinds; do
   mm=$(printf '%s\n' "${mpv_cpu[@]}" | median)
   rows+=("| $kind: sound server connections of the player while playing | $(printf '%s\n' "${connections[@]}" | sort -u | tr '\n' ' ')| | 1 |")
   rows+=("| $kind: CPU s per s while playing, player / server | $pm / $(printf '%s\n' "${server_cpu[@]}" | median) | mpv --ao=pulse $mm / server $(printf '%s\n' "${mpv_server_cpu[@]}" | median) ($(awk -v a="$pm" -v b="$mm" 'BEGIN {printf "%.2f", a / b}') x mpv) | |")
-  rows+=("| $kind: peak memory playing through the server | $(printf '%s\n' "${hwm[@]}" | spread) MiB | | at most 30 MiB |")
+  was=
+  [ -z "$before" ] || was=" (before: $(printf '%s\n' "${hwm_before[@]}" | spread))"
+  rows+=("| $kind: peak memory playing through the server | $(printf '%s\n' "${hwm[@]}" | spread) MiB$was | | at most 30 MiB |")
   rows+=("| $kind: first frame with the server running / without | $ff_with / $ff_without ms ($(awk -v a="$ff_with" -v b="$ff_without" 'BEGIN {printf "%.2f", a / b}') x) | | at most 1.05 x |")
   rows+=("| $kind: from the server's return to the player's stream on it / to sound on its monitor, playing on | $(printf '%s\n' "${stream_back[@]}" | spread) / $(printf '%s\n' "${back[@]}" | spread) s | | at once |")
 done

@@ -9,6 +9,8 @@
 #   - the stream is named (player, icon, music role, track);
 #   - a pause corks the stream, and the resume plays the same one;
 #   - the server killed while playing and brought back: sound again at once;
+#   - started with the server there, it plays and shows the volume through
+#     it, and never loads ALSA;
 #   - through ALSA (the server's ALSA plugin, the player's own way to the
 #     server shut), the stream is still the player's, in the music role.
 #   sound_server_test.sh pulseaudio|pipewire PLAYER PROBE
@@ -192,6 +194,18 @@ lines=$(grep -c 'sound output' "$E2E_TMP/player.log" || true)
 [ "$lines" -ge 3 ] || fail "$lines lines about the way out: $(cat "$E2E_TMP/player.log")"
 grep -qi 'ALSA lib\|^pulse\|pw\.' "$E2E_TMP/player.log" && fail "library chatter on stderr"
 
+# 4b. Started with the server there: the stream, the volume bar, and no ALSA
+# in the player (loaded only where no server answers).
+alsa_mapped() { grep -q '/libasound\.so' "/proc/$PLAYER_PID/maps"; }
+start_player
+expect "the stream of a player started beside the server" "Quorvane CD Player" \
+  stream_property application.name
+expect_sound "started beside the server"
+pactl set-sink-volume qv_null 50%
+expect_bar_level 4
+alsa_mapped && fail "ALSA is mapped while playing through the server"
+stop_player
+
 # 5. Through ALSA's plugin for the server, the player's own way shut.
 printf 'pcm.!default { type pulse server "unix:%s" }\nctl.!default { type pulse server "unix:%s" }\n' \
   "$socket" "$socket" >"$E2E_TMP/asound.conf"
@@ -200,6 +214,7 @@ expect "the stream through ALSA" "Quorvane CD Player" stream_property applicatio
 expect "its icon" org.quorvane.cdplayer stream_property application.icon_name
 expect "its role" music stream_property media.role
 expect_sound "through ALSA"
+alsa_mapped || fail "playing through ALSA, yet libasound is not mapped"
 stop_player
 grep -q 'sound output' "$E2E_TMP/player.log" && fail "ALSA played, yet: $(cat "$E2E_TMP/player.log")"
 

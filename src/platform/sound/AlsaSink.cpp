@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sound/AlsaSink.h"
 
-#include <alsa/asoundlib.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound/AlsaQuiet.h"
+#include "platform/sound/AlsaLibrary.h"
 #include "platform/sound/Feed.h"
 #include "platform/sound/Pcm.h"
 #include "platform/sound/Tap.h"
@@ -26,11 +24,15 @@ constexpr timing::Duration kPullWait = std::chrono::milliseconds(50);
 
 class AlsaSink final : public Sink {
  public:
-  AlsaSink(std::string device, snd_pcm_t* pcm, snd_pcm_uframes_t period)
-      : device_(std::move(device)), pcm_(pcm), period_(period), buffer_(period * kChannels) {}
+  AlsaSink(const AlsaLibrary& alsa, std::string device, snd_pcm_t* pcm, snd_pcm_uframes_t period)
+      : alsa_(alsa),
+        device_(std::move(device)),
+        pcm_(pcm),
+        period_(period),
+        buffer_(period * kChannels) {}
   ~AlsaSink() override {
     Stop();
-    snd_pcm_close(pcm_);
+    alsa_.snd_pcm_close(pcm_);
   }
 
   std::string Name() const override { return "ALSA " + device_; }
@@ -41,7 +43,7 @@ class AlsaSink final : public Sink {
     played_ = 0;
     underruns_ = 0;
     state_ = SinkState::kPlaying;
-    snd_pcm_prepare(pcm_);
+    alsa_.snd_pcm_prepare(pcm_);
     writer_ = std::thread([this, &feed, tap] { Write(feed, tap); });
   }
 
@@ -72,28 +74,28 @@ class AlsaSink final : public Sink {
         }
         written += got.frames;
         snd_pcm_sframes_t held = 0;
-        if (snd_pcm_delay(pcm_, &held) < 0 || held < 0) held = 0;
+        if (alsa_.snd_pcm_delay(pcm_, &held) < 0 || held < 0) held = 0;
         played_ = written - std::min<std::uint64_t>(written, std::uint64_t(held));
       }
       if (got.ended) {
-        snd_pcm_drain(pcm_);
+        alsa_.snd_pcm_drain(pcm_);
         played_ = written;
         state_ = SinkState::kDrained;
         return;
       }
     }
-    snd_pcm_drop(pcm_);
+    alsa_.snd_pcm_drop(pcm_);
   }
 
   bool WriteAll(std::size_t frames) {
     const std::int16_t* at = buffer_.data();
     while (frames > 0 && !stop_) {
-      snd_pcm_sframes_t n = snd_pcm_writei(pcm_, at, frames);
+      snd_pcm_sframes_t n = alsa_.snd_pcm_writei(pcm_, at, frames);
       if (n < 0) {
         // An underrun or a suspend is ordinary; anything else is a device
         // that has gone away.
         if (n == -EPIPE) ++underruns_;
-        if (snd_pcm_recover(pcm_, int(n), 1) < 0) return false;
+        if (alsa_.snd_pcm_recover(pcm_, int(n), 1) < 0) return false;
         continue;
       }
       at += std::size_t(n) * kChannels;
@@ -102,6 +104,7 @@ class AlsaSink final : public Sink {
     return true;
   }
 
+  const AlsaLibrary& alsa_;
   const std::string device_;
   snd_pcm_t* const pcm_;
   const snd_pcm_uframes_t period_;
@@ -116,23 +119,27 @@ class AlsaSink final : public Sink {
 }  // namespace
 
 std::unique_ptr<Sink> OpenAlsaSink(const std::string& device, std::string* why) {
-  QuietAlsaLibrary();
+  const AlsaLibrary* alsa = Alsa();
+  if (alsa == nullptr) {
+    if (why != nullptr) *why = "libasound.so.2 cannot be loaded";
+    return nullptr;
+  }
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+  int err = alsa->snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
   if (err == 0) {
-    err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, kChannels,
-                             kSampleRate, 1, kLatencyMicros);
+    err = alsa->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                   kChannels, kSampleRate, 1, kLatencyMicros);
   }
   snd_pcm_uframes_t buffer = 0;
   snd_pcm_uframes_t period = 0;
-  if (err == 0) err = snd_pcm_get_params(pcm, &buffer, &period);
+  if (err == 0) err = alsa->snd_pcm_get_params(pcm, &buffer, &period);
   if (err < 0) {
-    if (why != nullptr) *why = snd_strerror(err);
-    if (pcm != nullptr) snd_pcm_close(pcm);
+    if (why != nullptr) *why = alsa->snd_strerror(err);
+    if (pcm != nullptr) alsa->snd_pcm_close(pcm);
     return nullptr;
   }
   if (period == 0) period = kSampleRate / 50;
-  return std::make_unique<AlsaSink>(device, pcm, period);
+  return std::make_unique<AlsaSink>(*alsa, device, pcm, period);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Mapped.h"
 #include "platform/mixer/AlsaVolumes.h"
 #include "platform/mixer/Mixer.h"
 #include "platform/mixer/SoftwareVolume.h"
@@ -132,9 +133,12 @@ TEST(MixerSoftware, DigitalCdAudioIsTheOutputsGain) {
   EXPECT_EQ(v, 0x2222AAAAu);
 }
 
+// Without a server the volumes are ALSA's, loaded by this first call.
 TEST(MixerSystem, ListsOurOwnOutputFirst) {
   Gain gain;
+  EXPECT_FALSE(modules::testing::Mapped("/libasound.so")) << "mapped before the first call";
   auto mixer = CreateMixer(gain);
+  EXPECT_TRUE(modules::testing::Mapped("/libasound.so.2"));
   ASSERT_GE(mixer->DeviceCount(), 1);
   EXPECT_EQ(mixer->ProductName(0), "Digital CD Audio");
   ASSERT_TRUE(mixer->SetVolume(0, 0x66666666));

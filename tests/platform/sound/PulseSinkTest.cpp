@@ -19,8 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "Mapped.h"
+#include "platform/mixer/Mixer.h"
 #include "platform/sound/AlsaSink.h"
 #include "platform/sound/Feed.h"
+#include "platform/sound/Gain.h"
 #include "platform/sound/Output.h"
 #include "platform/sound/Pcm.h"
 #include "platform/sound/PulseModule.h"
@@ -242,11 +245,7 @@ TEST_F(PulseServer, TheProgramsSinkIsAStreamThroughTheModule) {
   auto sink = OpenDesktopSink(kPlayer, &why);
   ASSERT_NE(sink, nullptr) << why;
   EXPECT_TRUE(sink->Name().starts_with("PulseAudio ")) << sink->Name();
-  std::ifstream maps("/proc/self/maps");
-  bool module = false;
-  for (std::string line; std::getline(maps, line);)
-    module = module || line.ends_with(std::string(" ") + QV_TEST_MODULE_DIR + "/pulse.so");
-  EXPECT_TRUE(module);
+  EXPECT_TRUE(modules::testing::Mapped(std::string(" ") + QV_TEST_MODULE_DIR + "/pulse.so"));
   EXPECT_TRUE(
       Eventually([&] { return StreamProperty("application.name") == kPlayer.application; }));
 }
@@ -429,6 +428,29 @@ TEST_F(PulseServer, OneConnectionForStreamAndVolumeMadeAgainAfterTheServerCameBa
   EXPECT_EQ(mine(), 1);
 }
 
+// With a server, the program's sink and its volume are the server's own
+// (one connection), and ALSA, loaded at its first call, is never mapped.
+TEST_F(PulseServer, PlayingAndTheVolumeThroughTheServerNeverMapAlsa) {
+  ASSERT_FALSE(modules::testing::Mapped("/libasound.so")) << "the test program links ALSA";
+  SoundServer server(kPlayer, QV_TEST_MODULE_DIR "/pulse.so");
+  std::string why;
+  auto sink = OpenDesktopSink(server, "Track 1", &why);
+  ASSERT_NE(sink, nullptr) << why;
+  EXPECT_TRUE(sink->Served()) << sink->Name();
+  Gain gain;
+  auto mixer = CreateMixer(gain, server.Current());
+  ASSERT_EQ(mixer->DeviceCount(), 2);
+  EXPECT_EQ(mixer->ProductName(1), "Sound server: Master");
+  std::uint32_t volume = 0;
+  EXPECT_TRUE(Eventually([&] { return mixer->GetVolume(1, volume); }));
+  EXPECT_TRUE(mixer->SetVolume(1, volume));
+  Tone tone;
+  sink->Start(tone, nullptr);
+  ASSERT_TRUE(Eventually([&] { return sink->Played() > 4410; }));
+  sink->Stop();
+  EXPECT_FALSE(modules::testing::Mapped("/libasound.so"));
+}
+
 // Without a server: no stream, a reason, and nothing on stderr; the
 // program's sink is then ALSA's default.
 TEST(PulseWithoutServer, OpensNothingSaysWhyAndPrintsNothing) {
@@ -454,6 +476,7 @@ TEST(PulseWithoutServer, OpensNothingSaysWhyAndPrintsNothing) {
   EXPECT_FALSE(why.empty());
   ASSERT_NE(desktop, nullptr) << desktop_why;
   EXPECT_EQ(desktop->Name(), "ALSA default");
+  EXPECT_TRUE(modules::testing::Mapped("/libasound.so.2")) << "ALSA is loaded for its sink";
   EXPECT_EQ(said, "");
   ::unsetenv("PULSE_SERVER");
   ::unsetenv("ALSA_CONFIG_PATH");
