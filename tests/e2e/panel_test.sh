@@ -12,6 +12,12 @@ start_player
 geometry=$(xdotool getwindowgeometry "$PLAYER_WID" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "350x69" ] || fail "window is $geometry, not 350x69"
 
+# Under X11 nothing of Wayland is mapped: its client library (and libffi
+# with it) comes only with the Wayland module, in a Wayland session.
+wayland=$(awk '$6 ~ /\/(libwayland-client|libffi|wayland)\.so/ {print $6}' "/proc/$PLAYER_PID/maps" |
+  sort -u)
+[ -z "$wayland" ] || fail "mapped under X11: $wayland"
+
 # The read-out panel: shadow at its top-left, black inside, light at its
 # bottom-right, on the button face of the panel.
 wait_pixels "$ARTEFACTS/panel.png" \

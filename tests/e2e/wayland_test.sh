@@ -164,6 +164,7 @@ wait_panel "261,56=#ffffff 263,56=#000000"
 # frame, only the changed rectangles damaged, no frame callbacks asked.
 grep -q '^present: direct, scale 1$' "$E2E_TMP/player.log" ||
   fail "the frames do not go the direct way: $(grep '^present:' "$E2E_TMP/player.log")"
+grep -q '/wayland\.so$' "/proc/$PLAYER_PID/maps" || fail "the direct way without the Wayland module"
 from=$(wc -l <"$E2E_TMP/player.log")
 recent=
 for _ in $(seq 100); do  # ten frames of playing to look at

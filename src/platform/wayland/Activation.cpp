@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/wayland/Activation.h"
+#include "platform/wayland/WaylandModule.h"
 
 #include <wayland-client.h>
 
 #include <cstdint>
 #include <string_view>
 
-namespace wayland {
+namespace wayland::client {
 
 namespace {
 
@@ -69,4 +69,4 @@ bool Activate(wl_display* display, wl_surface* surface, const std::string& token
   return found.name != 0;
 }
 
-}  // namespace wayland
+}  // namespace wayland::client

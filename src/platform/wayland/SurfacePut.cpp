@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/wayland/SurfacePut.h"
+#include "platform/wayland/WaylandModule.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
-namespace wayland {
+namespace wayland::client {
 
 namespace {
 
@@ -51,6 +52,32 @@ void ReadGlobals(wl_display* display, wl_event_queue* queue, Found& found) {
   wl_registry_destroy(registry);
 }
 
+// The shared-memory buffer of SurfacePut.h.
+class ShmSurfacePut final : public SurfacePut {
+ public:
+  ShmSurfacePut() = default;
+  ~ShmSurfacePut() override;
+  ShmSurfacePut(const ShmSurfacePut&) = delete;
+  ShmSurfacePut& operator=(const ShmSurfacePut&) = delete;
+
+  wl_surface* Surface() const override { return surface_; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void Put(const x11::Picture& picture, const std::vector<x11::Area>& areas) override;
+  void Stale() override { whole_ = true; }
+
+  wl_display* display_ = nullptr;
+  wl_surface* surface_ = nullptr;
+  wl_event_queue* queue_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  wl_buffer* buffer_ = nullptr;
+  std::uint32_t* pixels_ = nullptr;
+  std::size_t bytes_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  bool whole_ = true;
+};
+
 }  // namespace
 
 bool Offers(wl_display* display, const char* interface) {
@@ -63,15 +90,15 @@ bool Offers(wl_display* display, const char* interface) {
   return found.offered;
 }
 
-std::unique_ptr<SurfacePut> SurfacePut::Open(wl_display* display, wl_surface* surface, int width,
-                                             int height, const char** why) {
-  auto fail = [why](const char* problem) {
+SurfacePut* OpenSurfacePut(wl_display* display, wl_surface* surface, int width, int height,
+                           const char** why) {
+  auto fail = [why](const char* problem) -> SurfacePut* {
     if (why != nullptr) *why = problem;
-    return std::unique_ptr<SurfacePut>();
+    return nullptr;
   };
   if (display == nullptr || surface == nullptr) return fail("no Wayland surface");
   if (width <= 0 || height <= 0) return fail("no picture");
-  std::unique_ptr<SurfacePut> put(new SurfacePut);
+  auto put = std::make_unique<ShmSurfacePut>();
   put->display_ = display;
   put->surface_ = surface;
   put->width_ = width;
@@ -104,10 +131,10 @@ std::unique_ptr<SurfacePut> SurfacePut::Open(wl_display* display, wl_surface* su
       wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
-  return put;
+  return put.release();
 }
 
-SurfacePut::~SurfacePut() {
+ShmSurfacePut::~ShmSurfacePut() {
   if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
   if (pixels_ != nullptr) munmap(pixels_, bytes_);
@@ -115,7 +142,7 @@ SurfacePut::~SurfacePut() {
   if (queue_ != nullptr) wl_event_queue_destroy(queue_);
 }
 
-void SurfacePut::Put(const x11::Picture& picture, const std::vector<x11::Area>& areas) {
+void ShmSurfacePut::Put(const x11::Picture& picture, const std::vector<x11::Area>& areas) {
   if (picture.width != width_ || picture.height != height_ || areas.empty()) return;
   // Releases and the like for our objects, read by the toolkit: let go.
   wl_display_dispatch_queue_pending(display_, queue_);
@@ -147,4 +174,4 @@ void SurfacePut::Put(const x11::Picture& picture, const std::vector<x11::Area>& 
   wl_display_flush(display_);
 }
 
-}  // namespace wayland
+}  // namespace wayland::client

@@ -9,9 +9,6 @@
 
 struct wl_display;
 struct wl_surface;
-struct wl_event_queue;
-struct wl_shm;
-struct wl_buffer;
 
 namespace wayland {
 
@@ -34,38 +31,23 @@ bool Offers(wl_display* display, const char* interface);
 class SurfacePut {
  public:
   // Null, with the reason in `why`, when the connection offers no shared
-  // memory in our pixel format or the buffer cannot be made.
+  // memory in our pixel format or the buffer cannot be made. Through the
+  // Wayland module (WaylandModule.h), loaded by the first call.
   static std::unique_ptr<SurfacePut> Open(wl_display* display, wl_surface* surface, int width,
                                           int height, const char** why = nullptr);
-  ~SurfacePut();
-  SurfacePut(const SurfacePut&) = delete;
-  SurfacePut& operator=(const SurfacePut&) = delete;
+  virtual ~SurfacePut() = default;
 
-  wl_surface* Surface() const { return surface_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  virtual wl_surface* Surface() const = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
   // Writes every area of `picture` (of the buffer's size) into the buffer
   // and commits them together. The first time, and after Stale, all of the
   // picture is written (only the areas are damaged: the rest is on screen
   // already).
-  void Put(const x11::Picture& picture, const std::vector<x11::Area>& areas);
+  virtual void Put(const x11::Picture& picture, const std::vector<x11::Area>& areas) = 0;
   // The surface showed frames of the toolkit's since: the buffer no longer
   // holds the picture.
-  void Stale() { whole_ = true; }
-
- private:
-  SurfacePut() = default;
-
-  wl_display* display_ = nullptr;
-  wl_surface* surface_ = nullptr;
-  wl_event_queue* queue_ = nullptr;
-  wl_shm* shm_ = nullptr;
-  wl_buffer* buffer_ = nullptr;
-  std::uint32_t* pixels_ = nullptr;
-  std::size_t bytes_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  bool whole_ = true;
+  virtual void Stale() = 0;
 };
 
 }  // namespace wayland
