@@ -313,7 +313,9 @@ BENCHMARK(BM_PlayToFirstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // drained in 10 ms periods at twenty times the playing rate so that a run is
 // short. Waits per second of sound do not depend on the pace while the
 // producer stays ahead; the wall clock paces the consumer, as a card does.
+// Argument 0: a drive's read-ahead, 1: a disc image's.
 void BM_WorkerWakeupsWhilePlaying(benchmark::State& state) {
+  const ReadAhead ahead = state.range(0) == 0 ? kDriveReadAhead : kFileReadAhead;
   constexpr std::size_t kPeriod = sound::kSampleRate / 100;
   constexpr int kSpeedUp = 20;
   constexpr int kSoundSeconds = 30;
@@ -321,7 +323,7 @@ void BM_WorkerWakeupsWhilePlaying(benchmark::State& state) {
   std::uint64_t waits = 0;
   std::uint64_t pulled = 0;
   for (auto _ : state) {
-    sound::Ring ring(Playback::kRingFrames);
+    sound::Ring ring(ahead.frames, ahead.refill);
     std::thread producer([&ring] {
       const std::vector<std::int16_t> chunk(kChunk * sound::kChannels, 1);
       while (ring.Push(chunk.data(), kChunk)) {
@@ -342,6 +344,10 @@ void BM_WorkerWakeupsWhilePlaying(benchmark::State& state) {
   state.counters["producer_waits_per_audio_s"] =
       double(waits) / (double(pulled) / double(sound::kSampleRate));
 }
-BENCHMARK(BM_WorkerWakeupsWhilePlaying)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WorkerWakeupsWhilePlaying)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

@@ -70,6 +70,9 @@ class DemoSource final : public Source {
     }
   }
 
+  // Made in memory, faster than any file.
+  ReadAhead Ahead() const override { return kFileReadAhead; }
+
   ReadResult Read(std::int32_t sector, int count, std::int16_t* out) override {
     for (int s = 0; s < count; ++s, ++sector) {
       const Track* t = toc_.At(sector);

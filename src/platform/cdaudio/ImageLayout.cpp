@@ -141,6 +141,8 @@ class ImageSource final : public Source {
       readers_.push_back(std::make_unique<FileReader>(f));
   }
 
+  ReadAhead Ahead() const override { return kFileReadAhead; }
+
   ReadResult Read(std::int32_t sector, int count, std::int16_t* out) override {
     std::int64_t frame = std::int64_t(sector) * std::int64_t(kFramesPerSector);
     std::int64_t left = std::int64_t(count) * std::int64_t(kFramesPerSector);

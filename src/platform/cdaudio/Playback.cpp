@@ -16,7 +16,8 @@ Playback::Playback(Source& source, const Toc& toc, std::uint64_t from_frame,
       from_(from_frame),
       end_(end_sector),
       output_(output),
-      letter_(letter) {
+      letter_(letter),
+      ring_(source.Ahead().frames, source.Ahead().refill) {
   worker_ = std::thread([this] { Read(); });
   output_.Start(ring_);
 }

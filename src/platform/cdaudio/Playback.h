@@ -15,14 +15,13 @@ class Output;
 namespace cdaudio {
 
 // One unbroken stretch of playing, from a frame of the disc to a sector: the
-// worker thread reads the sectors into the ring as fast as the disc allows
-// while the output plays the ring. Main thread, apart from the worker.
+// worker thread reads the sectors into the ring (as much as the source reads
+// ahead, Source.h) as fast as the disc allows while the output plays the
+// ring. Main thread, apart from the worker.
 class Playback {
  public:
   enum class State { kPlaying, kEnded, kSourceGone, kSinkFailed };
 
-  // About two seconds of sound between the disc and the sink.
-  static constexpr std::size_t kRingFrames = 2 * 44100;
   // Sectors per read: small enough that the first sound comes quickly.
   static constexpr int kChunkSectors = 8;
 
@@ -49,7 +48,7 @@ class Playback {
   const std::int32_t end_;
   sound::Output& output_;
   const char letter_;
-  sound::Ring ring_{kRingFrames};
+  sound::Ring ring_;
   bool paused_ = false;
   std::uint64_t paused_at_ = 0;  // frames played when paused
   std::thread worker_;

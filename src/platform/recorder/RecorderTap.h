@@ -17,7 +17,13 @@ namespace sound {
 // What does not fit while the recorder is not taking is dropped.
 class RecorderTap final : public Tap {
  public:
-  explicit RecorderTap(std::size_t capacity_frames = kSampleRate);
+  // The meter takes a buffer of 46 ms each wake and keeps at most two
+  // buffers' worth (TapRecorder::Fill); between its wakes a sink hears up
+  // to its latency ahead at once (ALSA's 200 ms as it starts, the server's
+  // 100 ms). Half a second holds all of that with as much again for a late
+  // wake.
+  static constexpr std::size_t kMeterFrames = kSampleRate / 2;
+  explicit RecorderTap(std::size_t capacity_frames = kMeterFrames);
 
   // Sink side.
   void Heard(const std::int16_t* interleaved, std::size_t frames) override;

@@ -9,17 +9,20 @@
 
 namespace sound {
 
-Ring::Ring(std::size_t capacity_frames)
-    : capacity_(std::max<std::size_t>(capacity_frames, 1)), samples_(capacity_ * kChannels) {}
+Ring::Ring(std::size_t capacity_frames, std::size_t refill_frames)
+    : capacity_(std::max<std::size_t>(capacity_frames, 1)),
+      refill_(std::clamp<std::size_t>(refill_frames != 0 ? refill_frames : (capacity_ + 3) / 4, 1,
+                                      capacity_)),
+      samples_(capacity_ * kChannels) {}
 
 bool Ring::Push(const std::int16_t* interleaved, std::size_t frames) {
   while (frames > 0) {
     std::unique_lock lock(mutex_);
     if (BufferedLocked() == capacity_) {
-      // Waiting for a quarter of the ring rather than for the next chunk's
-      // room makes the worker wake a couple of times a second, not once a
-      // chunk; a pull that comes up short lowers the bar (see Pull).
-      room_wanted_ = std::min(capacity_, std::max(Quarter(), frames));
+      // Waiting for the refill rather than for the next chunk's room makes
+      // the worker wake a couple of times a second, not once a chunk; a
+      // pull that comes up short lowers the bar (see Pull).
+      room_wanted_ = std::min(capacity_, std::max(refill_, frames));
       ++producer_waits_;
       room_.wait(lock, [&] { return closed_ || capacity_ - BufferedLocked() >= room_wanted_; });
       room_wanted_ = 0;
@@ -58,7 +61,7 @@ Pulled Ring::Pull(std::int16_t* out, std::size_t frames, timing::Duration wait) 
   // A full ring is all there can be: waiting for more would only time out.
   const std::size_t enough = std::min(frames, capacity_);
   if (BufferedLocked() < enough && !finished_) {
-    // Short while the producer waits for its quarter: it is to write what
+    // Short while the producer waits for its refill: it is to write what
     // fits now, or a consumer wanting most of the ring would wait out its
     // bound on a producer waiting for it.
     if (room_wanted_ > capacity_ - BufferedLocked()) {

@@ -16,10 +16,12 @@ namespace sound {
 // consumer.
 class Ring final : public Feed {
  public:
-  explicit Ring(std::size_t capacity_frames);
+  // Once full, the producer waits for `refill_frames` of room (a quarter of
+  // the ring when 0).
+  explicit Ring(std::size_t capacity_frames, std::size_t refill_frames = 0);
 
-  // Producer side. Writes what fits; once the ring is full, blocks until a
-  // quarter of it (or all of `frames`, if more) is free again, or until the
+  // Producer side. Writes what fits; once the ring is full, blocks until its
+  // refill (or all of `frames`, if more) is free again, or until the
   // consumer comes up short. False once the ring is closed.
   bool Push(const std::int16_t* interleaved, std::size_t frames);
   // No more frames will come. `failed` tells a source that went away from
@@ -40,10 +42,9 @@ class Ring final : public Feed {
 
  private:
   std::size_t BufferedLocked() const { return std::size_t(written_ - read_); }
-  // The room a producer waits for once the ring is full.
-  std::size_t Quarter() const { return (capacity_ + 3) / 4; }
-
   const std::size_t capacity_;
+  // The room a producer waits for once the ring is full.
+  const std::size_t refill_;
   std::vector<std::int16_t> samples_;
   mutable std::mutex mutex_;
   std::condition_variable data_;

@@ -168,6 +168,29 @@ TEST(SoundRing, TheProducerWaitsForAQuarterOfTheRingThenFillsItInOneGo) {
   EXPECT_EQ(heard, Frames(1, 70));
 }
 
+// A refill set apart from the ring's size (a disc image's second, refilled
+// each half second): the producer waits for all of it and no more, so a
+// smaller ring wakes its worker as often as a larger one.
+TEST(SoundRing, TheProducerWaitsForTheRefillItWasGiven) {
+  for (const std::size_t refill : {std::size_t(20), std::size_t(40), std::size_t(1)}) {
+    SCOPED_TRACE(refill);
+    Ring ring(40, refill);
+    ASSERT_TRUE(ring.Push(Frames(1, 40).data(), 40));
+    Producer produced(ring, 41, 2 * int(refill), 1);
+    UntilProducerWaits(ring, 1);
+    std::vector<std::int16_t> out(80);
+    ASSERT_EQ(ring.Pull(out.data(), refill - 1, {}).frames, refill - 1);
+    EXPECT_EQ(ring.Buffered(), 40 - (refill - 1)) << "the producer wrote before its refill";
+    ASSERT_EQ(ring.Pull(out.data(), 1, {}).frames, 1u);  // the refill's last frame
+    UntilProducerWaits(ring, 2);
+    EXPECT_EQ(ring.Buffered(), 40u);
+    ASSERT_EQ(ring.Pull(out.data(), refill, {}).frames, refill);
+    EXPECT_TRUE(produced.Wait());
+    EXPECT_EQ(ring.ProducerWaits(), 2u);
+    EXPECT_EQ(ring.Buffered(), 40u);
+  }
+}
+
 // A consumer wanting more than is buffered while the producer waits for its
 // quarter (or for its whole chunk) must get it: the producer writes what
 // fits rather than leaving the consumer to wait out its bound.
