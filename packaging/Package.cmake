@@ -33,7 +33,7 @@ if(QV_DPKG_SHLIBDEPS)
   # The libraries the player loads at their first call, which it does not
   # link (platform/modules/SystemLibrary.h); the linked ones are added to
   # these.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcdio-cdda2, libcdio-paranoia2, libdiscid0, libuchardet0, libasound2")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcdio19, libcdio-cdda2, libcdio-paranoia2, libdiscid0, libuchardet0, libasound2")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6dbus6 (>= 6.4), libqt6core6 (>= 6.4), libqt6network6 (>= 6.4), libcdio19, libcdio-cdda2, libcdio-paranoia2, libdiscid0, libasound2, libpulse0, libsndfile1, libcue2, libuchardet0, libavformat59, libavcodec59, libswresample4, libavutil57, libsqlite3-0, libwayland-client0, libstdc++6, libgcc-s1, libc6")

@@ -17,6 +17,7 @@ start_player
 # No disc: the stop button shows eject.
 wait_pixels "$E2E_TMP/nodisc.png" "336,57=#000000"
 cp "$E2E_TMP/nodisc.png" "$ARTEFACTS/no-cd-drive.png"
+cp "/proc/$PLAYER_PID/maps" "$E2E_TMP/maps"
 stop_player
 
 log=$E2E_TMP/player.log
@@ -30,4 +31,19 @@ grep -q "drive F: disc image $E2E_TMP/pipe.cue: .*; the drive is empty" "$log" |
 # One line each, however often the panel asked the drives.
 said=$(grep -c "drive [DEF]:" "$log" || true)
 [ "$said" = 3 ] || fail "expected three lines about the drives, got $said"
+
+# A drive's path (one still to be plugged in) is asked about through libcdio,
+# which only a drive loads: the paths above are no drives.
+! grep -q '/libcdio\.so' "$E2E_TMP/maps" || fail "libcdio is mapped, with no drive listed"
+QUORVANE_CDROM=/dev/qv-drive-to-come "$PLAYER" >"$E2E_TMP/player.log" 2>&1 &
+PLAYER_PID=$!
+E2E_PIDS+=("$PLAYER_PID")
+# It tells of the missing drive in a box of its own.
+timeout 30 xdotool search --sync --name '^Quorvane CD Player Error$' >/dev/null || fail "no box"
+wait_line "$E2E_TMP/player.log" "drive D: /dev/qv-drive-to-come" "no line about the drive to come"
+grep -q '/libcdio\.so' "/proc/$PLAYER_PID/maps" || fail "a drive listed, yet no libcdio"
+# Ended as the session would, the box still open (which the player does not
+# yet outlive cleanly: not what this part looks at).
+kill -TERM "$PLAYER_PID"
+timeout 20 tail --pid="$PLAYER_PID" -f /dev/null || fail "player did not end"
 echo "drives ok"

@@ -25,6 +25,8 @@ for _ in $(seq 40); do
   sleep 0.25
 done
 [ -n "$moved" ] || fail "the time digits did not move"
+# A disc that no drive reads plays without libcdio, which comes with a drive.
+! grep -q '/libcdio\.so' "/proc/$PLAYER_PID/maps" || fail "libcdio is mapped, with no drive"
 cp "$E2E_TMP/later.png" "$ARTEFACTS/playing.png"
 
 # Stop: the stop button turns to eject (nothing lit on its row 9), play shows

@@ -2,11 +2,7 @@
 #include "platform/cdaudio/Cdio.h"
 #include "platform/cdaudio/CdTextFile.h"
 
-#include <cdio/cdtext.h>
-#include <cdio/logging.h>
-
 #include <cstdint>
-#include <mutex>
 
 namespace cdaudio {
 
@@ -24,9 +20,18 @@ void Keep(cdio_log_level_t level, const char* message) {
 
 }  // namespace
 
-void QuietCdio() {
-  static std::once_flag once;
-  std::call_once(once, [] { cdio_log_set_handler(Keep); });
+const CdioLibrary* LibCdio() {
+  static const CdioLibrary* const loaded = []() -> const CdioLibrary* {
+    void* lib = modules::SystemLibrary("libcdio.so.19");
+    if (lib == nullptr) return nullptr;
+    static CdioLibrary table;
+    bool whole = true;
+    QV_CDIO_FUNCTIONS(QV_LIBRARY_LOAD)
+    if (!whole) return nullptr;
+    table.cdio_log_set_handler(Keep);
+    return &table;
+  }();
+  return loaded;
 }
 
 std::string TakeCdioMessage() {
@@ -42,24 +47,26 @@ std::string TakeCdioMessage() {
 }
 
 bool ReadCdioToc(CdIo_t* cdio, Toc* toc) {
-  const track_t first = cdio_get_first_track_num(cdio);
-  const track_t count = cdio_get_num_tracks(cdio);
+  // A handle means the library is loaded.
+  const CdioLibrary& lib = *LibCdio();
+  const track_t first = lib.cdio_get_first_track_num(cdio);
+  const track_t count = lib.cdio_get_num_tracks(cdio);
   if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) return false;
   toc->tracks.clear();
   for (int n = first; n < first + count; ++n) {
-    const lsn_t start = cdio_get_track_lsn(cdio, track_t(n));
+    const lsn_t start = lib.cdio_get_track_lsn(cdio, track_t(n));
     if (start == CDIO_INVALID_LSN) return false;
     toc->tracks.push_back(
-        {n, start, cdio_get_track_format(cdio, track_t(n)) == TRACK_FORMAT_AUDIO});
+        {n, start, lib.cdio_get_track_format(cdio, track_t(n)) == TRACK_FORMAT_AUDIO});
   }
-  toc->leadout = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+  toc->leadout = lib.cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
   return toc->leadout != CDIO_INVALID_LSN;
 }
 
 DiscNames NamesFromCdio(const cdtext_t* cdtext, const Toc& toc) {
   if (cdtext == nullptr) return {};
   const auto get = [cdtext](cdtext_field_t field, int track) {
-    const char* s = cdtext_get_const(cdtext, field, track_t(track));
+    const char* s = LibCdio()->cdtext_get_const(cdtext, field, track_t(track));
     return s == nullptr ? std::string() : std::string(s);
   };
   std::vector<TrackText> tracks;
@@ -79,25 +86,29 @@ bool NamesFromCdTextFile(std::string bytes, const Toc& toc, DiscNames* names, st
     *why = "not CD-Text (not a whole number of 18-byte packs)";
     return false;
   }
-  cdtext_t* cdtext = cdtext_init();
+  const CdioLibrary* cdio = LibCdio();
+  if (cdio == nullptr) {
+    *why = "libcdio.so.19 cannot be loaded";
+    return false;
+  }
+  cdtext_t* cdtext = cdio->cdtext_init();
   if (cdtext == nullptr) {
     *why = "no memory for its CD-Text";
     return false;
   }
   // libcdio's warnings about damaged packs stay off the terminal.
-  QuietCdio();
-  const bool read =
-      cdtext_data_init(cdtext, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()) == 0;
+  const bool read = cdio->cdtext_data_init(cdtext, reinterpret_cast<std::uint8_t*>(bytes.data()),
+                                           bytes.size()) == 0;
   TakeCdioMessage();
   if (read) *names = NamesFromCdio(cdtext, toc);
-  cdtext_destroy(cdtext);
+  cdio->cdtext_destroy(cdtext);
   if (!read) *why = "not CD-Text that can be read";
   return read;
 }
 
 DiscNames ReadCdioNames(CdIo_t* cdio, const Toc& toc) {
   // libcdio selects the first language block when it reads the CD-Text.
-  return NamesFromCdio(cdio_get_cdtext(cdio), toc);
+  return NamesFromCdio(LibCdio()->cdio_get_cdtext(cdio), toc);
 }
 
 }  // namespace cdaudio

@@ -24,7 +24,7 @@ class DriveHardware {
   // program out while the handle lives.
   virtual CdIo_t* Open(const std::string& path, bool exclusive, int* error) = 0;
   // Lets go of a handle Open gave, and of the hold it had.
-  virtual void Close(CdIo_t* cdio) { cdio_destroy(cdio); }
+  virtual void Close(CdIo_t* cdio);
   // True only when the drive says its tray is out.
   virtual bool TrayOpen(CdIo_t* cdio) = 0;
   // True when the drive answers that a disc is in and spun up.

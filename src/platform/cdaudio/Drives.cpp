@@ -171,12 +171,12 @@ std::unique_ptr<Drives> Drives::FromSystem(timing::Scheduler& scheduler) {
   if (Listed()) return FromList(std::getenv(kListVariable), scheduler);
 
   std::vector<std::string> found;
-  QuietCdio();
   // NULL, not an empty list, when there is no drive.
-  if (char** devices = cdio_get_devices(DRIVER_DEVICE)) {
+  const CdioLibrary* cdio = LibCdio();
+  if (char** devices = cdio != nullptr ? cdio->cdio_get_devices(DRIVER_DEVICE) : nullptr) {
     for (char** d = devices; *d != nullptr; ++d)
       found.emplace_back(*d);
-    cdio_free_device_list(devices);
+    cdio->cdio_free_device_list(devices);
   }
   TakeCdioMessage();
   if (found.empty()) found.emplace_back("demo");

@@ -230,8 +230,8 @@ class PhysicalDrive final : public Drive {
   }
 
   std::unique_ptr<Claim> Acquire(MciError* error) override {
-    QuietCdio();
     int code = ENODEV;
+    QuietCdio();
     CdIo_t* cdio = unplugged_ ? nullptr : hardware_->Open(path_, true, &code);
     if (cdio == nullptr) {
       const std::string why = TakeCdioMessage();
@@ -298,8 +298,13 @@ class PhysicalDrive final : public Drive {
 class MmcHardware final : public DriveHardware {
  public:
   CdIo_t* Open(const std::string& path, bool exclusive, int* error) override {
-    CdIo_t* cdio = exclusive ? cdio_open_am(path.c_str(), DRIVER_DEVICE, "MMC_RDWR_EXCL")
-                             : cdio_open(path.c_str(), DRIVER_DEVICE);
+    const CdioLibrary* lib = LibCdio();
+    if (lib == nullptr) {
+      *error = 0;  // SystemLibrary said why
+      return nullptr;
+    }
+    CdIo_t* cdio = exclusive ? lib->cdio_open_am(path.c_str(), DRIVER_DEVICE, "MMC_RDWR_EXCL")
+                             : lib->cdio_open(path.c_str(), DRIVER_DEVICE);
     if (cdio != nullptr) return cdio;
     // libcdio only logs why; the same open of our own gets errno's code.
     const int fd =
@@ -312,15 +317,25 @@ class MmcHardware final : public DriveHardware {
     }
     return nullptr;
   }
-  bool TrayOpen(CdIo_t* cdio) override { return mmc_get_tray_status(cdio) == 1; }
+  bool TrayOpen(CdIo_t* cdio) override { return LibCdio()->mmc_get_tray_status(cdio) == 1; }
   // Every drive answers TEST UNIT READY (not every one reports its tray):
   // no disc, an open tray and a disc still spinning up are all "not ready".
-  bool DiscIn(CdIo_t* cdio) override { return mmc_test_unit_ready(cdio, 0) == DRIVER_OP_SUCCESS; }
-  bool Eject(CdIo_t* cdio) override { return mmc_eject_media(cdio) == DRIVER_OP_SUCCESS; }
-  bool CloseTray(CdIo_t* cdio) override { return mmc_close_tray(cdio) == DRIVER_OP_SUCCESS; }
+  bool DiscIn(CdIo_t* cdio) override {
+    return LibCdio()->mmc_test_unit_ready(cdio, 0) == DRIVER_OP_SUCCESS;
+  }
+  bool Eject(CdIo_t* cdio) override {
+    return LibCdio()->mmc_eject_media(cdio) == DRIVER_OP_SUCCESS;
+  }
+  bool CloseTray(CdIo_t* cdio) override {
+    return LibCdio()->mmc_close_tray(cdio) == DRIVER_OP_SUCCESS;
+  }
 };
 
 }  // namespace
+
+void DriveHardware::Close(CdIo_t* cdio) {
+  LibCdio()->cdio_destroy(cdio);
+}
 
 cdrom_drive_t* DriveHardware::OpenAudio(CdIo_t* cdio) {
   return OpenCddaReader(cdio);

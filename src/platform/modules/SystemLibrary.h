@@ -25,4 +25,13 @@ F* Function(void* library, const char* name) {
 // that the two cannot differ: QV_LIBRARY_FUNCTION(lib, discid_new).
 #define QV_LIBRARY_FUNCTION(library, name) ::modules::Function<decltype(::name)>(library, #name)
 
+// For a table of a library's functions under their own names, listed once
+// as X(name) X(name)...: QV_LIBRARY_FIELD declares a member for each, and
+// QV_LIBRARY_LOAD, with `lib`, `table` and a bool `whole` in scope, loads
+// each and clears `whole` for one that is missing.
+#define QV_LIBRARY_FIELD(name) decltype(::name)* name = nullptr;
+#define QV_LIBRARY_LOAD(name)                  \
+  table.name = QV_LIBRARY_FUNCTION(lib, name); \
+  whole = whole && table.name != nullptr;
+
 }  // namespace modules

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sound/AlsaLibrary.h"
 
-#include "platform/modules/SystemLibrary.h"
-
 namespace sound {
 
 namespace {
@@ -15,16 +13,12 @@ const AlsaLibrary* Alsa() {
   static const AlsaLibrary* const loaded = []() -> const AlsaLibrary* {
     void* lib = modules::SystemLibrary("libasound.so.2");
     if (lib == nullptr) return nullptr;
-    static AlsaLibrary alsa;
+    static AlsaLibrary table;
     bool whole = true;
-#define QV_ALSA_LOAD(name)                    \
-  alsa.name = QV_LIBRARY_FUNCTION(lib, name); \
-  whole = whole && alsa.name != nullptr;
-    QV_ALSA_FUNCTIONS(QV_ALSA_LOAD)
-#undef QV_ALSA_LOAD
+    QV_ALSA_FUNCTIONS(QV_LIBRARY_LOAD)
     if (!whole) return nullptr;
-    alsa.snd_lib_error_set_handler(IgnoreAlsaDiagnostic);
-    return &alsa;
+    table.snd_lib_error_set_handler(IgnoreAlsaDiagnostic);
+    return &table;
   }();
   return loaded;
 }

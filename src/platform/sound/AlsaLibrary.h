@@ -3,6 +3,8 @@
 
 #include <alsa/asoundlib.h>
 
+#include "platform/modules/SystemLibrary.h"
+
 namespace sound {
 
 // The ALSA calls of the sink and the mixer. With a sound server the player
@@ -50,9 +52,7 @@ namespace sound {
 
 // Each function under its own name and declared type.
 struct AlsaLibrary {
-#define QV_ALSA_FIELD(name) decltype(::name)* name = nullptr;
-  QV_ALSA_FUNCTIONS(QV_ALSA_FIELD)
-#undef QV_ALSA_FIELD
+  QV_ALSA_FUNCTIONS(QV_LIBRARY_FIELD)
 };
 
 // libasound, loaded by the first call and kept, its own diagnostics on
