@@ -7,7 +7,7 @@ function(qv_add_test name)
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestModules.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} qv_testsupport qv_modules GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QV_TEST_MODULE_DIR="${QV_MODULE_BUILD_DIR}")
-  add_dependencies(${name} quorvane-pulse quorvane-sndfile quorvane-ffmpeg quorvane-wayland)
+  add_dependencies(${name} quorvane-pulse quorvane-sndfile quorvane-ffmpeg quorvane-wayland quorvane-lookups)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES

@@ -24,7 +24,7 @@
 #include "app/desktop/DesktopNotifications.h"
 #include "app/desktop/ModuleFetcher.h"
 #include "app/desktop/MprisService.h"
-#include "catalogue/online/NameLookup.h"
+#include "catalogue/online/LookupsModule.h"
 #include "platform/cdaudio/Device.h"
 #include "platform/cdaudio/DigitalDevice.h"
 #include "platform/cdaudio/Drives.h"
@@ -344,11 +344,11 @@ int main(int argc, char** argv) {
   timing::TraceStartStep("drives");
 
   // Names for new discs from the online databases, on the event loop; the
-  // HTTP module is loaded at the first request.
+  // lookups' module is loaded at the first disc looked up, the HTTP module
+  // at the first request.
   TModuleFetcher fetcher;
-  online::LookupCache lookup_cache(online::LookupCache::DefaultPath());
-  online::NameLookup lookup(
-      scheduler, fetcher, lookup_cache,
+  online::LookupsOnFirstUse lookup(
+      modules::PathOf("lookups.so"), scheduler, fetcher,
       [] {
         return std::int64_t(std::chrono::duration_cast<std::chrono::seconds>(
                                 std::chrono::system_clock::now().time_since_epoch())

@@ -45,7 +45,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 if grep -v '^\./$' <<<"$contents" | grep -qv '^\./usr/'; then fail "files outside /usr"; fi
 for f in usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue "usr/$QV_MODULE_DIR/http.so" \
          "usr/$QV_MODULE_DIR/pulse.so" "usr/$QV_MODULE_DIR/sndfile.so" "usr/$QV_MODULE_DIR/ffmpeg.so" \
-         "usr/$QV_MODULE_DIR/wayland.so" \
+         "usr/$QV_MODULE_DIR/wayland.so" "usr/$QV_MODULE_DIR/lookups.so" \
          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
          "usr/share/icons/hicolor/16x16/apps/$id.png" "usr/share/icons/hicolor/256x256/apps/$id.png" \
          usr/share/quorvane-cdplayer/translations/quorvane-cdplayer_{de,es,fr}.qm; do

@@ -20,7 +20,7 @@ cd "$work"
 
 expected=(usr/bin/quorvane-cdplayer usr/bin/quorvane-catalogue "usr/$QV_MODULE_DIR/http.so"
           "usr/$QV_MODULE_DIR/pulse.so" "usr/$QV_MODULE_DIR/sndfile.so" "usr/$QV_MODULE_DIR/ffmpeg.so"
-          "usr/$QV_MODULE_DIR/wayland.so"
+          "usr/$QV_MODULE_DIR/wayland.so" "usr/$QV_MODULE_DIR/lookups.so"
           "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml"
           "usr/share/icons/hicolor/scalable/apps/$id.svg"
           usr/share/man/man1/quorvane-cdplayer.1.gz usr/share/man/man1/quorvane-catalogue.1.gz

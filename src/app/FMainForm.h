@@ -37,7 +37,7 @@ struct TMainFormServices : TMainFormLayoutServices {
   // none of its own: the name of the sound stream. May be empty.
   std::function<void(const std::string&)> track_shown;
   // The online name lookups; null for none.
-  online::NameLookup* lookup = nullptr;
+  online::Lookups* lookup = nullptr;
   // Draws the shuffled orders; empty for one seeded from the system.
   TShuffleOrder::TRandom shuffle_random;
   // The desktop's notifications of a new track; empty for none.

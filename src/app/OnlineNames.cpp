@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-TOnlineNames::TOnlineNames(online::NameLookup* lookup, std::shared_ptr<store::Store> store)
+TOnlineNames::TOnlineNames(online::Lookups* lookup, std::shared_ptr<store::Store> store)
     : lookup_(lookup), store_(store), settings_(std::move(store), "Quorvane") {
   settings_.OpenKey("CD Player", true);
   if (lookup_ != nullptr)

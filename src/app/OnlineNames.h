@@ -9,7 +9,7 @@
 
 #include "catalogue/FirstSight.h"
 #include "catalogue/MyDiscMan.h"
-#include "catalogue/online/NameLookup.h"
+#include "catalogue/online/Lookups.h"
 #include "platform/cdaudio/Toc.h"
 #include "platform/store/Registry.h"
 
@@ -31,7 +31,7 @@ class TOnlineNames {
   static constexpr char kDefaultCddb[] = "https://gnudb.gnudb.org/~cddb/cddb.cgi";
 
   // `lookup` may be null (no lookups at all); it must outlive this.
-  TOnlineNames(online::NameLookup* lookup, std::shared_ptr<store::Store> store);
+  TOnlineNames(online::Lookups* lookup, std::shared_ptr<store::Store> store);
   ~TOnlineNames();
   TOnlineNames(const TOnlineNames&) = delete;
   TOnlineNames& operator=(const TOnlineNames&) = delete;
@@ -64,7 +64,7 @@ class TOnlineNames {
   void Arrived(const std::string& serial, const online::Found& found);
   void Apply(const std::string& serial, const online::Found& found);
 
-  online::NameLookup* lookup_;
+  online::Lookups* lookup_;
   std::shared_ptr<store::Store> store_;
   store::TRegIniFile settings_;
   bool naming_open_ = false;

@@ -12,6 +12,7 @@
 #include "FakeDrive.h"
 #include "FakeMixer.h"
 #include "app/FMainForm.h"
+#include "catalogue/online/NameLookup.h"
 #include "platform/store/Store.h"
 
 // The real main window on the fake CD device, a private settings store and

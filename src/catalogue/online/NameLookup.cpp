@@ -324,13 +324,6 @@ void NameLookup::BackOff(const Response& response) {
   });
 }
 
-void NameLookup::Say(const std::string& line) {
-  if (OnProblem)
-    OnProblem(line);
-  else
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 void NameLookup::Finish(Outcome outcome, std::optional<Found> found, const std::string& why) {
   const std::string source = StepName();
   std::unique_ptr<Job> job = std::move(current_);

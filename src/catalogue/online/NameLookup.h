@@ -13,25 +13,11 @@
 #include "catalogue/online/Disc.h"
 #include "catalogue/online/Fetch.h"
 #include "catalogue/online/LookupCache.h"
+#include "catalogue/online/Lookups.h"
 #include "platform/cdaudio/Toc.h"
 #include "platform/time/Scheduler.h"
 
 namespace online {
-
-// Where to ask; read from the settings for every disc.
-struct Servers {
-  std::string musicbrainz;  // "https://musicbrainz.org"
-  std::string cddb;         // the CDDB-over-HTTP address
-  std::string cddb_email;   // for gnudb's hello; may be empty
-};
-
-// What a lookup found for a disc.
-struct Found {
-  TDiscNames names;  // every track of the disc has a slot
-  // Which entry: "MusicBrainz release <MBID>" or "CDDB <category> <id>".
-  std::string from;
-  bool again = false;  // asked with Again: past the memory, and answered
-};
 
 // Asks the databases for the names of discs, one disc at a time, without
 // ever waiting: MusicBrainz by disc ID, then by TOC when it does not know the
@@ -47,7 +33,7 @@ struct Found {
 // is one line on stderr (OnProblem) that says which and when the next try
 // is. What to do with the names is the caller's: OnNames. Main thread; all
 // time on the scheduler, so tests run it on the virtual clock.
-class NameLookup {
+class NameLookup final : public Lookups {
  public:
   static constexpr timing::Millis kTimeout{10000};
   static constexpr timing::Millis kSpacing{1000};
@@ -70,30 +56,20 @@ class NameLookup {
   // hello. All four must outlive this.
   NameLookup(timing::Scheduler& scheduler, Fetcher& fetcher, LookupCache& cache, WallClock wall,
              std::string user_agent, std::string version);
-  ~NameLookup();  // abandons what is in flight, at once
+  ~NameLookup() override;  // abandons what is in flight, at once
   NameLookup(const NameLookup&) = delete;
   NameLookup& operator=(const NameLookup&) = delete;
 
-  // Queues the disc with catalogue key `serial` and table `toc` unless it
-  // is queued already, the cache says not yet, or the table cannot be asked
-  // about. A disc waiting for the network to come back is asked now.
-  // `again`: past the cache, and the answer marked so (Found::again).
-  // Returns whether it was queued (or, already queued, now marked again).
   bool Look(const std::string& serial, const cdaudio::Toc& toc, const Servers& servers,
-            bool again = false);
+            bool again = false) override;
   // The network is reachable again: every disc waiting for it is asked now.
   // The fetcher's WatchNetwork calls it, from the network's first failure on.
   void NetworkBack();
-  // Drops every queued disc, the one in flight and those waiting.
-  void CancelAll();
+  void CancelAll() override;
   // Discs queued or in flight.
   std::size_t Pending() const { return queue_.size() + (current_ ? 1 : 0); }
   // Discs waiting for the network's next try.
   std::size_t Waiting() const { return waiting_.size(); }
-
-  std::function<void(const std::string& serial, const Found& found)> OnNames;
-  // One line, without the newline; stderr when unset.
-  std::function<void(const std::string& line)> OnProblem;
 
  private:
   enum class Step { kMusicBrainzId, kMusicBrainzToc, kCddbQuery, kCddbRead };
@@ -122,7 +98,6 @@ class NameLookup {
   void Finish(Outcome outcome, std::optional<Found> found, const std::string& why);
   void WaitForNetwork(std::unique_ptr<Job> job, const std::string& line);
   void Queue(Job job);
-  void Say(const std::string& line);
   bool ToMusicBrainz() const;
   const std::string& Server() const;
   std::string StepName() const;
