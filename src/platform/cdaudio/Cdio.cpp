@@ -21,16 +21,13 @@ void Keep(cdio_log_level_t level, const char* message) {
 }  // namespace
 
 const CdioLibrary* LibCdio() {
-  static const CdioLibrary* const loaded = []() -> const CdioLibrary* {
-    void* lib = modules::SystemLibrary("libcdio.so.19");
-    if (lib == nullptr) return nullptr;
-    static CdioLibrary table;
-    bool whole = true;
-    QV_CDIO_FUNCTIONS(QV_LIBRARY_LOAD)
-    if (!whole) return nullptr;
-    table.cdio_log_set_handler(Keep);
-    return &table;
-  }();
+  static const CdioLibrary* const loaded =
+      modules::LoadTable<CdioLibrary>("libcdio.so.19", [](void* lib, CdioLibrary& table) {
+        bool whole = true;
+        QV_CDIO_FUNCTIONS(QV_LIBRARY_LOAD)
+        if (whole) table.cdio_log_set_handler(Keep);
+        return whole;
+      });
   return loaded;
 }
 

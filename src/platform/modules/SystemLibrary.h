@@ -29,6 +29,17 @@ F* Function(void* library, const char* name) {
 // as X(name) X(name)...: QV_LIBRARY_FIELD declares a member for each, and
 // QV_LIBRARY_LOAD, with `lib`, `table` and a bool `whole` in scope, loads
 // each and clears `whole` for one that is missing.
+//
+// The table of `soname`, filled by `fill(lib, table)`, which returns whether
+// every function is there; null when the library or one of them is not.
+// Called once by each table's own function-local static.
+template <typename Table, typename Fill>
+const Table* LoadTable(const char* soname, Fill fill) {
+  void* lib = SystemLibrary(soname);
+  if (lib == nullptr) return nullptr;
+  static Table table;
+  return fill(lib, table) ? &table : nullptr;
+}
 #define QV_LIBRARY_FIELD(name) decltype(::name)* name = nullptr;
 #define QV_LIBRARY_LOAD(name)                  \
   table.name = QV_LIBRARY_FUNCTION(lib, name); \

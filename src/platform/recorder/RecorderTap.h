@@ -20,8 +20,8 @@ class RecorderTap final : public Tap {
   // The meter takes a buffer of 46 ms each wake and keeps at most two
   // buffers' worth (TapRecorder::Fill); between its wakes a sink hears up
   // to its latency ahead at once (ALSA's 200 ms as it starts, the server's
-  // 100 ms). Half a second holds all of that with as much again for a late
-  // wake.
+  // 100 ms). Half a second holds all of that and 200 ms more for a late
+  // wake; what does not fit is only missing from the meter.
   static constexpr std::size_t kMeterFrames = kSampleRate / 2;
   explicit RecorderTap(std::size_t capacity_frames = kMeterFrames);
 

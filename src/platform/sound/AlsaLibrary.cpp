@@ -10,16 +10,13 @@ void IgnoreAlsaDiagnostic(const char*, int, const char*, int, const char*, ...) 
 }  // namespace
 
 const AlsaLibrary* Alsa() {
-  static const AlsaLibrary* const loaded = []() -> const AlsaLibrary* {
-    void* lib = modules::SystemLibrary("libasound.so.2");
-    if (lib == nullptr) return nullptr;
-    static AlsaLibrary table;
-    bool whole = true;
-    QV_ALSA_FUNCTIONS(QV_LIBRARY_LOAD)
-    if (!whole) return nullptr;
-    table.snd_lib_error_set_handler(IgnoreAlsaDiagnostic);
-    return &table;
-  }();
+  static const AlsaLibrary* const loaded =
+      modules::LoadTable<AlsaLibrary>("libasound.so.2", [](void* lib, AlsaLibrary& table) {
+        bool whole = true;
+        QV_ALSA_FUNCTIONS(QV_LIBRARY_LOAD)
+        if (whole) table.snd_lib_error_set_handler(IgnoreAlsaDiagnostic);
+        return whole;
+      });
   return loaded;
 }
 
