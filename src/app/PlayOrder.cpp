@@ -88,23 +88,27 @@ bool TPlayOrder::PlayAfterTrack() {
 }
 
 void TPlayOrder::PlaceNewDisc() {
-  std::optional<std::uint32_t> place = FResume->Place();
-  if (place) {
+  // A plain value and a flag rather than the optional itself: GCC's size
+  // optimiser cannot tell the optional's value is only read once set.
+  const std::optional<std::uint32_t> kept = FResume->Place();
+  const std::uint32_t place = kept.value_or(0);
+  bool placed = kept.has_value();
+  if (placed) {
     // Only a place on one of this disc's audio tracks, before its end.
-    const std::uint8_t track = TmsfTrack(*place);
+    const std::uint8_t track = TmsfTrack(place);
     const std::vector<std::uint8_t> audio = AudioTracks();
     const cdaudio::Status length = device_.TrackLength(track);
     auto frames = [](std::uint32_t p) {
       return (TmsfMinutes(p) * 60 + TmsfSeconds(p)) * 75 + TmsfFrames(p);
     };
     if (std::find(audio.begin(), audio.end(), track) == audio.end() || length.error != 0 ||
-        frames(*place) >= frames(length.value))
-      place.reset();
+        frames(place) >= frames(length.value))
+      placed = false;
   }
-  if (Shuffle1->Checked()) StartShuffledPass(place ? TmsfTrack(*place) : 0);
-  if (!place) return;
-  mci_.MciSeekTo(*place);
-  FPosition = *place;
+  if (Shuffle1->Checked()) StartShuffledPass(placed ? TmsfTrack(place) : 0);
+  if (!placed) return;
+  mci_.MciSeekTo(place);
+  FPosition = place;
 }
 
 void TPlayOrder::KeepPlace() {
