@@ -17,6 +17,14 @@ function(qv_built_for_size)
   endforeach()
 endfunction()
 
+# The same for some files of a target whose other files run every frame.
+function(qv_sources_built_for_size)
+  if(QV_SANITIZE OR QV_FUZZ)
+    return()
+  endif()
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Os>)
+endfunction()
+
 # Relative relocations packed (DT_RELR): the table the loader walks at every
 # start is a few hundred bytes instead of tens of kilobytes.
 if(NOT QV_SANITIZE AND NOT QV_FUZZ)
