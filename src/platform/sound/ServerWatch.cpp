@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sound/ServerWatch.h"
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -14,13 +9,6 @@ namespace sound {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A socket made or taken away, a file or folder moved, the folder itself
-// gone. Files written in place count only in the places' own folders: the
-// folders above them (the home, the runtime folder) are written to often.
-constexpr std::uint32_t kMade = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
-constexpr std::uint32_t kWritten = IN_CLOSE_WRITE;
 
 bool IsFolder(const fs::path& path) {
   std::error_code error;
@@ -51,26 +39,13 @@ Spot SpotOf(const ServerPlaces::Source& source) {
 
 }  // namespace
 
-bool ServerWatch::Names::Match(const std::string& name) const {
-  return std::find(names.begin(), names.end(), name) != names.end() ||
-         std::any_of(suffixes.begin(), suffixes.end(),
-                     [&name](const std::string& s) { return name.ends_with(s); });
-}
-
 ServerWatch::ServerWatch(timing::Scheduler& scheduler, std::function<void()> changed)
-    : scheduler_(scheduler), changed_(std::move(changed)) {}
+    : scheduler_(scheduler), changed_(std::move(changed)), folders_(scheduler, [this] {
+        stale_ = true;
+        if (changed_) changed_();
+      }) {}
 
-ServerWatch::~ServerWatch() {
-  StopAll();
-}
-
-void ServerWatch::StopAll() {
-  if (watch_ != timing::Scheduler::kNoWatch) scheduler_.StopWatching(watch_);
-  watch_ = timing::Scheduler::kNoWatch;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  watched_.clear();
-}
+ServerWatch::~ServerWatch() = default;
 
 bool ServerWatch::MayAnswer() {
   if (!broken_ && stale_) {
@@ -80,7 +55,7 @@ bool ServerWatch::MayAnswer() {
       answered_ = false;  // tried below
     } else {
       broken_ = true;
-      StopAll();
+      folders_.Clear();
     }
   }
   if (broken_) {
@@ -96,68 +71,37 @@ bool ServerWatch::MayAnswer() {
 }
 
 bool ServerWatch::Arm() {
-  if (fd_ < 0) {
-    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return false;
-    watch_ = scheduler_.WatchReadable(fd_, [this] { Drain(); });
-    if (watch_ == timing::Scheduler::kNoWatch) return false;
-  }
   // A folder made between finding where to watch and watching there gives
   // no news: the places are read again until none was.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    for (const auto& [wd, names] : watched_)
-      ::inotify_rm_watch(fd_, wd);
-    watched_.clear();
+    folders_.Clear();
     places_ = FindServerPlaces();
     ++reads_;
     std::vector<fs::path> spots;
+    bool moved = false;
     for (const ServerPlaces::Source& source : places_.sources) {
       const Spot spot = SpotOf(source);
       if (spot.dir.empty()) return false;
-      const int wd = ::inotify_add_watch(fd_, spot.dir.c_str(),
-                                         kMade | (spot.own ? kWritten : 0) | IN_MASK_ADD);
-      if (wd < 0) return false;
-      Names& names = watched_[wd];
+      files::FolderWatch::Names names;
       if (!spot.name.empty()) {
         names.names.push_back(spot.name);
       } else {
         names.suffixes.push_back(spot.suffix);
       }
+      if (!folders_.Add(spot.dir.string(), names, spot.own)) {
+        // Refused, unless it went just now.
+        if (IsFolder(spot.dir)) return false;
+        moved = true;
+        break;
+      }
       spots.push_back(spot.dir);
     }
-    bool moved = false;
     for (std::size_t i = 0; i < spots.size() && !moved; ++i)
       moved = SpotOf(places_.sources[i]).dir != spots[i];
-    if (!moved) break;
+    if (!moved) return true;
   }
+  stale_ = true;  // still moving: the next look reads again
   return true;
-}
-
-void ServerWatch::Drain() {
-  alignas(inotify_event) char buffer[4096];
-  bool changed = false;
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-    if (got <= 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += ssize_t(sizeof(inotify_event) + event->len);
-      if (event->mask & IN_Q_OVERFLOW) {
-        changed = true;
-        continue;
-      }
-      // The watches let go of as the places are read again.
-      if (event->mask & IN_IGNORED) continue;
-      const auto it = watched_.find(event->wd);
-      if (it == watched_.end()) continue;
-      if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT) ||
-          (event->len > 0 && it->second.Match(event->name)))
-        changed = true;
-    }
-  }
-  if (!changed) return;
-  stale_ = true;
-  if (changed_) changed_();
 }
 
 }  // namespace sound

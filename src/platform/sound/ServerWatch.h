@@ -2,10 +2,8 @@
 #pragma once
 
 #include <functional>
-#include <map>
-#include <string>
-#include <vector>
 
+#include "platform/files/FolderWatch.h"
 #include "platform/sound/PulseModule.h"
 #include "platform/time/Scheduler.h"
 
@@ -39,7 +37,7 @@ class ServerWatch {
   bool MayAnswer();
 
   // Whether the places are watched (else every look reads and tries).
-  bool Watching() const { return fd_ >= 0; }
+  bool Watching() const { return !broken_; }
   // How often the places were read, and the sockets tried.
   int Reads() const { return reads_; }
   int Tries() const { return tries_; }
@@ -48,23 +46,11 @@ class ServerWatch {
   // Reads the places and watches where they were found from; false when
   // some place cannot be watched.
   bool Arm();
-  // Reads the news; a change that counts makes the places stale.
-  void Drain();
-  void StopAll();
-
-  // Of one watched folder: the names whose change counts there.
-  struct Names {
-    std::vector<std::string> names;
-    std::vector<std::string> suffixes;
-    bool Match(const std::string& name) const;
-  };
 
   timing::Scheduler& scheduler_;
   const std::function<void()> changed_;
-  int fd_ = -1;
+  files::FolderWatch folders_;
   bool broken_ = false;  // watching failed: every look reads and tries
-  timing::Scheduler::WatchId watch_ = timing::Scheduler::kNoWatch;
-  std::map<int, Names> watched_;  // by watch descriptor
   ServerPlaces places_;
   bool stale_ = true;  // the places must be read again
   bool answered_ = false;
