@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "ServerHome.h"
 #include "platform/time/VirtualScheduler.h"
 
 namespace sound {
@@ -51,26 +52,9 @@ class BlindClock final : public timing::Scheduler {
   void StopTimer(TimerId) override {}
 };
 
-class ServerWatchTest : public ::testing::Test {
+class ServerWatchTest : public ServerHome {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qv-serverwatch-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "run");
-    for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_CLIENTCONFIG"})
-      ::unsetenv(name);
-    ::setenv("HOME", dir_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("PULSE_CLIENTCONFIG");
-    fs::remove_all(dir_);
-  }
-  void Write(const std::string& name, const std::string& text) {
-    const fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-  }
+  ServerWatchTest() : ServerHome("qv-serverwatch-") {}
   // Looks as the output does, every half second, for `span`.
   void LookFor(ServerWatch& watch, Millis span) {
     for (Millis t{0}; t < span; t += Millis(500)) {
@@ -83,7 +67,6 @@ class ServerWatchTest : public ::testing::Test {
   void Settle(ServerWatch& watch) { LookFor(watch, ServerWatch::kSettle + Millis(500)); }
 
   timing::VirtualScheduler clock_;
-  fs::path dir_;
   int news_ = 0;
 };
 
@@ -99,9 +82,9 @@ TEST_F(ServerWatchTest, ASocketMadeInAFolderMadeLaterIsNewsWithoutALook) {
   EXPECT_EQ(news_, 0);
 
   // Names beside the server's places are no news.
-  Write("run/bus", "");
-  Write("run/pulse.old", "");
-  Write("notes-runtime", "");
+  File("run/bus", "");
+  File("run/pulse.old", "");
+  File("notes-runtime", "");
   clock_.Advance(Millis(1));
   EXPECT_EQ(news_, 0);
 
@@ -156,7 +139,7 @@ TEST_F(ServerWatchTest, ClientConfIsReadOnlyWhenItChangesAndItsServerIsWatched) 
   const int reads = watch.Reads();
 
   const fs::path elsewhere = dir_ / "elsewhere/sock";
-  Write("config/pulse/client.conf", "default-server = unix:" + elsewhere.string() + "\n");
+  File("config/pulse/client.conf", "default-server = unix:" + elsewhere.string() + "\n");
   clock_.Advance(Millis(1));
   EXPECT_GE(news_, 1);
   EXPECT_FALSE(watch.MayAnswer());
@@ -183,7 +166,7 @@ TEST_F(ServerWatchTest, ClientConfIsReadOnlyWhenItChangesAndItsServerIsWatched) 
 
   // A file of the .d folder, and the whole settings taken away.
   news_ = 0;
-  Write("config/pulse/client.conf.d/50-none.conf", "default-server = unix:/nowhere\n");
+  File("config/pulse/client.conf.d/50-none.conf", "default-server = unix:/nowhere\n");
   clock_.Advance(Millis(1));
   EXPECT_EQ(news_, 1);
   EXPECT_FALSE(watch.MayAnswer());
