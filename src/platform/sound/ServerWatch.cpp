@@ -45,7 +45,9 @@ ServerWatch::ServerWatch(timing::Scheduler& scheduler, std::function<void()> cha
         if (changed_) changed_();
       }) {}
 
-ServerWatch::~ServerWatch() = default;
+ServerWatch::~ServerWatch() {
+  if (retry_ != timing::Scheduler::kNoTimer) scheduler_.StopTimer(retry_);
+}
 
 bool ServerWatch::MayAnswer() {
   if (!broken_ && stale_) {
@@ -63,9 +65,17 @@ bool ServerWatch::MayAnswer() {
     ++tries_;
     return AnyServerAt(FindServerPlaces(), true);
   }
-  if (answered_ || scheduler_.Now() < settle_until_) {
+  const bool settling = scheduler_.Now() < settle_until_;
+  if (answered_ || settling) {
     ++tries_;
     answered_ = AnyServerAt(places_, true);
+    if (!answered_ && settling && retry_ == timing::Scheduler::kNoTimer &&
+        AnyServerAt(places_, false)) {
+      retry_ = scheduler_.SingleShot(kRetry, timing::Millis(0), [this] {
+        retry_ = timing::Scheduler::kNoTimer;
+        if (changed_) changed_();
+      });
+    }
   }
   return answered_;
 }

@@ -23,6 +23,9 @@ class ServerWatch {
   // After a change, a socket made may not take connections yet (a server
   // binds, then listens): the looks try it again for this long.
   static constexpr timing::Millis kSettle{2000};
+  // Meanwhile a socket that is there but refuses is news again this soon,
+  // for the caller to look, not left to its next look.
+  static constexpr timing::Millis kRetry{100};
 
   // `changed`: something changed where a server would appear; a look now
   // may find it. Nothing is watched before the first look.
@@ -54,6 +57,7 @@ class ServerWatch {
   ServerPlaces places_;
   bool stale_ = true;  // the places must be read again
   bool answered_ = false;
+  timing::Scheduler::TimerId retry_ = timing::Scheduler::kNoTimer;
   timing::Duration settle_until_{0};
   int reads_ = 0;
   int tries_ = 0;

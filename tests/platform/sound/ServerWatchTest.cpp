@@ -126,8 +126,10 @@ TEST_F(ServerWatchTest, AServerStartedAgainIsFoundThoughItListensAfterItsSocketI
   EXPECT_GE(news_, 1);
   EXPECT_FALSE(watch.MayAnswer()) << "bound, not listening yet";
   ASSERT_TRUE(again.Listen());
-  clock_.Advance(Millis(500));
-  EXPECT_TRUE(watch.MayAnswer()) << "the next look within the settling finds it";
+  const int news = news_;
+  clock_.Advance(ServerWatch::kRetry);
+  EXPECT_EQ(news_, news + 1) << "news again soon, not at the next look";
+  EXPECT_TRUE(watch.MayAnswer());
 }
 
 // client.conf is read when it changes, and the server it names is watched
