@@ -331,6 +331,8 @@ int main(int argc, char** argv) {
     if (server.Check()) list_volumes();
     return playing != nullptr && !playing->Served() && server.Current() != nullptr;
   });
+  // A server that comes is seen as its socket is made, not at the next look.
+  server.Watch(scheduler, [&output] { output.LookNow(); });
   timing::TraceStartStep("sound");
   // Watching before the drives are listed: a drive plugged in between is
   // not missed, only told twice.

@@ -157,6 +157,20 @@ void TCanvas::Line(TPoint from, TPoint to, TPixel p) {
   const TRect box{std::min(from.X, to.X), std::min(from.Y, to.Y), std::max(from.X, to.X) + 1,
                   std::max(from.Y, to.Y) + 1};
   if (box.Offset(origin_.X, origin_.Y).Intersect(clip_).IsEmpty()) return;
+  // A level or upright line is a rectangle one pixel across, end point
+  // left out (the meter's columns are drawn so, line by line).
+  if (from.Y == to.Y) {
+    Fill(from.X < to.X ? TRect{from.X, from.Y, to.X, from.Y + 1}
+                       : TRect{to.X + 1, from.Y, from.X + 1, from.Y + 1},
+         p);
+    return;
+  }
+  if (from.X == to.X) {
+    Fill(from.Y < to.Y ? TRect{from.X, from.Y, from.X + 1, to.Y}
+                       : TRect{from.X, to.Y + 1, from.X + 1, from.Y + 1},
+         p);
+    return;
+  }
   int x = from.X;
   int y = from.Y;
   const int dx = std::abs(to.X - x);

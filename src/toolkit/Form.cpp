@@ -342,9 +342,12 @@ void TForm::PaintNode(TControl* c, const TRect& formRect) {
   Guarded(paint);
   c->painting_ = false;
   if (TWinControl* w = c->AsWinControl()) {
-    const std::vector<TControl*> children = w->Controls();
-    for (TControl* child : children)
-      PaintNode(child, formRect);
+    // By index, not a copy made for each frame: a Paint only reads state,
+    // and should one add or take away a child, the walk still stays in the
+    // list.
+    const std::vector<TControl*>& children = w->Controls();
+    for (std::size_t i = 0; i < children.size(); ++i)
+      PaintNode(children[i], formRect);
   }
 }
 

@@ -236,10 +236,11 @@ TEST_F(MprisModelTest, PollsThatFindNothingChangedDoNotReadTheCatalogue) {
   Advance(1000);
   std::vector<std::string> run;
   store->SetStepHook([&run](std::string_view sql) { run.emplace_back(sql); });
-  // Eight polls over two seconds while the play moves on: twice the store
-  // looks whether another program committed anything, and nothing else.
+  // Eight polls over two seconds while the play moves on: the store's
+  // folder says nobody wrote the file, so the store is not even asked
+  // whether another program committed anything.
   EXPECT_EQ(ChangesOver(2000), Names{});
-  EXPECT_EQ(run, std::vector<std::string>(2, "PRAGMA data_version"));
+  EXPECT_EQ(run, std::vector<std::string>{});
 
   // A rename by another handle: the poll that looks reads the three names,
   // once, though it takes the state twice for its report.
@@ -251,6 +252,8 @@ TEST_F(MprisModelTest, PollsThatFindNothingChangedDoNotReadTheCatalogue) {
     return sql.find("FROM reg_values") != std::string::npos;
   });
   EXPECT_EQ(reads, 3);
+  EXPECT_EQ(std::count(run.begin(), run.end(), "PRAGMA data_version"), 1)
+      << "one look for the one commit";
   run.clear();
   model->Poll();
   EXPECT_EQ(run, std::vector<std::string>{}) << "the store was looked at just now";

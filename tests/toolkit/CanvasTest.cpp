@@ -63,6 +63,34 @@ TEST(Canvas, PolylineLeavesItsLastPointDarkAndAZeroLengthLineDrawsNothing) {
   )"));
 }
 
+// A level or upright line, either way, clipped: what changed is told as
+// exactly the pixels lit.
+TEST(Canvas, StraightLinesTellThePixelsTheyLitEitherWay) {
+  struct Case {
+    TPoint from, to;
+    TRect lit;
+  };
+  const Case cases[] = {
+      {{1, 1}, {5, 1}, {1, 1, 5, 2}},   {{5, 2}, {1, 2}, {2, 2, 6, 3}},
+      {{0, 0}, {0, 3}, {0, 0, 1, 3}},   {{3, 3}, {3, 0}, {3, 1, 4, 4}},
+      {{-4, 1}, {20, 1}, {0, 1, 6, 2}}, {{2, 9}, {2, -9}, {2, 0, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from.X) + "," + std::to_string(c.from.Y) + " to " +
+                 std::to_string(c.to.X) + "," + std::to_string(c.to.Y));
+    Sheet s(6, 4);
+    std::vector<TRect> changed;
+    s.canvas().OnChange = [&](const TRect& r) { changed.push_back(r); };
+    s.canvas().MoveTo(c.from.X, c.from.Y);
+    s.canvas().LineTo(c.to.X, c.to.Y);
+    EXPECT_EQ(changed, std::vector<TRect>{c.lit});
+    Sheet expected(6, 4);
+    expected.canvas().Brush().Color = kPen;
+    expected.canvas().FillRect(c.lit);
+    EXPECT_EQ(s.grid(), expected.grid());
+  }
+}
+
 TEST(Canvas, BoxesIncludeLeftAndTopButNotRightAndBottom) {
   {
     Sheet s(7, 5);

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <utility>
 
 #include "app/FMainForm.h"
 #include "app/PanelCommands.h"
 #include "platform/cdaudio/Mci.h"
+#include "platform/files/FolderWatch.h"
 #include "platform/store/Store.h"
 #include "toolkit/Application.h"
 
@@ -53,6 +56,26 @@ TMprisModel::~TMprisModel() {
   scheduler_.StopTimer(poll_);
 }
 
+bool TMprisModel::LookOutside(const std::string& path) const {
+  if (path != watched_path_) {
+    // The store's file and its journal: another program's commit writes
+    // there.
+    watched_path_ = path;
+    const std::filesystem::path file(path);
+    store_folder_ =
+        std::make_unique<files::FolderWatch>(scheduler_, [this] { store_written_ = true; });
+    if (!store_folder_->Add(file.parent_path().string(), {{}, {}, {file.filename().string()}},
+                            true))
+      store_folder_.reset();
+    store_written_ = true;
+  }
+  if (store_folder_) return std::exchange(store_written_, false);
+  const timing::Duration now = scheduler_.Now();
+  const bool look = !looked_outside_ || now - *looked_outside_ >= kLookOutside;
+  if (look) looked_outside_ = now;
+  return look;
+}
+
 bool TMprisModel::Running() const {
   return form_.FPlayerMode == MCI_MODE_PLAY && form_.Timer->Enabled();
 }
@@ -85,11 +108,8 @@ const TMprisModel::Names& TMprisModel::TrackNames() const {
   // Asked before the names are read: a change landing while they are read
   // moves it again, and the next poll reads them once more. Our own writes
   // (the naming dialog) show at once; another program's, which cost the
-  // store a look at the file, within kLookOutside.
-  const timing::Duration now = scheduler_.Now();
-  const bool look_outside = !looked_outside_ || now - *looked_outside_ >= kLookOutside;
-  if (look_outside) looked_outside_ = now;
-  const std::uint64_t revision = in_use->Revision(look_outside);
+  // store a look at the file, once its folder says the file was written.
+  const std::uint64_t revision = in_use->Revision(LookOutside(in_use->Path()));
   if (names_ && names_->serial == disc.Serial() && names_->track == form_.FTrack &&
       names_->track_count == form_.FTrackCount && names_->revision == revision &&
       names_->store.lock() == in_use)

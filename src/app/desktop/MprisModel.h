@@ -11,6 +11,9 @@
 #include "platform/time/Scheduler.h"
 
 class TMainForm;
+namespace files {
+class FolderWatch;
+}
 namespace store {
 class Store;
 }
@@ -52,7 +55,9 @@ struct TMprisState {
 // The state comes from the main window's fields and controls on a cheap poll;
 // each poll that finds a change reports it. The track's names are read from
 // the catalogue only when the track or the catalogue's store changed; a
-// change by another program is looked for once every kLookOutside.
+// change by another program is looked for when the store's folder says its
+// file was written (or, where it cannot be watched, once every
+// kLookOutside).
 class TMprisModel {
  public:
   static constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
@@ -125,6 +130,9 @@ class TMprisModel {
     std::string title, album, artist;
   };
   const Names& TrackNames() const;
+  // Whether the names must look for another program's change to the store
+  // on `path` now.
+  bool LookOutside(const std::string& path) const;
 
   TMainForm& form_;
   timing::Scheduler& scheduler_;
@@ -139,4 +147,8 @@ class TMprisModel {
   bool seeked_ = false;  // a seek command moved the position
   mutable std::optional<Names> names_;
   mutable std::optional<timing::Duration> looked_outside_;
+  // The folder of the store in use, while it can be watched.
+  mutable std::unique_ptr<files::FolderWatch> store_folder_;
+  mutable std::string watched_path_;
+  mutable bool store_written_ = true;  // since the last look
 };

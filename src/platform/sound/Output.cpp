@@ -42,6 +42,10 @@ void Output::StartWatching() {
   watch_timer_ = scheduler_.StartTimer(kWatchEvery, kWatchEvery, [this] { Look(); });
 }
 
+void Output::LookNow() {
+  if (watch_ && watch_timer_ != timing::Scheduler::kNoTimer) Look();
+}
+
 void Output::Look() {
   // A stream kept over a pause whose server went is let go of now, and so
   // is the server's connection with it.

@@ -54,6 +54,9 @@ class Output {
   bool Held() const { return held_; }
   // Looks every kWatchEvery from now on (once the output is not held).
   void SetWatch(Watch watch);
+  // Looks at once (something changed where a better way out would
+  // appear), when it looks at all.
+  void LookNow();
 
   // The "Digital CD Audio" volume.
   Gain& SoftwareGain() { return gain_; }

@@ -18,14 +18,13 @@
 
 #include "platform/modules/Module.h"
 #include "platform/sound/HoldingSink.h"
+#include "platform/sound/ServerWatch.h"
 
 namespace sound {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-using There = bool (*)(const fs::path&);
 
 bool Exists(const fs::path& path) {
   std::error_code error;
@@ -52,8 +51,9 @@ std::string Env(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// A server string: servers apart by spaces, each maybe after "{machine}".
-bool AnyMayAnswer(const std::string& servers, There there) {
+// A server string's entries (servers apart by spaces, each maybe after
+// "{machine}"): the sockets, and whether a host or a port is named.
+void AddServers(const std::string& servers, ServerPlaces& places) {
   std::istringstream in(servers);
   for (std::string server; in >> server;) {
     if (server.front() == '{') {
@@ -63,15 +63,12 @@ bool AnyMayAnswer(const std::string& servers, There there) {
     }
     if (server.starts_with("unix:")) server.erase(0, 5);
     if (server.empty()) continue;
-    // A host or a port cannot be asked without waiting on it: it may be
-    // there unless only what answers at once counts.
     if (server.front() != '/') {
-      if (there != &Accepts) return true;
+      places.host = true;
       continue;
     }
-    if (there(server)) return true;
+    places.AddSocket(server);
   }
-  return false;
 }
 
 // The last default-server of a client.conf file ("" when none), as libpulse
@@ -92,17 +89,22 @@ std::string DefaultServerIn(const fs::path& file, std::string found) {
   return found;
 }
 
-std::string ConfiguredServer(const fs::path& config_home) {
+std::string ConfiguredServer(const fs::path& config_home, ServerPlaces& places) {
   std::string server;
   if (const std::string file = Env("PULSE_CLIENTCONFIG"); !file.empty()) {
+    places.AddSource(file);
     server = DefaultServerIn(file, server);
   } else {
     const fs::path user = config_home / "pulse/client.conf";
-    server = DefaultServerIn(Exists(user) ? user : fs::path("/etc/pulse/client.conf"), server);
+    const fs::path system = "/etc/pulse/client.conf";
+    places.AddSource(user);
+    places.AddSource(system);
+    server = DefaultServerIn(Exists(user) ? user : system, server);
   }
   // The .d folders' files in order, the user's after the system's.
   for (const fs::path& dir :
        {fs::path("/etc/pulse/client.conf.d"), config_home / "pulse/client.conf.d"}) {
+    places.sources.push_back({dir.string(), "", ".conf"});
     std::error_code error;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(dir, error))
@@ -114,32 +116,63 @@ std::string ConfiguredServer(const fs::path& config_home) {
   return server;
 }
 
-bool AnyRuntimeSocketIn(const fs::path& dir, There there) {
+void AddRuntimeSocketsIn(const fs::path& dir, ServerPlaces& places) {
+  places.sources.push_back({dir.string(), "", "-runtime"});
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(dir, error))
-    if (entry.path().filename().string().ends_with("-runtime") && there(entry.path() / "native"))
-      return true;
-  return false;
+    if (entry.path().filename().string().ends_with("-runtime"))
+      places.AddSocket(entry.path() / "native");
 }
 
-bool ServerMayBe(There there) {
-  if (const std::string server = Env("PULSE_SERVER"); !server.empty())
-    return AnyMayAnswer(server, there);
+}  // namespace
+
+void ServerPlaces::AddSocket(const std::string& path) {
+  sockets.push_back(path);
+  AddSource(path);
+}
+
+void ServerPlaces::AddSource(const std::string& path) {
+  const fs::path p(path);
+  sources.push_back({p.parent_path().string(), p.filename().string(), ""});
+}
+
+ServerPlaces FindServerPlaces() {
+  ServerPlaces places;
+  if (const std::string server = Env("PULSE_SERVER"); !server.empty()) {
+    AddServers(server, places);
+    return places;
+  }
   const fs::path home = Env("HOME");
   const std::string xdg_config = Env("XDG_CONFIG_HOME");
   const fs::path config_home = !xdg_config.empty() ? fs::path(xdg_config) : home / ".config";
-  if (const std::string server = ConfiguredServer(config_home); !server.empty())
-    return AnyMayAnswer(server, there);
-  if (const std::string runtime = Env("PULSE_RUNTIME_PATH"); !runtime.empty())
-    return there(fs::path(runtime) / "native") || there("/var/run/pulse/native");
-  if (const std::string runtime = Env("XDG_RUNTIME_DIR");
-      !runtime.empty() && there(fs::path(runtime) / "pulse/native"))
-    return true;
-  if (!home.empty() && (AnyRuntimeSocketIn(config_home / "pulse", there) ||
-                        AnyRuntimeSocketIn(home / ".pulse", there)))
-    return true;
-  return there("/var/run/pulse/native");
+  if (const std::string server = ConfiguredServer(config_home, places); !server.empty()) {
+    AddServers(server, places);
+    return places;
+  }
+  if (const std::string runtime = Env("PULSE_RUNTIME_PATH"); !runtime.empty()) {
+    places.AddSocket((fs::path(runtime) / "native").string());
+    places.AddSocket("/var/run/pulse/native");
+    return places;
+  }
+  if (const std::string runtime = Env("XDG_RUNTIME_DIR"); !runtime.empty())
+    places.AddSocket((fs::path(runtime) / "pulse/native").string());
+  if (!home.empty()) {
+    AddRuntimeSocketsIn(config_home / "pulse", places);
+    AddRuntimeSocketsIn(home / ".pulse", places);
+  }
+  places.AddSocket("/var/run/pulse/native");
+  return places;
 }
+
+bool AnyServerAt(const ServerPlaces& places, bool answering) {
+  // A host or a port cannot be asked without waiting on it: it may be
+  // there unless only what answers at once counts.
+  if (places.host && !answering) return true;
+  return std::any_of(places.sockets.begin(), places.sockets.end(),
+                     [answering](const auto& s) { return answering ? Accepts(s) : Exists(s); });
+}
+
+namespace {
 
 // The module, shared by the connections and sinks made through it.
 struct Loaded {
@@ -165,11 +198,11 @@ using ModuleSink = HoldingSink<std::shared_ptr<ServerConnection>>;
 }  // namespace
 
 bool SoundServerMayBeThere() {
-  return ServerMayBe(&Exists);
+  return AnyServerAt(FindServerPlaces(), false);
 }
 
 bool SoundServerMayAnswer() {
-  return ServerMayBe(&Accepts);
+  return AnyServerAt(FindServerPlaces(), true);
 }
 
 std::shared_ptr<ServerConnection> ConnectPulseFromModule(const StreamIdentity& identity,
@@ -221,6 +254,12 @@ std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
 SoundServer::SoundServer(StreamIdentity identity, std::string module_path)
     : identity_(std::move(identity)), module_path_(std::move(module_path)) {}
 
+SoundServer::~SoundServer() = default;
+
+void SoundServer::Watch(timing::Scheduler& scheduler, std::function<void()> changed) {
+  watch_ = std::make_unique<ServerWatch>(scheduler, std::move(changed));
+}
+
 std::shared_ptr<ServerConnection> SoundServer::Connection(std::string* why) {
   if (connection_ && !connection_->Alive()) {
     connection_.reset();
@@ -234,7 +273,8 @@ std::shared_ptr<ServerConnection> SoundServer::Connection(std::string* why) {
 }
 
 bool SoundServer::Check() {
-  if (connection_ ? !connection_->Alive() : SoundServerMayAnswer()) Connection(nullptr);
+  auto may_answer = [this] { return watch_ ? watch_->MayAnswer() : SoundServerMayAnswer(); };
+  if (connection_ ? !connection_->Alive() : may_answer()) Connection(nullptr);
   const bool changed = changes_ != checked_;
   checked_ = changes_;
   return changed;

@@ -2,13 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sound/PulseSink.h"
 #include "platform/sound/Sink.h"
+#include "platform/time/Scheduler.h"
 
 namespace sound {
+
+class ServerWatch;
 
 // Whether a sound server can be there at all, from what libpulse itself
 // would try: $PULSE_SERVER, else a default-server of its client.conf files,
@@ -23,6 +28,28 @@ bool SoundServerMayBeThere();
 // where libpulse would cost a thread for each refusal; such a server is
 // tried at each start instead.
 bool SoundServerMayAnswer();
+
+// What those two look at, found once: the sockets a server may listen on,
+// whether a host or a port is named, and the files and folders they were
+// found from (a change there may change them).
+struct ServerPlaces {
+  std::vector<std::string> sockets;
+  bool host = false;
+  // A name in `dir`, or (`name` empty) any name there that ends in `suffix`.
+  struct Source {
+    std::string dir, name, suffix;
+  };
+  std::vector<Source> sources;
+
+  void AddSocket(const std::string& path);
+  void AddSource(const std::string& path);
+};
+// Reads the environment, the client.conf files and the older runtime
+// folders.
+ServerPlaces FindServerPlaces();
+// SoundServerMayAnswer (`answering`), else SoundServerMayBeThere, on places
+// found before.
+bool AnyServerAt(const ServerPlaces& places, bool answering);
 
 // ConnectPulse through the sound-server module (pulse.so, which alone links
 // libpulse), loaded only when a server may be there. libpulse and what it
@@ -47,6 +74,9 @@ std::unique_ptr<Sink> OpenPulseSinkFromModule(const StreamIdentity& identity,
 class SoundServer {
  public:
   SoundServer(StreamIdentity identity, std::string module_path);
+  ~SoundServer();
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
 
   // The live connection, connecting first if there is none and a server
   // may be there; null, with why, when none answers.
@@ -58,6 +88,11 @@ class SoundServer {
   // True when the connection is another than at the last Check (either of
   // those, or what Connection did meanwhile).
   bool Check();
+  // From now on the places where a server would appear are watched
+  // (ServerWatch.h): Check looks for a server only after something changed
+  // there, and `changed` is called at each change, for the caller to Check
+  // at once. Without it Check looks each time.
+  void Watch(timing::Scheduler& scheduler, std::function<void()> changed);
 
   const StreamIdentity& Identity() const { return identity_; }
 
@@ -65,6 +100,7 @@ class SoundServer {
   const StreamIdentity identity_;
   const std::string module_path_;
   std::shared_ptr<ServerConnection> connection_;
+  std::unique_ptr<ServerWatch> watch_;
   std::uint64_t changes_ = 0;  // each connection made or dropped
   std::uint64_t checked_ = 0;  // ... as the last Check saw them
 };

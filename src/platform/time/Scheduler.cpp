@@ -30,4 +30,10 @@ Scheduler::TimerId Scheduler::SingleShot(Millis delay, std::function<void()> fir
   return SingleShot(delay, DefaultSlack(delay), std::move(fire));
 }
 
+Scheduler::WatchId Scheduler::WatchReadable(int, std::function<void()>) {
+  return kNoWatch;
+}
+
+void Scheduler::StopWatching(WatchId) {}
+
 }  // namespace timing

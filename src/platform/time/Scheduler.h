@@ -54,6 +54,15 @@ class Scheduler {
   TimerId SingleShot(Millis delay, std::function<void()> fire);
 
   static Millis DefaultSlack(Millis interval);
+
+  // Calls `readable` each time `fd` has something to read, until
+  // StopWatching; `readable` reads it. Nothing wakes in between. kNoWatch
+  // where this clock watches no descriptors: the caller then looks on a
+  // timer of its own.
+  using WatchId = std::uint64_t;
+  static constexpr WatchId kNoWatch = 0;
+  virtual WatchId WatchReadable(int fd, std::function<void()> readable);
+  virtual void StopWatching(WatchId id);
 };
 
 }  // namespace timing

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/time/VirtualScheduler.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <vector>
 
 namespace timing {
 
@@ -23,6 +26,35 @@ void VirtualScheduler::StopTimer(TimerId id) {
   timers_.erase(id);
 }
 
+Scheduler::WatchId VirtualScheduler::WatchReadable(int fd, std::function<void()> readable) {
+  const WatchId id = next_watch_++;
+  watched_[id] = Watched{fd, std::move(readable)};
+  return id;
+}
+
+void VirtualScheduler::StopWatching(WatchId id) {
+  watched_.erase(id);
+}
+
+bool VirtualScheduler::PollWatched() {
+  std::vector<pollfd> fds;
+  std::vector<WatchId> ids;
+  for (const auto& [id, w] : watched_) {
+    fds.push_back({w.fd, POLLIN, 0});
+    ids.push_back(id);
+  }
+  if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return false;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents == 0) continue;
+    // A watch may stop itself or another.
+    auto it = watched_.find(ids[i]);
+    if (it == watched_.end()) continue;
+    auto readable = it->second.readable;
+    readable();
+  }
+  return true;
+}
+
 void VirtualScheduler::Advance(Duration by, const std::function<void()>& between) {
   AdvanceTo(Now() + by, between);
 }
@@ -32,6 +64,7 @@ void VirtualScheduler::AdvanceTo(Duration when, const std::function<void()>& bet
   while (shared_) {
     const std::optional<Duration> wake = queue_.NextWake();
     if (!wake || *wake > when) break;
+    PollWatched();
     now_ = std::max(Now(), *wake).count();
     queue_.FireDue(Now());
     if (between) between();
@@ -46,6 +79,7 @@ void VirtualScheduler::AdvanceTo(Duration when, const std::function<void()>& bet
       }
     }
     if (next == timers_.end()) break;
+    PollWatched();
     now_ = std::max(Now(), next->second.due).count();
     Timer& t = next->second;
     t.due += t.interval;
@@ -56,6 +90,7 @@ void VirtualScheduler::AdvanceTo(Duration when, const std::function<void()>& bet
     if (between) between();
   }
   now_ = std::max(Now(), when).count();
+  if (PollWatched() && between) between();
 }
 
 }  // namespace timing

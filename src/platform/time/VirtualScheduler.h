@@ -25,6 +25,11 @@ class VirtualScheduler final : public Scheduler {
   Duration Now() const override { return Duration(now_.load()); }
   TimerId StartTimer(Millis interval, Millis slack, std::function<void()> fire) override;
   void StopTimer(TimerId id) override;
+  // The descriptors are looked at (without waiting) as the clock moves:
+  // before each timer fires and once it has moved, as a loop would have
+  // woken for them meanwhile.
+  WatchId WatchReadable(int fd, std::function<void()> readable) override;
+  void StopWatching(WatchId id) override;
 
   // Moves the clock forward by `by`, firing every timer that falls due on the
   // way. `between` runs after each fired timer (tests drain posted messages
@@ -43,6 +48,10 @@ class VirtualScheduler final : public Scheduler {
     std::uint64_t order;  // ties at one due time fire in start order
     std::function<void()> fire;
   };
+  // Calls the watch of every descriptor that has something to read; true
+  // when any had.
+  bool PollWatched();
+
   std::atomic<Duration::rep> now_{0};
   static constexpr TimerId kSharedBit = TimerId(1) << 63;
   bool shared_ = false;
@@ -50,6 +59,12 @@ class VirtualScheduler final : public Scheduler {
   std::map<TimerId, Timer> timers_;
   TimerId next_id_ = 1;
   std::uint64_t next_order_ = 0;
+  struct Watched {
+    int fd;
+    std::function<void()> readable;
+  };
+  std::map<WatchId, Watched> watched_;
+  WatchId next_watch_ = 1;
 };
 
 }  // namespace timing

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <atomic>
+#include <map>
 #include <optional>
 
 #include "platform/time/TimerQueue.h"
@@ -58,6 +59,8 @@ struct QtScheduler::Impl {
   // When it fires next, at the earliest; nothing while it is stopped.
   std::optional<timing::Duration> fires_at;
   bool firing = false;
+  std::map<WatchId, std::unique_ptr<QSocketNotifier>> watched;
+  WatchId next_watch = 1;
 
   timing::Duration Now() const { return timing::Duration(clock.nsecsElapsed() / 1000); }
 
@@ -137,6 +140,26 @@ QtScheduler::TimerId QtScheduler::SingleShot(timing::Millis delay, timing::Milli
 void QtScheduler::StopTimer(TimerId id) {
   impl_->queue.Remove(id);
   impl_->Rearm();
+}
+
+QtScheduler::WatchId QtScheduler::WatchReadable(int fd, std::function<void()> readable) {
+  auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                   [readable = std::move(readable)] { readable(); });
+  const WatchId id = impl_->next_watch++;
+  impl_->watched[id] = std::move(notifier);
+  return id;
+}
+
+void QtScheduler::StopWatching(WatchId id) {
+  // Later, not now: the notifier may be the one whose signal runs. The
+  // application takes it meanwhile, in case no loop runs again.
+  auto it = impl_->watched.find(id);
+  if (it == impl_->watched.end()) return;
+  it->second->setEnabled(false);
+  it->second->setParent(QCoreApplication::instance());
+  it->second.release()->deleteLater();
+  impl_->watched.erase(it);
 }
 
 // --- desktop -----------------------------------------------------------------

@@ -26,6 +26,9 @@ class QtScheduler final : public timing::Scheduler {
   TimerId SingleShot(timing::Millis delay, timing::Millis slack,
                      std::function<void()> fire) override;
   void StopTimer(TimerId id) override;
+  // On a QSocketNotifier.
+  WatchId WatchReadable(int fd, std::function<void()> readable) override;
+  void StopWatching(WatchId id) override;
 
  private:
   struct Impl;

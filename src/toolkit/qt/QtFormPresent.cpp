@@ -55,7 +55,9 @@ void TraceFrame() {
 }  // namespace
 
 bool OnWayland() {
-  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  // Asked for every frame; the platform is the same for the whole run.
+  static const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+  return wayland;
 }
 
 // Qt's Wayland connection, or null on another platform.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "ServerHome.h"
 #include "platform/sound/PulseModule.h"
 
 namespace sound {
@@ -27,32 +28,10 @@ bool Mapped(const std::string& part) {
   return false;
 }
 
-// A home, runtime folder and settings of its own, with none of the
-// variables that name a server.
-class PulseModule : public ::testing::Test {
+class PulseModule : public ServerHome {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qv-pulsemodule-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "run");
-    for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_CLIENTCONFIG"})
-      ::unsetenv(name);
-    ::setenv("HOME", dir_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
-  }
-  void TearDown() override {
-    for (const char* name : {"PULSE_SERVER", "PULSE_RUNTIME_PATH", "PULSE_CLIENTCONFIG"})
-      ::unsetenv(name);
-    fs::remove_all(dir_);
-  }
-  std::string File(const std::string& name, const std::string& text = "") {
-    const fs::path path = dir_ / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-    return path.string();
-  }
+  PulseModule() : ServerHome("qv-pulsemodule-") {}
   const std::string module_ = std::string(QV_TEST_MODULE_DIR) + "/pulse.so";
-  fs::path dir_;
 };
 
 // Where libpulse would look for a server, from what names one.

@@ -451,6 +451,35 @@ TEST_F(PulseServer, PlayingAndTheVolumeThroughTheServerNeverMapAlsa) {
   EXPECT_FALSE(modules::testing::Mapped("/libasound.so"));
 }
 
+// Watched, a server killed and started again is news as its socket is
+// made, without waiting for a look; the connection is made again then.
+TEST_F(PulseServer, AWatchedServerStartedAgainIsNewsAsItsSocketIsMade) {
+  timing::VirtualScheduler clock;
+  SoundServer server(kPlayer, QV_TEST_MODULE_DIR "/pulse.so");
+  int news = 0;
+  server.Watch(clock, [&] { ++news; });
+  std::string why;
+  ASSERT_NE(server.Connection(&why), nullptr) << why;
+  EXPECT_TRUE(server.Check());
+  KillServer();
+  EXPECT_TRUE(Eventually([&] { return !server.Current()->Alive(); }));
+  EXPECT_TRUE(server.Check()) << "the server's going is news";
+  EXPECT_EQ(server.Current(), nullptr);
+  for (int i = 0; i < 10; ++i) {
+    clock.Advance(timing::Millis(500));
+    EXPECT_FALSE(server.Check());
+  }
+  EXPECT_EQ(news, 0) << "nothing changed while it was away";
+
+  StartServer();
+  clock.Advance(timing::Millis(1));
+  EXPECT_GE(news, 1) << "the socket made, without a look";
+  // It may bind before it listens: the looks right after the news find it.
+  EXPECT_TRUE(Eventually([&] { return server.Check() || server.Current() != nullptr; }));
+  ASSERT_NE(server.Current(), nullptr);
+  EXPECT_TRUE(server.Current()->Alive());
+}
+
 // Without a server: no stream, a reason, and nothing on stderr; the
 // program's sink is then ALSA's default.
 TEST(PulseWithoutServer, OpensNothingSaysWhyAndPrintsNothing) {
