@@ -69,7 +69,7 @@ probe=$root/$build/tests/e2e/png_pixels
 # --- processes -------------------------------------------------------------
 
 work=$(mktemp -d)
-pids=()
+source "$root/bench/processes.sh"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -80,22 +80,6 @@ trap cleanup EXIT
 fail() {
   echo "run-peers: $*" >&2
   exit 1
-}
-
-# forget PID: it has ended and been waited for.
-forget() {
-  local kept=() p
-  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
-  pids=("${kept[@]}")
-}
-
-# finish PID: asks it to end as a session would, waits (bounded), then
-# makes sure.
-finish() {
-  kill -TERM "$1" 2>/dev/null || true
-  timeout 20 tail --pid="$1" -f /dev/null || kill -KILL "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-  forget "$1"
 }
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &

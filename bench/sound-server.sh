@@ -46,7 +46,7 @@ player=$root/$build/src/quorvane-cdplayer
 tool=$root/$build/bench/peers_tool
 
 work=$(mktemp -d)
-pids=()
+source "$root/bench/processes.sh"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -56,26 +56,6 @@ trap cleanup EXIT
 fail() {
   echo "sound-server: $*" >&2
   exit 1
-}
-forget() {
-  local kept=() p
-  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
-  pids=("${kept[@]}")
-}
-finish() {
-  kill -TERM "$1" 2>/dev/null || true
-  timeout 20 tail --pid="$1" -f /dev/null || kill -KILL "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-  forget "$1"
-}
-wait_for() {  # wait_for SECONDS COMMAND...: until COMMAND succeeds, bounded
-  local tries=$(($1 * 20))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  return 1
 }
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
